@@ -1,0 +1,21 @@
+#include "app/darkstylesheet.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QtDebug>
+
+bool DarkStyleSheet::apply(QApplication& application, const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        qWarning("Unable to set dark stylesheet, file not found.");
+        return false;
+    }
+    if (!file.open(QFile::ReadOnly | QFile::Text))
+        return false;
+    QTextStream stream(&file);
+    application.setStyleSheet(stream.readAll());
+    file.close();
+    return true;
+}

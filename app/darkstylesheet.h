@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace DarkStyleSheet {
+
+inline const QString resourcePath = QStringLiteral(":/quillmarte/darktheme/style.css");
+
+// Sets the dark style sheet on the application. Without the resource the
+// program keeps its default look and says so in the debug log.
+bool apply(QApplication& application, const QString& path = resourcePath);
+
+} // namespace DarkStyleSheet

@@ -1,0 +1,28 @@
+#include "app/appidentity.h"
+#include "app/darkstylesheet.h"
+#include "platform/processhardening.h"
+#include "platform/systemtheme.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    AppIdentity::apply();
+
+    const bool darkTheme = platform::systemPrefersDarkTheme();
+    // After the theme read: the desktop portal identifies its callers through
+    // their process entry, which a non-dumpable process no longer lends it.
+    platform::hardenProcess();
+
+    QMainWindow window;
+    window.setWindowTitle(AppIdentity::applicationName);
+    window.resize(553, 400);
+
+    if (darkTheme)
+        DarkStyleSheet::apply(application);
+
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Durability and access rights of files the vault writes. Qt-free.
+namespace platform {
+
+// Makes a freshly created file readable and writable by its owner only.
+bool restrictToOwner(int fileDescriptor);
+
+// Forces the file's data to the disk; false when the disk reports an error.
+bool flushToDisk(int fileDescriptor);
+
+// Makes a rename inside the folder durable. Best effort.
+void syncFolder(const std::string& folderPath);
+
+} // namespace platform

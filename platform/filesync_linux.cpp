@@ -1,0 +1,28 @@
+#include "platform/filesync.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool restrictToOwner(int fileDescriptor)
+{
+    return ::fchmod(fileDescriptor, S_IRUSR | S_IWUSR) == 0;
+}
+
+bool flushToDisk(int fileDescriptor)
+{
+    return ::fsync(fileDescriptor) == 0;
+}
+
+void syncFolder(const std::string& folderPath)
+{
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace platform

@@ -1,0 +1,5 @@
+#include "platform/processhardening.h"
+
+namespace platform {
+void hardenProcess() {}
+} // namespace platform

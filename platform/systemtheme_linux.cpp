@@ -1,0 +1,5 @@
+#include "platform/systemtheme.h"
+
+namespace platform {
+bool systemPrefersDarkTheme() { return false; }
+} // namespace platform

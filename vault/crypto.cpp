@@ -1,0 +1,105 @@
+#include "vault/crypto.h"
+
+#include <cstring>
+#include <memory>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace {
+
+struct CipherContextDeleter
+{
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+} // namespace
+
+void wipeDerivedKey(DerivedKey& derived)
+{
+    OPENSSL_cleanse(&derived, sizeof derived);
+}
+
+DerivedKey Crypto::deriveKey(const char* passphrase, const unsigned char* salt, bool* ok) const
+{
+    DerivedKey result;
+    std::memset(&result, 0, sizeof result);
+    *ok = false;
+
+    unsigned char saltBuffer[64];
+    if (salt) {
+        std::memcpy(saltBuffer, salt, sizeof saltBuffer);
+    } else if (RAND_bytes(saltBuffer, sizeof saltBuffer) != 1) {
+        // A salt that is not random would make every vault write predictable.
+        return result;
+    }
+
+    unsigned char key[keyLength];
+    const int derived = PKCS5_PBKDF2_HMAC(passphrase, static_cast<int>(std::strlen(passphrase)), saltBuffer,
+                                          sizeof saltBuffer, iterations, EVP_sha256(), keyLength, key);
+    if (derived == 1) {
+        std::memcpy(result.key, key, sizeof result.key);
+        std::memcpy(result.salt, saltBuffer, sizeof result.salt);
+        *ok = true;
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(saltBuffer, sizeof saltBuffer);
+    return result;
+}
+
+int Crypto::encrypt(const unsigned char* plaintext, int plaintextLength, const unsigned char* iv,
+                    const unsigned char* key, unsigned char* ciphertext, unsigned char* tag) const
+{
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return -1;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1)
+        return -1;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, ivLength(), nullptr) != 1)
+        return -1;
+    if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key, iv) != 1)
+        return -1;
+    int length = 0;
+    if (EVP_EncryptUpdate(ctx.get(), ciphertext, &length, plaintext, plaintextLength) != 1)
+        return -1;
+    int total = length;
+    if (EVP_EncryptFinal_ex(ctx.get(), ciphertext + total, &length) != 1)
+        return -1;
+    total += length;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength(), tag) != 1)
+        return -1;
+    return total;
+}
+
+int Crypto::decrypt(const unsigned char* ciphertext, int ciphertextLength, const unsigned char* tag,
+                    const unsigned char* key, const unsigned char* iv, int ivLen,
+                    unsigned char* plaintext) const
+{
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return -1;
+    if (!EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr))
+        return -1;
+    if (!EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, ivLen, nullptr))
+        return -1;
+    if (!EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key, iv))
+        return -1;
+    int length = 0;
+    if (!EVP_DecryptUpdate(ctx.get(), plaintext, &length, ciphertext, ciphertextLength))
+        return -1;
+    int total = length;
+    // OpenSSL reads the expected tag without writing to it.
+    if (!EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagLength(), const_cast<unsigned char*>(tag)))
+        return -1;
+    const int verified = EVP_DecryptFinal_ex(ctx.get(), plaintext + total, &length);
+    if (verified > 0)
+        return total + length;
+    return -1;
+}
+
+int Crypto::randomBytes(unsigned char* buffer, int count) const
+{
+    return RAND_bytes(buffer, count);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Key material of one vault write: the AES-256 key and the salt it came from.
+// A failed derivation leaves all 96 bytes zero.
+struct DerivedKey
+{
+    unsigned char key[32];
+    unsigned char salt[64];
+};
+
+// AES-256-GCM and PBKDF2-HMAC-SHA256 over OpenSSL's libcrypto. Stateless.
+class Crypto
+{
+public:
+    static constexpr int keyLength = 32;
+    static constexpr int iterations = 200000;
+
+    // With salt == nullptr a fresh random 64-byte salt is made. The
+    // passphrase is taken up to its first NUL byte.
+    DerivedKey deriveKey(const char* passphrase, const unsigned char* salt, bool* ok) const;
+
+    // Returns the number of ciphertext bytes written (the plaintext length), or -1.
+    int encrypt(const unsigned char* plaintext, int plaintextLength, const unsigned char* iv,
+                const unsigned char* key, unsigned char* ciphertext, unsigned char* tag) const;
+
+    // Returns the number of plaintext bytes, or -1 when the tag does not verify.
+    int decrypt(const unsigned char* ciphertext, int ciphertextLength, const unsigned char* tag,
+                const unsigned char* key, const unsigned char* iv, int ivLen,
+                unsigned char* plaintext) const;
+
+    // RAND_bytes' own result: 1 on success.
+    int randomBytes(unsigned char* buffer, int count) const;
+
+    static constexpr int ivLength() { return 12; }
+    static constexpr int saltLength() { return 64; }
+    static constexpr int tagLength() { return 16; }
+    static constexpr int headerLength() { return ivLength() + saltLength() + tagLength(); }
+};
+
+// Overwrites a key record so it does not outlive its use.
+void wipeDerivedKey(DerivedKey& derived);

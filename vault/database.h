@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+class QSettings;
+class QStatusBar;
+class QWidget;
+
+// The in-memory entry store of an unlocked vault, and the reader and writer of
+// its file. The file is IV (12 bytes), salt (64), GCM tag (16), ciphertext.
+class Database
+{
+public:
+    static QString vaultFileName() { return QStringLiteral("entries.qmt"); }
+    static QString vaultFilePath(const QString& dataLocation) { return dataLocation + vaultFileName(); }
+
+    void addEntry(const QString& title, const QString& user, const QString& password, const QString& url,
+                  const QString& notes, bool pinned, const QString& id);
+    QJsonObject findEntry(const QString& id) const;
+    void removeEntry(const QString& id);
+    const QJsonArray& entries() const { return m_entries; }
+
+    // passphrase: NUL-terminated UTF-16, as held in custody.
+    bool load(const char16_t* passphrase, const QString& dataLocation);
+    bool save(QWidget* parent, QStatusBar* statusBar, QSettings* settings, const char16_t* passphrase,
+              const QString& dataLocation, bool discard);
+
+    void replaceFromDocument(const QJsonDocument& imported);
+
+    // Parses decrypted vault content into the entry array: anything but a
+    // top-level array gives no entries.
+    static QJsonArray entriesFromPlaintext(const QByteArray& plaintext);
+
+private:
+    bool writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
+    void uploadIfEnabled(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
+                         const QString& vaultPath) const;
+
+    QJsonDocument m_document;
+    QJsonArray m_entries;
+};
