@@ -1,4 +1,314 @@
+#include "support/tempvaultfolder.h"
+#include "vault/crypto.h"
+#include "vault/database.h"
+#include "vault/secretwipe.h"
+
 #include <QtTest>
-class Tst : public QObject { Q_OBJECT };
-QTEST_MAIN(Tst)
+
+namespace {
+
+const char16_t* const passphrase = u"vault passphrase";
+
+// Seals arbitrary plaintext the way the vault file is laid out, so tests can
+// make files the program itself would never write.
+QByteArray sealVault(const QByteArray& plaintext, const char* passphraseUtf8)
+{
+    const Crypto crypto;
+    bool ok = false;
+    DerivedKey key = crypto.deriveKey(passphraseUtf8, nullptr, &ok);
+    QByteArray iv(12, '\0');
+    crypto.randomBytes(reinterpret_cast<unsigned char*>(iv.data()), 12);
+    QByteArray tag(16, '\0');
+    QByteArray ciphertext(plaintext.size(), '\0');
+    crypto.encrypt(reinterpret_cast<const unsigned char*>(plaintext.constData()), static_cast<int>(plaintext.size()),
+                   reinterpret_cast<const unsigned char*>(iv.constData()), key.key,
+                   reinterpret_cast<unsigned char*>(ciphertext.data()), reinterpret_cast<unsigned char*>(tag.data()));
+    return iv + QByteArray(reinterpret_cast<const char*>(key.salt), 64) + tag + ciphertext;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList titles(const Database& database)
+{
+    QStringList result;
+    for (const QJsonValue& value : database.entries())
+        result << value.toObject().value(QStringLiteral("title")).toString();
+    return result;
+}
+
+QString id(int n)
+{
+    return QStringLiteral("{abcdef00-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+void fill(Database& database, int count)
+{
+    for (int i = 0; i < count; ++i)
+        database.addEntry(QStringLiteral("title %1").arg(i), QStringLiteral("user"), QStringLiteral("pw %1").arg(i),
+                          QStringLiteral("example.org"), QStringLiteral("notes\nmore"), i % 2 == 0, id(i));
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsVaultWrittenByAnotherImplementation();
+    void saveThenLoadRoundTrip();
+    void emptyStoreSavesEmptyArray();
+    void everySaveUsesFreshIvSaltAndKey();
+    void discardEmptiesOnlyWhenAsked();
+    void wrongPassphraseKeepsEntries();
+    void changedByteFailsLoad_data();
+    void changedByteFailsLoad();
+    void shortOrMissingFileFailsLoad_data();
+    void shortOrMissingFileFailsLoad();
+    void nonArrayContentLoadsAsNoEntries_data();
+    void nonArrayContentLoadsAsNoEntries();
+    void lookupsActOnFirstMatch();
+    void replaceFromDocumentAddsMissingIds();
+    void wipeLeavesSharedCopiesIntact();
+};
+
+void TestDatabase::loadsVaultWrittenByAnotherImplementation()
+{
+    // tests/data/make_fixture_vault.py wrote this file with Python's
+    // 'cryptography' package; the passphrase holds a character outside the BMP.
+    TempVaultFolder folder;
+    QVERIFY(QFile::copy(QStringLiteral(QUILLMARTE_TEST_DATA "/fixture/entries.qmt"), folder.vaultPath()));
+
+    Database database;
+    QVERIFY(!database.load(u"Fixture-Päss 🔑 wor", folder.location()));
+    QVERIFY(database.load(u"Fixture-Päss 🔑 word", folder.location()));
+    QCOMPARE(database.entries().size(), 3);
+
+    const QJsonObject bank = database.findEntry(QStringLiteral("{0a1b2c3d-0000-4000-8000-000000000002}"));
+    QCOMPARE(bank.value(QStringLiteral("title")).toString(), QStringLiteral("Bank — Ünïcode"));
+    QCOMPARE(bank.value(QStringLiteral("user")).toString(), QStringLiteral("älice"));
+    QCOMPARE(bank.value(QStringLiteral("password")).toString(), QStringLiteral("pä$$wörd€"));
+    QCOMPARE(bank.value(QStringLiteral("pinned")).toBool(), true);
+    QCOMPARE(titles(database), QStringList({QStringLiteral("Mail"), QStringLiteral("Bank — Ünïcode"), QString()}));
+    QCOMPARE(database.entries().at(0).toObject().value(QStringLiteral("notes")).toString(),
+             QStringLiteral("first line\nsecond line"));
+}
+
+void TestDatabase::saveThenLoadRoundTrip()
+{
+    TempVaultFolder folder;
+    Database written;
+    fill(written, 5);
+    QVERIFY(written.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+
+    Database read;
+    QVERIFY(read.load(passphrase, folder.location()));
+    QCOMPARE(read.entries(), written.entries());
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+}
+
+void TestDatabase::emptyStoreSavesEmptyArray()
+{
+    TempVaultFolder folder;
+    Database database;
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    const QByteArray emptyArrayJson = QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented);
+    QCOMPARE(folder.vaultBytes().size(), 92 + emptyArrayJson.size());
+
+    Database loaded;
+    fill(loaded, 2);
+    QVERIFY(loaded.load(passphrase, folder.location()));
+    QVERIFY(loaded.entries().isEmpty());
+}
+
+void TestDatabase::everySaveUsesFreshIvSaltAndKey()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 3);
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    const QByteArray first = folder.vaultBytes();
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    const QByteArray second = folder.vaultBytes();
+
+    QCOMPARE(first.size(), second.size());
+    QVERIFY(first.left(12) != second.left(12));
+    QVERIFY(first.mid(12, 64) != second.mid(12, 64));
+    QVERIFY(first.mid(92) != second.mid(92));
+    QVERIFY(!first.contains("title 1"));
+
+    Database loaded;
+    QVERIFY(loaded.load(passphrase, folder.location()));
+    QCOMPARE(loaded.entries(), database.entries());
+}
+
+void TestDatabase::discardEmptiesOnlyWhenAsked()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 4);
+    const QJsonArray before = database.entries();
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QCOMPARE(database.entries(), before);
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), true));
+    QVERIFY(database.entries().isEmpty());
+
+    QVERIFY(database.load(passphrase, folder.location()));
+    QCOMPARE(database.entries(), before);
+}
+
+void TestDatabase::wrongPassphraseKeepsEntries()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 2);
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+
+    Database other;
+    other.addEntry(QStringLiteral("mine"), {}, {}, {}, {}, false, id(9));
+    const QJsonArray before = other.entries();
+    QVERIFY(!other.load(u"vault passphrasE", folder.location()));
+    QVERIFY(!other.load(u"", folder.location()));
+    QCOMPARE(other.entries(), before);
+}
+
+void TestDatabase::changedByteFailsLoad_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::newRow("iv first") << 0;
+    QTest::newRow("iv last") << 11;
+    QTest::newRow("salt first") << 12;
+    QTest::newRow("salt last") << 75;
+    QTest::newRow("tag first") << 76;
+    QTest::newRow("tag last") << 91;
+    QTest::newRow("ciphertext first") << 92;
+    QTest::newRow("ciphertext last") << -1;
+}
+
+void TestDatabase::changedByteFailsLoad()
+{
+    QFETCH(int, offset);
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 2);
+    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QByteArray bytes = folder.vaultBytes();
+    const int position = offset < 0 ? static_cast<int>(bytes.size()) - 1 : offset;
+    bytes[position] = static_cast<char>(bytes[position] ^ 0x01);
+    writeFile(folder.vaultPath(), bytes);
+
+    Database loaded;
+    QVERIFY(!loaded.load(passphrase, folder.location()));
+    QVERIFY(loaded.entries().isEmpty());
+}
+
+void TestDatabase::shortOrMissingFileFailsLoad_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("missing") << -1;
+    QTest::newRow("empty") << 0;
+    QTest::newRow("iv only") << 12;
+    QTest::newRow("one short of header") << 91;
+    QTest::newRow("header, no ciphertext") << 92;
+}
+
+void TestDatabase::shortOrMissingFileFailsLoad()
+{
+    QFETCH(int, length);
+    TempVaultFolder folder;
+    if (length >= 0) {
+        Database database;
+        fill(database, 1);
+        QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+        writeFile(folder.vaultPath(), folder.vaultBytes().left(length));
+    }
+    Database loaded;
+    QVERIFY(!loaded.load(passphrase, folder.location()));
+}
+
+void TestDatabase::nonArrayContentLoadsAsNoEntries_data()
+{
+    QTest::addColumn<QByteArray>("plaintext");
+    QTest::newRow("object") << QByteArray(R"({"title": "not a list"})");
+    QTest::newRow("not json") << QByteArray("this is not json");
+    QTest::newRow("scalar") << QByteArray("42");
+}
+
+void TestDatabase::nonArrayContentLoadsAsNoEntries()
+{
+    QFETCH(QByteArray, plaintext);
+    TempVaultFolder folder;
+    writeFile(folder.vaultPath(), sealVault(plaintext, "vault passphrase"));
+
+    Database database;
+    fill(database, 2);
+    QVERIFY(database.load(passphrase, folder.location()));
+    QVERIFY(database.entries().isEmpty());
+}
+
+void TestDatabase::lookupsActOnFirstMatch()
+{
+    Database database;
+    database.addEntry(QStringLiteral("first"), {}, {}, {}, {}, false, id(1));
+    database.addEntry(QStringLiteral("second"), {}, {}, {}, {}, false, id(2));
+    database.addEntry(QStringLiteral("twin"), {}, {}, {}, {}, true, id(1));
+
+    QCOMPARE(database.findEntry(id(1)).value(QStringLiteral("title")).toString(), QStringLiteral("first"));
+    QVERIFY(database.findEntry(id(7)).isEmpty());
+    QVERIFY(database.findEntry(id(1).toUpper()).isEmpty());
+
+    database.removeEntry(id(7));
+    QCOMPARE(database.entries().size(), 3);
+    database.removeEntry(id(1));
+    QCOMPARE(titles(database), QStringList({QStringLiteral("second"), QStringLiteral("twin")}));
+
+    const QJsonObject twin = database.findEntry(id(1));
+    QCOMPARE(twin.keys().size(), 7);
+    QCOMPARE(twin.value(QStringLiteral("pinned")).toBool(), true);
+}
+
+void TestDatabase::replaceFromDocumentAddsMissingIds()
+{
+    const QByteArray imported = R"([
+        {"title": "kept", "ID": "{11111111-2222-4333-8444-555555555555}"},
+        {"title": "fresh"},
+        {"title": "odd id", "ID": 17},
+        "not an object"
+    ])";
+    Database database;
+    fill(database, 3);
+    database.replaceFromDocument(QJsonDocument::fromJson(imported));
+
+    const QJsonArray entries = database.entries();
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.at(0).toObject().value(QStringLiteral("ID")).toString(),
+             QStringLiteral("{11111111-2222-4333-8444-555555555555}"));
+    const QString madeId = entries.at(1).toObject().value(QStringLiteral("ID")).toString();
+    QCOMPARE(madeId.size(), 38);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+                .match(madeId)
+                .hasMatch());
+    QCOMPARE(entries.at(2).toObject().value(QStringLiteral("ID")), QJsonValue(17));
+    QCOMPARE(entries.at(3).toObject().keys(), QStringList{QStringLiteral("ID")});
+
+    database.replaceFromDocument(QJsonDocument::fromJson(R"({"title": "object"})"));
+    QVERIFY(database.entries().isEmpty());
+}
+
+void TestDatabase::wipeLeavesSharedCopiesIntact()
+{
+    QByteArray original("correct horse");
+    QByteArray copy = original;
+    wipeSecret(copy);
+    QVERIFY(copy.isEmpty());
+    QCOMPARE(original, QByteArray("correct horse"));
+
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
