@@ -1,5 +1,6 @@
 #include "app/appidentity.h"
 #include "app/darkstylesheet.h"
+#include "app/resources.h"
 #include "platform/processhardening.h"
 #include "platform/systemtheme.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    initResources();
     AppIdentity::apply();
 
     const bool darkTheme = platform::systemPrefersDarkTheme();
