@@ -1,0 +1,165 @@
+// Load and save times of vaults of 1,000 to 100,000 ordinary entries, given as
+// multiples of one bare key derivation measured in the same run: the
+// derivation is the part of a load or save no one can make faster, so the
+// ratio shows what the rest costs, whatever the machine.
+
+#include "vault/crypto.h"
+#include "vault/database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char16_t passphrase[] = u"correct horse battery staple";
+
+QString randomText(QRandomGenerator& random, int length)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.";
+    QString text(length, Qt::Uninitialized);
+    for (QChar& c : text)
+        c = QLatin1Char(alphabet[random.bounded(int(sizeof alphabet - 1))]);
+    return text;
+}
+
+// Entries of the size people keep: title 20, user 15, password 26, URL 30 and
+// notes 100 characters.
+void fill(Database& database, int count, QRandomGenerator& random)
+{
+    for (int i = 0; i < count; ++i) {
+        database.addEntry(randomText(random, 20), randomText(random, 15), randomText(random, 26),
+                          QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example"),
+                          randomText(random, 100), false, QUuid::createUuid().toString(QUuid::WithBraces));
+    }
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Resets the kernel's peak-RSS mark, so each size reports its own peak.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
+    return QStringLiteral("%1 KiB").arg(bytes / 1024.0, 0, 'f', 0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "vaultbench: no temporary folder\n");
+        return 1;
+    }
+    const QString location = folder.path() + QLatin1Char('/');
+    QRandomGenerator random(20240229);
+
+    const Crypto crypto;
+    unsigned char salt[Crypto::saltLength()];
+    for (unsigned char& byte : salt)
+        byte = static_cast<unsigned char>(random.bounded(256));
+    const QByteArray passphraseUtf8 = QString::fromUtf16(passphrase).toUtf8();
+    const auto derive = [&] {
+        bool ok = false;
+        DerivedKey key = crypto.deriveKey(passphraseUtf8.constData(), salt, &ok);
+        wipeDerivedKey(key);
+    };
+    derive(); // first use loads OpenSSL's providers
+    std::vector<double> firstDerivations;
+    for (int i = 0; i < 7; ++i)
+        firstDerivations.push_back(timeMs(derive));
+    std::printf("One key derivation d (PBKDF2-HMAC-SHA256, %d iterations): median %.1f ms of 7 at the start\n",
+                Crypto::iterations, median(firstDerivations));
+    // Other work on the machine changes the speed within seconds, so each
+    // save and load follows a derivation of its own.
+    std::printf("Ratios are to the median derivation of the same row, run between its saves and loads.\n\n");
+
+    std::printf("%9s  %10s  %9s  %9s  %7s  %9s  %7s  %9s  %s\n", "entries", "vault", "d ms", "save ms", "save/d",
+                "load ms", "load/d", "peak RSS", "target");
+    bool peakPerSize = true;
+    for (const int count : {1000, 10000, 100000}) {
+        peakPerSize = resetPeakMemory() && peakPerSize;
+        const int runs = count >= 100000 ? 3 : 5;
+
+        Database source;
+        fill(source, count, random);
+        std::vector<double> derivations, saves, loads;
+        bool intact = true;
+        for (int run = 0; run < runs; ++run) {
+            derivations.push_back(timeMs(derive));
+            saves.push_back(timeMs([&] {
+                intact = source.save(nullptr, nullptr, nullptr, passphrase, location, false) && intact;
+            }));
+            derivations.push_back(timeMs(derive));
+            loads.push_back(timeMs([&] {
+                Database target;
+                intact = target.load(passphrase, location) && target.entries().size() == count && intact;
+            }));
+        }
+        if (!intact) {
+            std::fprintf(stderr, "vaultbench: %d entries did not survive a save and load\n", count);
+            return 1;
+        }
+        const double deriveMs = median(derivations);
+        const double saveMs = median(saves);
+        const double loadMs = median(loads);
+        const double saveRatio = saveMs / deriveMs;
+        const double loadRatio = loadMs / deriveMs;
+        QString target;
+        if (count == 10000) {
+            target = QStringLiteral("save <= 2.0x: %1, load <= 1.5x: %2")
+                         .arg(saveRatio <= 2.0 ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                              loadRatio <= 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED"));
+        }
+        std::printf("%9d  %10s  %9.1f  %9.1f  %6.2fx  %9.1f  %6.2fx  %9s  %s\n", count,
+                    qPrintable(sizeText(QFileInfo(Database::vaultFilePath(location)).size())), deriveMs, saveMs,
+                    saveRatio, loadMs, loadRatio, qPrintable(sizeText(peakMemoryKiB() * 1024)), qPrintable(target));
+        std::fflush(stdout);
+    }
+    std::printf("\nMedians of 5 saves and 5 loads (3 at 100,000 entries). Peak RSS is %s.\n",
+                peakPerSize ? "the peak while building, saving and loading that size"
+                            : "the process peak so far (the peak mark could not be reset)");
+    return 0;
+}
