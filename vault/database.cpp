@@ -78,6 +78,8 @@ QJsonArray Database::entriesFromPlaintext(const QByteArray& plaintext)
 
 bool Database::load(const char16_t* passphrase, const QString& dataLocation)
 {
+    if (!passphrase)
+        return false;
     QFile file(vaultFilePath(dataLocation));
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -114,6 +116,10 @@ bool Database::load(const char16_t* passphrase, const QString& dataLocation)
 bool Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings, const char16_t* passphrase,
                     const QString& dataLocation, bool discard)
 {
+    // Without a passphrase there is nothing to encrypt under; an empty key
+    // would turn the vault into one anybody can open.
+    if (!passphrase)
+        return false;
     const Crypto crypto;
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
 

@@ -1,0 +1,10 @@
+#include "platform/processhardening.h"
+
+namespace platform {
+
+// Windows has no per-process switch for this: any process of the same user
+// may open this one, and crash reports carry no heap unless an administrator
+// configured full dumps.
+void hardenProcess() {}
+
+} // namespace platform
