@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QKeyEvent;
+class QSettings;
+
+namespace platform {
+class OnScreenKeyboard;
+}
+
+namespace Ui {
+class DialogMasterPassword;
+}
+
+// Asks for the master passphrase: once to unlock a vault, twice when a new
+// one is being set. It stores nothing; the caller reads the result after
+// exec() has returned QDialog::Accepted.
+class MasterPasswordDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    MasterPasswordDialog(const QString& dataLocation, QSettings* settings, bool newPassphraseMode,
+                         bool lockCancel, QWidget* parent = nullptr);
+    ~MasterPasswordDialog() override;
+
+    QString passphrase() const;
+    QString selectedProfile() const;
+    void disableExit();
+    void setClosable(bool closable);
+
+    // Replaces the system's on-screen keyboard; the button is shown only
+    // while the keyboard is available.
+    void setOnScreenKeyboard(std::unique_ptr<platform::OnScreenKeyboard> keyboard);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    void accept() override;
+    void reject() override;
+
+public slots:
+    void PassphraseFieldChanged();
+    void exitQuillmarte();
+    void showVirtualKeyboard();
+
+private:
+    void fillProfiles(const QString& dataLocation);
+    void fitHeaderText();
+
+    std::unique_ptr<Ui::DialogMasterPassword> ui;
+    QSettings* settings;
+    bool newPassphraseMode;
+    bool closable = true;
+    std::unique_ptr<platform::OnScreenKeyboard> onScreenKeyboard;
+};

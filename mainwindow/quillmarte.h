@@ -1,0 +1,91 @@
+#pragma once
+
+#include "mainwindow/lockstate.h"
+#include "vault/database.h"
+#include "vault/passphrasecustody.h"
+
+#include <QMainWindow>
+#include <QSettings>
+
+#include <memory>
+
+class QLabel;
+class QListWidgetItem;
+
+namespace Ui {
+class QuillmarteClass;
+}
+
+// The application's main window: owns the settings, the entry store, the
+// master passphrase in custody and the lock state, and drives the unlock and
+// lock cycle from its window events.
+class Quillmarte : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Quillmarte(bool darkTheme, QWidget* parent = nullptr);
+    ~Quillmarte() override;
+
+    LockState* lockStatePointer() { return &lockState; }
+    QSettings* settingsObject() { return &settings; }
+    const QString& currentDataLocation() const { return dataLocation; }
+    Database& entryStore() { return database; }
+    Ui::QuillmarteClass* form() const { return ui.get(); }
+
+    // Passphrase custody: every unprotect is followed by a protect in the same routine.
+    void setPassphrase(const QString& passphrase);
+    void protectPassphrase();
+    const char16_t* unprotectPassphrase();
+
+    void saveVault();
+    void lockVault(const char16_t* passphrase);
+    void openDataLocation(const QString& location);
+    void populateEntryList();
+    void syncFromServer(const QString& vaultPath);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public slots:
+    void addNewEntry();
+    void listItemDoubleClicked(QListWidgetItem* item);
+    void listItemClicked(QListWidgetItem* item);
+    void PostActivate();
+    void encryptAndLock();
+    void deleteSelectedItem();
+    void listItemSelectionChanged();
+    void copyUsername();
+    void copyPassword();
+    void openInBrowser();
+    void showPreferences();
+    void changeMasterPassphrase();
+    void editEntry();
+    void cloneEntry();
+    void showContextMenu(const QPoint& position);
+    void exitQuillmarte();
+    void searchChanged();
+    void exportEntries();
+    void importEntries();
+    void findDuplicates();
+    void showAbout();
+    void openHomepage();
+    void changeProfile(QString profilePath);
+
+private:
+    void setDataLocation(const QString& location);
+    void showEncryptionFailed(const QString& location);
+    void showUnableToCreatePath(const QString& location);
+    void rebuildProfilesMenu();
+
+    QSettings settings;
+    std::unique_ptr<Ui::QuillmarteClass> ui;
+    QString dataLocation;
+    Database database;
+    QLabel* entryCountLabel = nullptr;
+    LockState lockState;
+    PassphraseCustody passphraseCustody;
+};

@@ -1,0 +1,30 @@
+#include "platform/onscreenkeyboard.h"
+
+#include <QProcess>
+#include <QString>
+
+namespace platform {
+namespace {
+
+class WindowsOnScreenKeyboard final : public OnScreenKeyboard
+{
+public:
+    // Every Windows installation ships osk.exe, so the button is always offered.
+    bool isAvailable() const override { return true; }
+
+    void launch() override
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral("\"C:\\Windows\\System32\\osk.exe\""));
+        process.startDetached();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<OnScreenKeyboard> systemOnScreenKeyboard()
+{
+    return std::make_unique<WindowsOnScreenKeyboard>();
+}
+
+} // namespace platform
