@@ -1,11 +1,11 @@
 #include "app/appidentity.h"
 #include "app/darkstylesheet.h"
 #include "app/resources.h"
+#include "mainwindow/quillmarte.h"
 #include "platform/processhardening.h"
 #include "platform/systemtheme.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -18,9 +18,8 @@ int main(int argc, char* argv[])
     // their process entry, which a non-dumpable process no longer lends it.
     platform::hardenProcess();
 
-    QMainWindow window;
-    window.setWindowTitle(AppIdentity::applicationName);
-    window.resize(553, 400);
+    Quillmarte window(darkTheme);
+    application.installEventFilter(&window);
 
     if (darkTheme)
         DarkStyleSheet::apply(application);
