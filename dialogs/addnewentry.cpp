@@ -1,0 +1,137 @@
+#include "dialogs/addnewentry.h"
+
+#include "app/settingskeys.h"
+#include "ui_addnewentry.h"
+
+#include <QApplication>
+#include <QJsonValue>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+const QString filledFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
+const QString emptyFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
+
+} // namespace
+
+AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
+                         QSettings* settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::AddNewEntryClass>()), settings(settings)
+{
+    ui->setupUi(this);
+
+    // The close button has a hint of its own on X11; on Windows it goes with
+    // the system menu.
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    setFixedSize(size());
+    setWindowTitle(windowTitle);
+
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    if (editMode) {
+        ui->buttonBox->button(QDialogButtonBox::Save)->setText(QStringLiteral("Edit"));
+        ui->lineEdit_Title->setText(entry.value(QLatin1String("title")).toString());
+        ui->lineEdit_Username->setText(entry.value(QLatin1String("user")).toString());
+        ui->lineEdit_Password->setText(entry.value(QLatin1String("password")).toString());
+        ui->lineEdit_Url->setText(entry.value(QLatin1String("url")).toString());
+        ui->plainTextEditNotes->setPlainText(entry.value(QLatin1String("notes")).toString());
+        ui->checkBoxPinned->setChecked(entry.value(QLatin1String("pinned")).toBool(false));
+    }
+
+    ValidateFields();
+}
+
+AddNewEntry::~AddNewEntry() = default;
+
+QString AddNewEntry::GetTitle() const
+{
+    return ui->lineEdit_Title->text();
+}
+
+QString AddNewEntry::GetUsername() const
+{
+    return ui->lineEdit_Username->text();
+}
+
+QString AddNewEntry::GetPassword() const
+{
+    return ui->lineEdit_Password->text();
+}
+
+QString AddNewEntry::GetUrl() const
+{
+    return ui->lineEdit_Url->text();
+}
+
+QString AddNewEntry::GetNotes() const
+{
+    return ui->plainTextEditNotes->toPlainText();
+}
+
+bool AddNewEntry::GetPinned() const
+{
+    return ui->checkBoxPinned->isChecked();
+}
+
+void AddNewEntry::setRandomSource(PasswordGenerator::RandomSource source)
+{
+    randomSource = std::move(source);
+}
+
+void AddNewEntry::GenerateNewPassword()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PasswordGenerator generator(this, randomSource);
+    const int length =
+        settings ? settings->value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt()
+                 : SettingsKeys::DefaultPasswordLength;
+    ui->lineEdit_Password->setText(generator.generate(length));
+    QApplication::restoreOverrideCursor();
+}
+
+void AddNewEntry::UserFieldChanged()
+{
+    ValidateFields();
+}
+
+void AddNewEntry::TitleFieldChanged()
+{
+    ValidateFields();
+}
+
+void AddNewEntry::PasswordFieldChanged()
+{
+    ValidateFields();
+}
+
+void AddNewEntry::ShowPassword()
+{
+    ui->lineEdit_Password->setEchoMode(ui->checkBoxShowPassword->isChecked() ? QLineEdit::Normal
+                                                                             : QLineEdit::Password);
+}
+
+void AddNewEntry::UrlFieldChanged()
+{
+    ValidateFields();
+}
+
+// Blanks count as filled: only an empty field keeps Save disabled.
+void AddNewEntry::ValidateFields()
+{
+    ui->buttonBox->button(QDialogButtonBox::Save)
+        ->setEnabled(!ui->lineEdit_Title->text().isEmpty() && !ui->lineEdit_Username->text().isEmpty() &&
+                     !ui->lineEdit_Password->text().isEmpty());
+    UpdateFieldStyles();
+}
+
+void AddNewEntry::UpdateFieldStyles()
+{
+    if (!settings || !settings->value(SettingsKeys::DarkThemeEnabled, false).toBool())
+        return;
+    for (QLineEdit* field :
+         {ui->lineEdit_Title, ui->lineEdit_Username, ui->lineEdit_Password, ui->lineEdit_Url})
+        field->setStyleSheet(field->text().isEmpty() ? emptyFieldStyle : filledFieldStyle);
+}

@@ -1,0 +1,685 @@
+#include "app/settingskeys.h"
+#include "dialogs/addnewentry.h"
+#include "support/modalanswerer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString filledStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
+const QString emptyStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
+const QString failureText = QStringLiteral("Failure generating random bytes. Abort.");
+
+// exec() result of a dialog the watchdog had to end.
+constexpr int timedOut = 99;
+
+// The form's widgets, found by their object names.
+struct Form
+{
+    explicit Form(QWidget& dialog)
+        : title(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Title"))),
+          user(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Username"))),
+          password(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Password"))),
+          url(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Url"))),
+          notes(dialog.findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes"))),
+          showPassword(dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxShowPassword"))),
+          pinned(dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxPinned"))),
+          generate(dialog.findChild<QPushButton*>(QStringLiteral("buttonGeneratePassword"))),
+          buttons(dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))),
+          save(buttons ? buttons->button(QDialogButtonBox::Save) : nullptr),
+          cancel(buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr)
+    {
+    }
+
+    bool complete() const
+    {
+        return title && user && password && url && notes && showPassword && pinned && generate && save &&
+               cancel;
+    }
+
+    QList<QLineEdit*> lineEdits() const { return {title, user, password, url}; }
+
+    QLineEdit* title;
+    QLineEdit* user;
+    QLineEdit* password;
+    QLineEdit* url;
+    QPlainTextEdit* notes;
+    QCheckBox* showPassword;
+    QCheckBox* pinned;
+    QPushButton* generate;
+    QDialogButtonBox* buttons;
+    QPushButton* save;
+    QPushButton* cancel;
+};
+
+// Runs the dialog modally; `steps` runs once the dialog is up. A dialog that
+// does not close returns timedOut instead of hanging the test.
+int execWith(QDialog& dialog, const std::function<void()>& steps)
+{
+    QTimer::singleShot(0, &dialog, steps);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&dialog] { dialog.done(timedOut); });
+    watchdog.start(10000);
+    return dialog.exec();
+}
+
+// Types text key by key, also characters QTest::keyClicks cannot send.
+void type(QWidget* widget, const QString& text)
+{
+    for (QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// A check box spans its whole form row but reacts only on its box and text.
+void clickCheckBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+QJsonObject fullEntry()
+{
+    return QJsonObject{{"title", "Mail"},
+                       {"user", "alice"},
+                       {"password", "s3cret"},
+                       {"url", "https://mail.example.org"},
+                       {"notes", "first line\nsecond line"},
+                       {"pinned", true},
+                       {"ID", "{0b8c1f4e-5d2a-4c63-9a57-6f0e2b7d1c94}"}};
+}
+
+// A source that always draws 0, which is the alphabet's first character.
+int zeroSource(unsigned char* buffer, int count)
+{
+    std::memset(buffer, 0, static_cast<size_t>(count));
+    return 1;
+}
+
+} // namespace
+
+class TestAddNewEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void saveButton_data();
+    void saveButton();
+    void clearingARequiredFieldDisablesSave_data();
+    void clearingARequiredFieldDisablesSave();
+    void editMode_data();
+    void editMode();
+    void importedEntryWithoutUser();
+    void gettersReturnValuesUnchanged_data();
+    void gettersReturnValuesUnchanged();
+    void closing_data();
+    void closing();
+    void showPasswordToggles();
+    void generatePassword_data();
+    void generatePassword();
+    void generatePasswordUnderWaitCursor();
+    void failingRandomSource();
+    void fieldStyles_data();
+    void fieldStyles();
+    void windowFrame_data();
+    void windowFrame();
+    void tabOrder();
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+void TestAddNewEntry::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_root.isValid());
+    m_settings =
+        std::make_unique<QSettings>(m_root.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+}
+
+void TestAddNewEntry::init()
+{
+    m_settings->clear();
+}
+
+void TestAddNewEntry::saveButton_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("enabled");
+
+    // clang-format off
+    QTest::newRow("nothing typed") << "" << "" << "" << "" << "" << false;
+    QTest::newRow("title, user, password") << "Mail" << "alice" << "pw" << "" << "" << true;
+    QTest::newRow("all fields") << "Mail" << "alice" << "pw" << "example.org" << "note" << true;
+    QTest::newRow("no title") << "" << "alice" << "pw" << "example.org" << "note" << false;
+    QTest::newRow("no user") << "Mail" << "" << "pw" << "example.org" << "note" << false;
+    QTest::newRow("no password") << "Mail" << "alice" << "" << "example.org" << "note" << false;
+    QTest::newRow("only URL and notes") << "" << "" << "" << "example.org" << "note" << false;
+    QTest::newRow("blanks count as filled") << " " << " " << " " << "" << "" << true;
+    // clang-format on
+}
+
+void TestAddNewEntry::saveButton()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, url);
+    QFETCH(QString, notes);
+    QFETCH(bool, enabled);
+
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    QCOMPARE(form.save->text(), QStringLiteral("Save"));
+    QVERIFY(!form.save->isEnabled());
+
+    QTest::keyClicks(form.title, title);
+    QTest::keyClicks(form.user, user);
+    QTest::keyClicks(form.password, password);
+    QTest::keyClicks(form.url, url);
+    QTest::keyClicks(form.notes, notes);
+
+    QCOMPARE(form.save->isEnabled(), enabled);
+    QVERIFY(form.cancel->isEnabled());
+}
+
+void TestAddNewEntry::clearingARequiredFieldDisablesSave_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("title") << "lineEdit_Title";
+    QTest::newRow("user name") << "lineEdit_Username";
+    QTest::newRow("password") << "lineEdit_Password";
+}
+
+// Emptied key by key, as a user does, and typed again.
+void TestAddNewEntry::clearingARequiredFieldDisablesSave()
+{
+    QFETCH(QString, field);
+
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    QTest::keyClicks(form.title, QStringLiteral("ab"));
+    QTest::keyClicks(form.user, QStringLiteral("ab"));
+    QTest::keyClicks(form.password, QStringLiteral("ab"));
+    QVERIFY(form.save->isEnabled());
+
+    auto* cleared = dialog.findChild<QLineEdit*>(field);
+    QVERIFY(cleared);
+    QTest::keyClick(cleared, Qt::Key_Backspace);
+    QVERIFY(form.save->isEnabled());
+    QTest::keyClick(cleared, Qt::Key_Backspace);
+    QVERIFY(!form.save->isEnabled());
+
+    QTest::keyClicks(cleared, QStringLiteral("c"));
+    QVERIFY(form.save->isEnabled());
+}
+
+void TestAddNewEntry::editMode_data()
+{
+    QTest::addColumn<bool>("editMode");
+    QTest::addColumn<QJsonObject>("entry");
+    QTest::addColumn<QStringList>("fields"); // title, user, password, URL, notes as shown
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<QString>("buttonText");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("full entry") << true << fullEntry()
+                                << QStringList{"Mail", "alice", "s3cret", "https://mail.example.org",
+                                               "first line\nsecond line"}
+                                << true << "Edit" << true;
+
+    QJsonObject unpinned = fullEntry();
+    unpinned.remove(QStringLiteral("pinned"));
+    unpinned.insert(QStringLiteral("url"), QString());
+    QTest::newRow("no pinned flag, empty URL")
+        << true << unpinned << QStringList{"Mail", "alice", "s3cret", "", "first line\nsecond line"} << false
+        << "Edit" << true;
+
+    QTest::newRow("blanks kept")
+        << true << QJsonObject{{"title", " Mail "}, {"user", " "}, {"password", "  "}, {"pinned", false}}
+        << QStringList{" Mail ", " ", "  ", "", ""} << false << "Edit" << true;
+
+    QTest::newRow("non-string values") << true
+                                       << QJsonObject{{"title", 42},
+                                                      {"user", true},
+                                                      {"password", QJsonValue::Null},
+                                                      {"url", QJsonArray{"https://example.org"}},
+                                                      {"notes", QJsonObject{{"text", "x"}}},
+                                                      {"pinned", "true"}}
+                                       << QStringList{"", "", "", "", ""} << false << "Edit" << false;
+
+    QTest::newRow("empty object") << true << QJsonObject() << QStringList{"", "", "", "", ""} << false
+                                  << "Edit" << false;
+
+    QTest::newRow("add mode ignores the entry")
+        << false << fullEntry() << QStringList{"", "", "", "", ""} << false << "Save" << false;
+}
+
+void TestAddNewEntry::editMode()
+{
+    QFETCH(bool, editMode);
+    QFETCH(QJsonObject, entry);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, pinned);
+    QFETCH(QString, buttonText);
+    QFETCH(bool, enabled);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), editMode, entry, m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+
+    const QStringList shown{form.title->text(), form.user->text(), form.password->text(), form.url->text(),
+                            form.notes->toPlainText()};
+    QCOMPARE(shown, fields);
+    QCOMPARE(form.pinned->isChecked(), pinned);
+    QCOMPARE(form.save->text(), buttonText);
+    QCOMPARE(form.save->isEnabled(), enabled);
+    QCOMPARE(form.password->echoMode(), QLineEdit::Password);
+    QVERIFY(!form.showPassword->isChecked());
+
+    const QStringList read{dialog.GetTitle(), dialog.GetUsername(), dialog.GetPassword(), dialog.GetUrl(),
+                           dialog.GetNotes()};
+    QCOMPARE(read, fields);
+    QCOMPARE(dialog.GetPinned(), pinned);
+}
+
+// Imported files may lack keys; the dialog must not let such an entry be
+// stored back without a user name.
+void TestAddNewEntry::importedEntryWithoutUser()
+{
+    QJsonObject entry = fullEntry();
+    entry.remove(QStringLiteral("user"));
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+
+    const int result = execWith(dialog, [&] {
+        QCOMPARE(form.save->text(), QStringLiteral("Edit"));
+        QVERIFY(!form.save->isEnabled());
+        QTest::mouseClick(form.save, Qt::LeftButton);
+        if (!dialog.isVisible())
+            return;
+        QTest::keyClicks(form.user, QStringLiteral("bob"));
+        QVERIFY(form.save->isEnabled());
+        QTest::mouseClick(form.save, Qt::LeftButton);
+    });
+
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(dialog.GetUsername(), QStringLiteral("bob"));
+    QCOMPARE(dialog.GetTitle(), QStringLiteral("Mail"));
+    QCOMPARE(dialog.GetPassword(), QStringLiteral("s3cret"));
+}
+
+void TestAddNewEntry::gettersReturnValuesUnchanged_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("pinned");
+
+    // clang-format off
+    QTest::newRow("plain") << "Mail" << "alice" << "pw" << "https://example.org" << "note" << false;
+    QTest::newRow("blanks around and inside")
+        << "  My Bank " << " alice " << " p w " << " https://example.org " << "  indented  " << true;
+    QTest::newRow("line breaks in notes") << "t" << "u" << "p" << "" << "one\n\ntwo\n" << false;
+    QTest::newRow("URL without scheme") << "t" << "u" << "p" << "example.org/login" << "" << true;
+    QTest::newRow("not a URL at all") << "t" << "u" << "p" << "just words" << "" << false;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Café") << QString::fromUtf8("Jürgen")
+                               << QString::fromUtf8("пароль€") << "" << QString::fromUtf8("ßüñ") << false;
+    QTest::newRow("generator's symbols") << "t" << "u" << "?)(/%#!=" << "" << "" << false;
+    // clang-format on
+}
+
+// What the user typed comes back after Save as it was typed.
+void TestAddNewEntry::gettersReturnValuesUnchanged()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, url);
+    QFETCH(QString, notes);
+    QFETCH(bool, pinned);
+
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+
+    const int result = execWith(dialog, [&] {
+        type(form.title, title);
+        type(form.user, user);
+        type(form.password, password);
+        type(form.url, url);
+        form.notes->setPlainText(notes);
+        if (pinned)
+            clickCheckBox(form.pinned);
+        QTest::mouseClick(form.save, Qt::LeftButton);
+    });
+
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(dialog.GetTitle(), title);
+    QCOMPARE(dialog.GetUsername(), user);
+    QCOMPARE(dialog.GetPassword(), password);
+    QCOMPARE(dialog.GetUrl(), url);
+    QCOMPARE(dialog.GetNotes(), notes);
+    QCOMPARE(dialog.GetPinned(), pinned);
+}
+
+namespace {
+enum class Action { Save, Cancel, Escape };
+}
+Q_DECLARE_METATYPE(Action)
+
+void TestAddNewEntry::closing_data()
+{
+    QTest::addColumn<bool>("editMode");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("add, Save") << false << Action::Save << int(QDialog::Accepted);
+    QTest::newRow("add, Cancel") << false << Action::Cancel << int(QDialog::Rejected);
+    QTest::newRow("add, Escape") << false << Action::Escape << int(QDialog::Rejected);
+    QTest::newRow("edit, Edit") << true << Action::Save << int(QDialog::Accepted);
+    QTest::newRow("edit, Cancel") << true << Action::Cancel << int(QDialog::Rejected);
+    QTest::newRow("edit, Escape") << true << Action::Escape << int(QDialog::Rejected);
+}
+
+// The form is complete in every case, so only the way out decides.
+void TestAddNewEntry::closing()
+{
+    QFETCH(bool, editMode);
+    QFETCH(Action, action);
+    QFETCH(int, result);
+
+    AddNewEntry dialog(QStringLiteral("Entry"), editMode, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+
+    const int returned = execWith(dialog, [&] {
+        if (!editMode) {
+            QTest::keyClicks(form.title, QStringLiteral("t"));
+            QTest::keyClicks(form.user, QStringLiteral("u"));
+            QTest::keyClicks(form.password, QStringLiteral("p"));
+        }
+        switch (action) {
+        case Action::Save:
+            QTest::mouseClick(form.save, Qt::LeftButton);
+            break;
+        case Action::Cancel:
+            QTest::mouseClick(form.cancel, Qt::LeftButton);
+            break;
+        case Action::Escape:
+            QTest::keyClick(form.title, Qt::Key_Escape);
+            break;
+        }
+    });
+
+    QCOMPARE(returned, result);
+}
+
+void TestAddNewEntry::showPasswordToggles()
+{
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(form.password->echoMode(), QLineEdit::Password);
+
+    clickCheckBox(form.showPassword);
+    QVERIFY(form.showPassword->isChecked());
+    QCOMPARE(form.password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(form.password->displayText(), QStringLiteral("s3cret"));
+
+    clickCheckBox(form.showPassword);
+    QVERIFY(!form.showPassword->isChecked());
+    QCOMPARE(form.password->echoMode(), QLineEdit::Password);
+    QVERIFY(form.password->displayText() != QStringLiteral("s3cret"));
+    QCOMPARE(dialog.GetPassword(), QStringLiteral("s3cret"));
+}
+
+void TestAddNewEntry::generatePassword_data()
+{
+    QTest::addColumn<QVariant>("storedLength"); // invalid: not stored
+    QTest::addColumn<bool>("shown");            // "Show Password" checked before generating
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("not stored: 26") << QVariant() << false << 26;
+    QTest::newRow("26") << QVariant(26) << false << 26;
+    QTest::newRow("40, shown") << QVariant(40) << true << 40;
+    QTest::newRow("stored as text") << QVariant(QStringLiteral("40")) << false << 40;
+    QTest::newRow("0 empties the field") << QVariant(0) << false << 0;
+}
+
+// With OpenSSL's generator; the old password is replaced either way.
+void TestAddNewEntry::generatePassword()
+{
+    QFETCH(QVariant, storedLength);
+    QFETCH(bool, shown);
+    QFETCH(int, length);
+
+    if (storedLength.isValid())
+        m_settings->setValue(SettingsKeys::PasswordLength, storedLength);
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    if (shown)
+        form.showPassword->setChecked(true);
+    QVERIFY(form.save->isEnabled());
+
+    QTest::mouseClick(form.generate, Qt::LeftButton);
+
+    const QString password = form.password->text();
+    QCOMPARE(password.size(), length);
+    for (QChar c : password)
+        QVERIFY2(PasswordGenerator::alphabet().contains(c), qPrintable(QString(c)));
+    QCOMPARE(dialog.GetPassword(), password);
+    QCOMPARE(form.save->isEnabled(), length > 0);
+    QCOMPARE(form.password->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
+    QVERIFY(!QApplication::overrideCursor());
+
+    if (length > 0) {
+        QTest::mouseClick(form.generate, Qt::LeftButton);
+        QCOMPARE(form.password->text().size(), length);
+        QVERIFY(form.password->text() != password);
+    }
+}
+
+// The replaced source is the one drawn from, and it is drawn from while the
+// wait cursor is up.
+void TestAddNewEntry::generatePasswordUnderWaitCursor()
+{
+    m_settings->setValue(SettingsKeys::PasswordLength, 5);
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    int draws = 0;
+    int drawsUnderWaitCursor = 0;
+    dialog.setRandomSource([&](unsigned char* buffer, int count) {
+        ++draws;
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor)
+            ++drawsUnderWaitCursor;
+        return zeroSource(buffer, count);
+    });
+
+    QTest::mouseClick(form.generate, Qt::LeftButton);
+
+    QCOMPARE(form.password->text(), QStringLiteral("aaaaa"));
+    QCOMPARE(draws, 5);
+    QCOMPARE(drawsUnderWaitCursor, 5);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!form.save->isEnabled()); // title and user name are still empty
+}
+
+// The generator reports the failure itself, once, over this dialog; the
+// dialog is left with an empty password and Save disabled.
+void TestAddNewEntry::failingRandomSource()
+{
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    int draws = 0;
+    dialog.setRandomSource([&draws](unsigned char*, int) {
+        ++draws;
+        return 0;
+    });
+    QWidget* boxParent = nullptr;
+    QString boxTitle;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return;
+        boxParent = box->parentWidget();
+        boxTitle = box->windowTitle();
+        boxIcon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(form.save->isEnabled());
+
+    // The dialog stays hidden: shown, it would be the answerer's modal widget.
+    form.generate->click();
+
+    QCOMPARE(answerer.texts(), QStringList{failureText});
+    QCOMPARE(boxParent, &dialog);
+    QCOMPARE(boxTitle, QStringLiteral("Quillmarte"));
+    QCOMPARE(boxIcon, QMessageBox::Critical);
+    QCOMPARE(draws, 1);
+    QCOMPARE(form.password->text(), QString());
+    QVERIFY(!form.save->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestAddNewEntry::fieldStyles_data()
+{
+    QTest::addColumn<QVariant>("darkTheme"); // invalid: not stored
+    QTest::addColumn<bool>("styled");
+
+    QTest::newRow("dark") << QVariant(true) << true;
+    QTest::newRow("dark, stored as text") << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("light") << QVariant(false) << false;
+    QTest::newRow("not stored") << QVariant() << false;
+}
+
+// Each field's sheet follows its own text as the user types, in both modes.
+void TestAddNewEntry::fieldStyles()
+{
+    QFETCH(QVariant, darkTheme);
+    QFETCH(bool, styled);
+
+    if (darkTheme.isValid())
+        m_settings->setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
+    const QString empty = styled ? emptyStyle : QString();
+    const QString filled = styled ? filledStyle : QString();
+    const auto sheets = [](const Form& form) {
+        QStringList result;
+        for (const QLineEdit* field : form.lineEdits())
+            result << field->styleSheet();
+        return result;
+    };
+
+    AddNewEntry added(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(added);
+    QVERIFY(form.complete());
+    QCOMPARE(sheets(form), QStringList({empty, empty, empty, empty}));
+
+    QStringList expected{empty, empty, empty, empty};
+    for (int index = 0; index < 4; ++index) {
+        QTest::keyClicks(form.lineEdits().at(index), QStringLiteral("x"));
+        expected[index] = filled;
+        QCOMPARE(sheets(form), expected);
+    }
+    QTest::keyClick(form.user, Qt::Key_Backspace);
+    QCOMPARE(sheets(form), QStringList({filled, empty, filled, filled}));
+    form.url->clear();
+    QCOMPARE(sheets(form), QStringList({filled, empty, filled, empty}));
+
+    QJsonObject entry = fullEntry();
+    entry.remove(QStringLiteral("password"));
+    AddNewEntry edited(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
+    const Form editForm(edited);
+    QVERIFY(editForm.complete());
+    QCOMPARE(sheets(editForm), QStringList({filled, filled, empty, filled}));
+    QTest::keyClicks(editForm.password, QStringLiteral("p"));
+    QCOMPARE(sheets(editForm), QStringList({filled, filled, filled, filled}));
+}
+
+void TestAddNewEntry::windowFrame_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("editMode");
+    QTest::newRow("add") << "Add New Entry" << false;
+    QTest::newRow("edit") << "Edit Entry" << true;
+}
+
+void TestAddNewEntry::windowFrame()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, editMode);
+
+    AddNewEntry dialog(title, editMode, fullEntry(), m_settings.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QCOMPARE(dialog.objectName(), QStringLiteral("AddNewEntryClass"));
+    QCOMPARE(dialog.windowTitle(), title);
+    QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    QVERIFY(dialog.isModal());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QCOMPARE(dialog.size(), QSize(463, 416));
+    QCOMPARE(dialog.minimumSize(), QSize(463, 416));
+    QCOMPARE(dialog.maximumSize(), QSize(463, 416));
+}
+
+void TestAddNewEntry::tabOrder()
+{
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    form.title->setFocus();
+
+    QStringList visited;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, QStringList({"lineEdit_Username", "lineEdit_Password", "buttonGeneratePassword",
+                                   "plainTextEditNotes"}));
+}
+
+QTEST_MAIN(TestAddNewEntry)
+#include "tst_addnewentry.moc"

@@ -1,0 +1,637 @@
+// The main window's frame and its unlock and lock cycle, driven on the
+// offscreen platform: the passphrase dialogs and message boxes are answered
+// by PassphraseAnswerer, and every vault is checked on disk with Database.
+
+#include "app/appidentity.h"
+#include "app/resources.h"
+#include "app/settingskeys.h"
+#include "mainwindow/quillmarte.h"
+#include "support/passphraseanswerer.h"
+#include "support/tempvaultfolder.h"
+#include "support/writedenied.h"
+#include "ui_quillmarte.h"
+#include "vault/database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using Press = PassphraseAnswerer::Press;
+using Answer = PassphraseAnswerer::Answer;
+
+namespace {
+
+const QString passphrase = QStringLiteral("correct horse battery");
+const QString ready = QStringLiteral("Ready");
+
+// Result of QCoreApplication::exec() when the guard had to end the loop.
+constexpr int loopTimedOut = 2;
+
+const char16_t* utf16Of(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QJsonObject entry(const QString& title, const QString& user, const QString& password, bool pinned,
+                  const QString& id)
+{
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("user"), user},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("url"), QString()},
+                       {QStringLiteral("notes"), QString()},
+                       {QStringLiteral("pinned"), pinned},
+                       {QStringLiteral("ID"), id}};
+}
+
+QJsonArray sampleEntries()
+{
+    return QJsonArray{entry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), true,
+                            QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}")),
+                      entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("üñï©ødé"),
+                            false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"))};
+}
+
+bool writeVault(const QString& location, const QString& secret, const QJsonArray& entries)
+{
+    Database database;
+    database.replaceFromDocument(QJsonDocument(entries));
+    return database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false);
+}
+
+// Entries as compact JSON, so that a failed comparison shows them.
+QByteArray json(const QJsonArray& entries)
+{
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+const QByteArray doesNotOpen = QByteArrayLiteral("(the vault does not open)");
+
+// The entries of the vault at `location` as JSON, or doesNotOpen.
+QByteArray readVault(const QString& location, const QString& secret)
+{
+    Database database;
+    if (!database.load(utf16Of(secret), location))
+        return doesNotOpen;
+    return json(database.entries());
+}
+
+std::unique_ptr<Quillmarte> makeWindow(const QString& location, bool darkTheme = false)
+{
+    QSettings().setValue(SettingsKeys::DatafileLocation, location);
+    return std::make_unique<Quillmarte>(darkTheme);
+}
+
+// Runs `trigger` and the unlock it starts; both unlock routes end by showing
+// "Ready", so the status bar is cleared first and then watched.
+bool runUnlock(Quillmarte& window, const std::function<void()>& trigger)
+{
+    window.statusBar()->clearMessage();
+    trigger();
+    return QTest::qWaitFor([&window] { return window.statusBar()->currentMessage() == ready; }, 15000);
+}
+
+bool showAndUnlock(Quillmarte& window)
+{
+    return runUnlock(window, [&window] { window.show(); });
+}
+
+// Runs the application's event loop, starting with `start`; returns exec()'s
+// result, which is 0 when the application was asked to quit.
+int runApplication(const std::function<void()>& start)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(loopTimedOut); });
+    guard.start(20000);
+    QTimer::singleShot(0, qApp, start);
+    return QCoreApplication::exec();
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    return icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QString encryptionFailedText(const QString& location)
+{
+    return QStringLiteral("Encryption failed.\nDo you have permission to write into the data location:\n") +
+           location + QStringLiteral(" ?");
+}
+
+enum class Minimise { Normal, FromMaximised, EncryptAction };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Minimise)
+Q_DECLARE_METATYPE(PassphraseAnswerer::Press)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void construction_data();
+    void construction();
+    void toolBarIcons_data();
+    void toolBarIcons();
+
+    void firstStartWritesVaultAtClose();
+    void wrongPassphraseAsksAgain();
+    void minimiseLocks_data();
+    void minimiseLocks();
+    void restoreAsksAgain();
+    void failedSaveKeepsVaultUnlocked();
+    void changeMasterPassphrase_data();
+    void changeMasterPassphrase();
+    void profileChosenAtUnlock();
+    void closeWhileLockedSavesNothing();
+
+    void dialogEndsApplication_data();
+    void dialogEndsApplication();
+    void uncreatableLocationEndsApplication();
+};
+
+void TestMainWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+}
+
+void TestMainWindow::init()
+{
+    QSettings().clear();
+}
+
+void TestMainWindow::cleanup()
+{
+    // A quit asked for in one test must not close the windows of the next.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+}
+
+void TestMainWindow::construction_data()
+{
+    QTest::addColumn<bool>("darkTheme");
+    QTest::addColumn<QVariant>("storedProfiles"); // invalid: no "Profiles" key
+    QTest::addColumn<bool>("profilesWritten");
+
+    QTest::newRow("light, no profiles") << false << QVariant() << true;
+    QTest::newRow("dark, no profiles") << true << QVariant() << true;
+    QTest::newRow("profiles present but empty") << false << QVariant(QStringList()) << false;
+    QTest::newRow("profiles present")
+        << true << QVariant(QStringList{QStringLiteral("/elsewhere/")}) << false;
+}
+
+void TestMainWindow::construction()
+{
+    QFETCH(bool, darkTheme);
+    QFETCH(QVariant, storedProfiles);
+    QFETCH(bool, profilesWritten);
+
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QSettings settings;
+    settings.setValue(SettingsKeys::DarkThemeEnabled, !darkTheme);
+    if (storedProfiles.isValid())
+        settings.setValue(SettingsKeys::Profiles, storedProfiles);
+
+    const auto window = makeWindow(folder.location(), darkTheme);
+    const Ui::QuillmarteClass* form = window->form();
+
+    QSettings* written = window->settingsObject();
+    QCOMPARE(written->value(SettingsKeys::DarkThemeEnabled).toBool(), darkTheme);
+    QVERIFY(written->contains(SettingsKeys::Profiles));
+    const QStringList expectedProfiles =
+        profilesWritten ? QStringList{folder.location()} : storedProfiles.toStringList();
+    QCOMPARE(written->value(SettingsKeys::Profiles).toStringList(), expectedProfiles);
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillmarte - ") + folder.location());
+    QCOMPARE(window->currentDataLocation(), folder.location());
+    QVERIFY(window->lockStatePointer()->isLocked());
+    QVERIFY(window->entryStore().entries().isEmpty());
+    for (const QAction* action : {form->actionDelete, form->actionCopyPassword, form->actionCopyUsername,
+                                  form->actionOpen_in_Browser, form->actionEdit, form->actionClone})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    QVERIFY(form->actionEncrypt->isEnabled());
+    QVERIFY(form->actionChange_Master_Passphrase->isEnabled());
+    QVERIFY(folder.fileNames().isEmpty());
+}
+
+void TestMainWindow::toolBarIcons_data()
+{
+    QTest::addColumn<bool>("darkTheme");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Delete has no dark variant and keeps its light icon in dark mode.
+void TestMainWindow::toolBarIcons()
+{
+    QFETCH(bool, darkTheme);
+
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location(), darkTheme);
+    const Ui::QuillmarteClass* form = window->form();
+
+    const struct
+    {
+        const QAction* action;
+        const char* file;
+        bool hasDarkVariant;
+    } icons[] = {{form->actionNew, "new.png", true},
+                 {form->actionEdit, "edit.png", true},
+                 {form->actionClone, "clone.png", true},
+                 {form->actionCopyPassword, "password-copy.png", true},
+                 {form->actionCopyUsername, "username-copy.png", true},
+                 {form->actionEncrypt, "protect.png", true},
+                 {form->actionDelete, "delete.png", false}};
+
+    for (const auto& icon : icons) {
+        const QString name = QString::fromLatin1(icon.file);
+        const QImage light = iconImage(QIcon(QStringLiteral(":/quillmarte/icons/") + name));
+        QVERIFY2(!light.isNull(), icon.file);
+        QImage expected = light;
+        if (icon.hasDarkVariant) {
+            const QImage dark = iconImage(QIcon(QStringLiteral(":/quillmarte/icons/dark/") + name));
+            QVERIFY2(!dark.isNull() && dark != light, icon.file);
+            if (darkTheme)
+                expected = dark;
+        }
+        QVERIFY2(iconImage(icon.action->icon()) == expected, qPrintable(icon.action->objectName()));
+    }
+}
+
+void TestMainWindow::firstStartWritesVaultAtClose()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+
+    QVERIFY(showAndUnlock(*window));
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const PassphraseAnswerer::Seen dialog = answerer.seen().first();
+    QVERIFY(!dialog.messageBox);
+    QVERIFY(dialog.againVisible);
+    QVERIFY(dialog.cancelEnabled);
+    QVERIFY(!dialog.endedByFixture);
+    QVERIFY(!window->lockStatePointer()->isLocked());
+    QVERIFY(window->entryStore().entries().isEmpty());
+    QVERIFY(folder.fileNames().isEmpty());
+
+    QSettings* settings = window->settingsObject();
+    settings->remove(SettingsKeys::DatafileLocation);
+    QVERIFY(!settings->contains(SettingsKeys::Geometry));
+    window->close();
+
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    QCOMPARE(readVault(folder.location(), passphrase), json(QJsonArray()));
+    QVERIFY(window->lockStatePointer()->isLocked());
+    QVERIFY(!settings->value(SettingsKeys::Geometry).toByteArray().isEmpty());
+    QCOMPARE(settings->value(SettingsKeys::DatafileLocation).toString(), folder.location());
+    QVERIFY(answerer.messages().isEmpty());
+}
+
+void TestMainWindow::wrongPassphraseAsksAgain()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase + QLatin1Char(' '));
+    answerer.enqueue(passphrase);
+
+    QVERIFY(showAndUnlock(*window));
+
+    QCOMPARE(answerer.seen().size(), 2); // no message box between the two dialogs
+    for (const PassphraseAnswerer::Seen& dialog : answerer.seen()) {
+        QVERIFY(!dialog.messageBox);
+        QVERIFY(!dialog.againVisible);
+        QVERIFY(!dialog.cancelEnabled);
+        QVERIFY(dialog.exitEnabled);
+        QVERIFY(!dialog.endedByFixture);
+    }
+    QVERIFY(!window->lockStatePointer()->isLocked());
+    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
+    QCOMPARE(window->statusBar()->currentMessage(), ready);
+}
+
+void TestMainWindow::minimiseLocks_data()
+{
+    QTest::addColumn<Minimise>("how");
+    QTest::newRow("minimise") << Minimise::Normal;
+    QTest::newRow("minimise while maximised") << Minimise::FromMaximised;
+    QTest::newRow("Encrypt action") << Minimise::EncryptAction;
+}
+
+// An entry added in memory after the unlock shows that the lock saved what
+// was in memory, not just left the old file.
+void TestMainWindow::minimiseLocks()
+{
+    QFETCH(Minimise, how);
+
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+    QVERIFY(!window->lockStatePointer()->isLocked());
+
+    const QJsonObject added = entry(QStringLiteral("Forum"), QStringLiteral("ak"), QStringLiteral("pw"),
+                                    false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000003}"));
+    window->entryStore().addEntry(QStringLiteral("Forum"), QStringLiteral("ak"), QStringLiteral("pw"),
+                                  QString(), QString(), false, added.value(QStringLiteral("ID")).toString());
+    QJsonArray expected = sampleEntries();
+    expected.append(added);
+
+    switch (how) {
+    case Minimise::Normal:
+        window->showMinimized();
+        break;
+    case Minimise::FromMaximised:
+        window->showMaximized();
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        window->showMinimized();
+        QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
+        break;
+    case Minimise::EncryptAction:
+        window->form()->actionEncrypt->trigger();
+        break;
+    }
+
+    QVERIFY(window->isMinimized());
+    QVERIFY(window->lockStatePointer()->isLocked());
+    QVERIFY(window->entryStore().entries().isEmpty());
+    QCOMPARE(window->statusBar()->currentMessage(), ready);
+    QCOMPARE(readVault(folder.location(), passphrase), json(expected));
+    QVERIFY(answerer.messages().isEmpty());
+}
+
+// The minimise button still works on the main window while the unlock dialog
+// waits; that minimise finds the vault locked and must not write it (every
+// save makes new bytes, so the file would change).
+void TestMainWindow::restoreAsksAgain()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+    window->showMinimized();
+    QVERIFY(window->lockStatePointer()->isLocked());
+    const QByteArray lockedVault = folder.vaultBytes();
+    QVERIFY(!lockedVault.isEmpty());
+    // The window system confirms the minimise later; a restore that came
+    // before the confirmation would be undone by it.
+    QTest::qWait(50);
+
+    bool lockedWhileAsking = false;
+    QByteArray vaultAfterSecondMinimise;
+    Answer minimiseThenAnswer{passphrase, {}, {Press::Ok}, [&] {
+                                  window->showMinimized();
+                                  lockedWhileAsking = window->lockStatePointer()->isLocked();
+                                  vaultAfterSecondMinimise = folder.vaultBytes();
+                              }};
+    answerer.enqueue(minimiseThenAnswer);
+
+    // Restoring a minimised window brings a spontaneous show event.
+    QVERIFY(runUnlock(*window, [&window] { window->showNormal(); }));
+
+    QCOMPARE(answerer.seen().size(), 2);
+    const PassphraseAnswerer::Seen dialog = answerer.seen().last();
+    QVERIFY(!dialog.messageBox);
+    QVERIFY(!dialog.againVisible);
+    QVERIFY(dialog.exitEnabled);
+    QVERIFY(!dialog.endedByFixture);
+    QVERIFY(lockedWhileAsking);
+    QVERIFY(vaultAfterSecondMinimise == lockedVault);
+    QVERIFY(!window->lockStatePointer()->isLocked());
+    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
+}
+
+void TestMainWindow::failedSaveKeepsVaultUnlocked()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const QByteArray oldVault = folder.vaultBytes();
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+    window->settingsObject()->sync();
+
+    {
+        const WriteDenied denied(folder.location());
+        QVERIFY2(denied.isEffective(), qPrintable(denied.errorString()));
+        window->showMinimized();
+    }
+
+    QCOMPARE(answerer.messages(), QStringList{encryptionFailedText(folder.location())});
+    QCOMPARE(answerer.seen().last().title, QStringLiteral("Quillmarte"));
+    QVERIFY(!window->lockStatePointer()->isLocked());
+    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
+    QVERIFY(folder.vaultBytes() == oldVault);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+
+    // Writable again: the close saves what stayed in memory.
+    window->close();
+    QVERIFY(folder.vaultBytes() != oldVault);
+    QCOMPARE(readVault(folder.location(), passphrase), json(sampleEntries()));
+}
+
+void TestMainWindow::changeMasterPassphrase_data()
+{
+    QTest::addColumn<Press>("press");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("accepted") << Press::Ok << true;
+    QTest::newRow("cancelled") << Press::Cancel << false;
+}
+
+void TestMainWindow::changeMasterPassphrase()
+{
+    QFETCH(Press, press);
+    QFETCH(bool, changed);
+
+    const QString newPassphrase = QStringLiteral("tr0ub4dor & 3");
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+
+    answerer.enqueue(Answer{newPassphrase, {}, {press}, {}});
+    window->changeMasterPassphrase();
+
+    QCOMPARE(answerer.seen().size(), 2);
+    const PassphraseAnswerer::Seen dialog = answerer.seen().last();
+    QVERIFY(dialog.againVisible);
+    QVERIFY(!dialog.exitEnabled);
+    QVERIFY(dialog.cancelEnabled);
+    QVERIFY(!dialog.endedByFixture);
+    QVERIFY(!window->lockStatePointer()->isLocked());
+
+    window->close();
+    const QString opens = changed ? newPassphrase : passphrase;
+    const QString wrongOne = changed ? passphrase : newPassphrase;
+    QCOMPARE(readVault(folder.location(), opens), json(sampleEntries()));
+    QCOMPARE(readVault(folder.location(), wrongOne), doesNotOpen);
+}
+
+// The chosen profile becomes the data location before its vault is tried, so
+// after a wrong passphrase the next dialog already belongs to it.
+void TestMainWindow::profileChosenAtUnlock()
+{
+    TempVaultFolder first;
+    TempVaultFolder second;
+    QVERIFY(first.isValid() && second.isValid());
+    const QString secondPassphrase = QStringLiteral("second profile passphrase");
+    const QJsonArray secondEntries{entry(QStringLiteral("Work"), QStringLiteral("a.k"),
+                                         QStringLiteral("w0rk"), false,
+                                         QStringLiteral("{0c7e5d4a-2222-4a2b-9c3d-000000000001}"))};
+    QVERIFY(writeVault(first.location(), passphrase, sampleEntries()));
+    QVERIFY(writeVault(second.location(), secondPassphrase, secondEntries));
+    const QByteArray firstVault = first.vaultBytes();
+    QSettings().setValue(SettingsKeys::Profiles, QStringList{first.location(), second.location()});
+
+    const auto window = makeWindow(first.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(Answer{passphrase, second.location(), {Press::Ok}, {}}); // right for the first only
+    answerer.enqueue(secondPassphrase);
+
+    QVERIFY(showAndUnlock(*window));
+
+    const QList<PassphraseAnswerer::Seen> dialogs = answerer.dialogs();
+    QCOMPARE(dialogs.size(), 2);
+    QCOMPARE(dialogs[0].profiles, (QStringList{first.location(), second.location()}));
+    QCOMPARE(dialogs[0].dataLocation, first.location());
+    QCOMPARE(dialogs[1].dataLocation, second.location());
+    QCOMPARE(dialogs[1].windowTitle, QStringLiteral("Quillmarte - ") + second.location());
+    QCOMPARE(dialogs[1].profiles.first(), second.location());
+    QVERIFY(answerer.messages().isEmpty());
+
+    QVERIFY(!window->lockStatePointer()->isLocked());
+    QCOMPARE(window->currentDataLocation(), second.location());
+    QCOMPARE(json(window->entryStore().entries()), json(secondEntries));
+    QVERIFY(first.vaultBytes() == firstVault);
+}
+
+void TestMainWindow::closeWhileLockedSavesNothing()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+    window->showMinimized();
+    QVERIFY(window->lockStatePointer()->isLocked());
+    const QByteArray lockedVault = folder.vaultBytes();
+
+    QSettings* settings = window->settingsObject();
+    settings->remove(SettingsKeys::Geometry);
+    settings->remove(SettingsKeys::DatafileLocation);
+    window->close();
+
+    QVERIFY(folder.vaultBytes() == lockedVault);
+    QVERIFY(!settings->value(SettingsKeys::Geometry).toByteArray().isEmpty());
+    QCOMPARE(settings->value(SettingsKeys::DatafileLocation).toString(), folder.location());
+    QVERIFY(answerer.messages().isEmpty());
+}
+
+void TestMainWindow::dialogEndsApplication_data()
+{
+    QTest::addColumn<bool>("vaultExists");
+    QTest::addColumn<QList<Press>>("presses");
+    QTest::addColumn<QList<bool>>("openAfterPress");
+
+    QTest::newRow("unlock: only Exit ends it")
+        << true << QList<Press>{Press::Escape, Press::Cancel, Press::CloseRequest, Press::Exit}
+        << QList<bool>{true, true, true, false};
+    QTest::newRow("new vault: Cancel") << false << QList<Press>{Press::Cancel} << QList<bool>{false};
+}
+
+void TestMainWindow::dialogEndsApplication()
+{
+    QFETCH(bool, vaultExists);
+    QFETCH(QList<Press>, presses);
+    QFETCH(QList<bool>, openAfterPress);
+
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    if (vaultExists)
+        QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    const QByteArray oldVault = folder.vaultBytes();
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(Answer{passphrase, {}, presses, {}});
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+
+    const int result = runApplication([&window] { window->show(); });
+
+    QCOMPARE(result, 0);
+    QCOMPARE(quitting.count(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().openAfterPress, openAfterPress);
+    QVERIFY(!answerer.seen().first().endedByFixture);
+    QVERIFY(!window->isVisible());
+    QVERIFY(folder.vaultBytes() == oldVault);
+    QCOMPARE(folder.fileNames().size(), vaultExists ? 1 : 0);
+}
+
+void TestMainWindow::uncreatableLocationEndsApplication()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.location() + QStringLiteral("a-file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString location = file.fileName() + QStringLiteral("/vault/");
+    const auto window = makeWindow(location);
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+
+    const int result = runApplication([&window] { window->show(); });
+
+    QCOMPARE(result, 0);
+    QCOMPARE(quitting.count(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.seen().first().messageBox);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Quillmarte"));
+    QCOMPARE(answerer.seen().first().text,
+             QStringLiteral("Unable to create path ") + location + QStringLiteral(".\n Abort."));
+    QVERIFY(window->lockStatePointer()->isLocked());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
