@@ -23,6 +23,7 @@ test: build
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./$(BUILD_DIR)/bench/vaultbench
+	./$(BUILD_DIR)/bench/startupbench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

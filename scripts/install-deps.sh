@@ -9,7 +9,7 @@ packages=(
     libssl-dev openssl libssh-dev
     openssh-server openssh-client
     dbus-daemon dbus-bin
-    xvfb xauth x11-apps imagemagick fonts-dejavu-core
+    xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool libxcb1-dev
     strace util-linux
     g++-mingw-w64-x86-64
     python3 python3-cryptography

@@ -1,0 +1,19 @@
+// The yardstick for start-up times: the least a Qt Widgets program does to put
+// one window on screen. startupbench starts it and the real program in turn
+// and times both the same way, from the outside.
+//
+// The window has the size of the master passphrase dialog, so both paint about
+// the same number of pixels.
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Startup baseline"));
+    window.resize(402, 238);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# Screenshots of the program as a user sees it, in the light and the dark look.
+#
+#   scripts/screenshot.sh [-b BUILD_DIR] [OUTPUT_DIR]
+#
+# BUILD_DIR holds the built quillmarte and tests/fakeportal (default: the
+# first of build-shots, build, build-* that has both). OUTPUT_DIR receives the
+# PNGs (default /tmp/quillmarte-shots). Needs Xvfb, dbus-daemon, ImageMagick's
+# import and xdotool (apt-get install xdotool); without xdotool only the
+# first-start shots are taken.
+#
+# Everything runs on a display, a session bus and a home folder of its own:
+# the real user's desktop, bus, settings and documents are never touched. The
+# look comes from the program's real theme read: a stand-in desktop portal on
+# the private bus answers color-scheme 1 (dark) or 2 (light).
+#
+# Per look (light, dark):
+#   <look>-1-first-start.png      main window and the new-vault passphrase dialog
+#   <look>-1b-passphrase-typed.png the same dialog with both fields filled in
+#   <look>-2-unlocked.png         the empty unlocked main window
+#   <look>-2b-menu-file.png       ... with its File menu open, and likewise
+#   <look>-2c-menu-entry.png, <look>-2d-menu-protection.png, <look>-2e-menu-help.png
+#   <look>-3-unlock-dialog.png    second start: the unlock dialog over the locked window
+#   <look>-3b-unlock-typed.png    ... after typing without clicking first: shows
+#                                 where the keyboard focus was
+set -euo pipefail
+
+usage() {
+    sed -n '2,/^set /p' "$0" | sed -e '$d' -e 's/^# \{0,1\}//'
+    exit "${1:-0}"
+}
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=
+while getopts "b:h" option; do
+    case $option in
+    b) build_dir=$OPTARG ;;
+    h) usage 0 ;;
+    *) usage 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[[ $# -le 1 ]] || usage 2
+output_dir=${1:-/tmp/quillmarte-shots}
+
+if [[ -z $build_dir ]]; then
+    for candidate in "$source_dir"/build-shots "$source_dir"/build "$source_dir"/build-*; do
+        if [[ -x $candidate/quillmarte && -x $candidate/tests/fakeportal ]]; then
+            build_dir=$candidate
+            break
+        fi
+    done
+fi
+program=$build_dir/quillmarte
+portal=$build_dir/tests/fakeportal
+if [[ ! -x $program || ! -x $portal ]]; then
+    echo "screenshot.sh: no built quillmarte and tests/fakeportal; build first or pass -b BUILD_DIR" >&2
+    exit 1
+fi
+for tool in Xvfb dbus-daemon import; do
+    command -v "$tool" >/dev/null || {
+        echo "screenshot.sh: $tool is missing" >&2
+        exit 1
+    }
+done
+have_xdotool=true
+command -v xdotool >/dev/null || {
+    have_xdotool=false
+    echo "screenshot.sh: xdotool is missing (apt-get install xdotool); taking only the first-start shots" >&2
+}
+mkdir -p "$output_dir"
+
+work=$(mktemp -d /tmp/quillmarte-shots-work.XXXXXX)
+started_pids=()
+# shellcheck disable=SC2317  # runs from the EXIT trap
+cleanup() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+log() { printf '%s\n' "$*" >&2; }
+
+# Waits up to $2 seconds (default 10) for the command $1 to succeed.
+wait_for() {
+    local command=$1 limit=${2:-10} tries
+    tries=$((limit * 20))
+    until eval "$command"; do
+        tries=$((tries - 1))
+        [[ $tries -gt 0 ]] || return 1
+        sleep 0.05
+    done
+}
+
+# Prints the id of the visible window whose title is exactly $1, or fails.
+find_window() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
+}
+
+shoot() {
+    # Lets the last repaint reach the frame buffer first.
+    sleep 0.4
+    import -display "$DISPLAY" -window root "$output_dir/$1.png"
+    log "  saved $output_dir/$1.png"
+}
+
+# A private X server on a free display, a private session bus without any
+# service activation, and the stand-in portal answering color-scheme $1.
+start_desktop() {
+    local scheme=$1 dir=$2
+    mkdir -p "$dir"
+
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+    started_pids+=($!)
+    wait_for "[[ -s '$dir/display' ]]" 10 || {
+        log "Xvfb did not start:"
+        cat "$dir/xvfb.log" >&2
+        return 1
+    }
+    DISPLAY=":$(head -n 1 "$dir/display")"
+    export DISPLAY
+
+    cat >"$dir/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address=1 \
+        >"$dir/bus-address" 2>"$dir/bus.log" &
+    started_pids+=($!)
+    wait_for "[[ -s '$dir/bus-address' ]]" 10 || {
+        log "dbus-daemon printed no address"
+        return 1
+    }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+
+    "$portal" --color-scheme "$scheme" >"$dir/portal.log" 2>&1 &
+    started_pids+=($!)
+    wait_for "grep -q serving '$dir/portal.log'" 10 || {
+        log "fakeportal did not start:"
+        cat "$dir/portal.log" >&2
+        return 1
+    }
+}
+
+stop_desktop() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    started_pids=()
+}
+
+# A home folder of its own, so settings and the vault stay in $dir.
+use_home() {
+    local dir=$1
+    export HOME=$dir/home
+    export XDG_CONFIG_HOME=$HOME/.config
+    export XDG_DATA_HOME=$HOME/.local/share
+    export XDG_CACHE_HOME=$HOME/.cache
+    export XDG_RUNTIME_DIR=$dir/runtime
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+run_program() {
+    local log_file=$1
+    QT_QPA_PLATFORM=xcb "$program" >>"$log_file" 2>&1 &
+    program_pid=$!
+    started_pids+=("$program_pid")
+}
+
+wait_program_exit() {
+    local pid=$1 limit=$2 tries
+    tries=$((limit * 20))
+    while kill -0 "$pid" 2>/dev/null; do
+        tries=$((tries - 1))
+        [[ $tries -gt 0 ]] || return 1
+        sleep 0.05
+    done
+    wait "$pid" 2>/dev/null || true
+}
+
+# Opens the File menu of window $1: its title is the first in the menu bar.
+open_file_menu() {
+    xdotool mousemove --window "$1" 18 10 click 1
+    sleep 0.3
+}
+
+shots_for_look() {
+    local look=$1 scheme=$2 dir=$work/$1 title="Master Passphrase" dialog main
+    log "$look look (portal color-scheme $scheme):"
+    start_desktop "$scheme" "$dir/desktop"
+    use_home "$dir"
+    local log_file=$output_dir/$look-program.log
+    : >"$log_file"
+
+    run_program "$log_file"
+    wait_for "find_window '$title' >/dev/null" 20 || {
+        log "  no '$title' window appeared on the first start; see $log_file"
+        return 1
+    }
+    shoot "$look-1-first-start"
+    if ! $have_xdotool; then
+        kill "$program_pid"
+        stop_desktop
+        return 0
+    fi
+
+    dialog=$(find_window "$title")
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+    xdotool mousemove --window "$dialog" 200 120
+    xdotool type --delay 20 "correct horse battery"
+    xdotool key Tab
+    xdotool type --delay 20 "correct horse battery"
+    shoot "$look-1b-passphrase-typed"
+    xdotool key Return
+    wait_for "! find_window '$title' >/dev/null" 10 || {
+        log "  the passphrase dialog did not close after OK"
+        return 1
+    }
+    main=$(xdotool search --onlyvisible --name "^Quillmarte - " | head -n 1)
+    xdotool mousemove --window "$main" 300 200
+    shoot "$look-2-unlocked"
+
+    # The menu bar is walked with the arrow keys, so the shots do not depend
+    # on where each title sits: File, Profiles, Entry, Protection, Help.
+    open_file_menu "$main"
+    shoot "$look-2b-menu-file"
+    xdotool key Right Right
+    shoot "$look-2c-menu-entry"
+    xdotool key Right
+    shoot "$look-2d-menu-protection"
+    xdotool key Right
+    shoot "$look-2e-menu-help"
+    xdotool key Escape Escape
+    sleep 0.2
+    open_file_menu "$main"
+    # Exit is the last item of the File menu.
+    xdotool key Up Return
+    if ! wait_program_exit "$program_pid" 20; then
+        log "  Exit did not end the program; closing it"
+        kill "$program_pid"
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    if [[ -z $(find "$HOME/Documents/Quillmarte/" -type f 2>/dev/null) ]]; then
+        log "  no vault was written to $HOME/Documents/Quillmarte/ on Exit"
+        return 1
+    fi
+
+    run_program "$log_file"
+    wait_for "find_window '$title' >/dev/null" 20 || {
+        log "  no '$title' window appeared on the second start; see $log_file"
+        return 1
+    }
+    shoot "$look-3-unlock-dialog"
+    # A user types the passphrase straight away.
+    xdotool type --delay 20 "abc"
+    shoot "$look-3b-unlock-typed"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    stop_desktop
+}
+
+status=0
+shots_for_look light 2 || status=1
+stop_desktop
+shots_for_look dark 1 || status=1
+stop_desktop
+[[ $status -eq 0 ]] && log "Screenshots are in $output_dir"
+exit "$status"
