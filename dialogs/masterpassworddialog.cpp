@@ -52,6 +52,9 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
     ui->pushButtonExit->setEnabled(true);
 
     PassphraseFieldChanged();
+    // Typing starts in the passphrase field, not in the profile list that
+    // leads the tab order.
+    ui->lineEditMasterPassphrase->setFocus();
 
     setOnScreenKeyboard(platform::systemOnScreenKeyboard());
 }
@@ -62,12 +65,19 @@ MasterPasswordDialog::~MasterPasswordDialog() = default;
 // lines would be cut, so the font steps down until they fit beside the icon.
 void MasterPasswordDialog::fitHeaderText()
 {
-    const QLayout* strip = ui->verticalLayoutWidget_2->layout();
-    const int available = ui->verticalLayoutWidget_2->width() - ui->label_4->sizeHint().width() - strip->spacing();
-    QFont font = ui->label->font();
-    while (ui->label->sizeHint().width() > available && font.pointSizeF() > 6.0) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        ui->label->setFont(font);
+    // Measured with the application's style sheet in force, as it will be shown.
+    ui->label->ensurePolished();
+    ui->label_4->ensurePolished();
+    QLayout* strip = ui->verticalLayoutWidget_2->layout();
+    strip->activate();
+    // A font set directly would be overridden by an application style sheet;
+    // one set through the label's own sheet holds under both looks.
+    qreal pointSize = ui->label->font().pointSizeF();
+    while (ui->label->width() < ui->label->sizeHint().width() && pointSize > 6.0) {
+        pointSize -= 0.5;
+        ui->label->setStyleSheet(QStringLiteral("QLabel { font-size: %1pt; }").arg(pointSize));
+        strip->invalidate();
+        strip->activate();
     }
 }
 
