@@ -1,4 +1,5 @@
 #include "app/appidentity.h"
+#include "app/appstyle.h"
 #include "app/darkstylesheet.h"
 #include "app/resources.h"
 #include "mainwindow/quillmarte.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     initResources();
+    application.setStyle(new AppStyle);
     AppIdentity::apply();
 
     const bool darkTheme = platform::systemPrefersDarkTheme();

@@ -13,7 +13,7 @@ size_of() {
     case "$1" in
         quillmarte) echo 128 ;;
         quillmarte_small) echo 32 ;;
-        pin|nopin) echo 16 ;;
+        pin|nopin|clear) echo 16 ;;
         *) echo 24 ;;
     esac
 }
