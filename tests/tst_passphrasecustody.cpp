@@ -81,6 +81,7 @@ private slots:
     void keepsPassphraseInRoundedBlock();
     void blockIsLockedAndKeptOutOfDumps();
     void protectedBlockHidesPassphrase();
+    void repeatedCallsDoNotStack();
     void newPassphraseReplacesOld();
     void destructionWipesBlock();
     void failedAllocationLeavesNoBlock();
@@ -164,6 +165,25 @@ void TestPassphraseCustody::protectedBlockHidesPassphrase()
     QVERIFY(ok);
     QCOMPARE(QString::fromUtf16(custody.buffer()), passphrase);
     QVERIFY(custody.protect());
+}
+
+// A protect that follows a failed or repeated unprotect must not encrypt the
+// block twice, or the passphrase would come back as ciphertext.
+void TestPassphraseCustody::repeatedCallsDoNotStack()
+{
+    const QString passphrase = QStringLiteral("stacked");
+    PassphraseCustody custody;
+    QVERIFY(custody.setPassphrase(passphrase));
+    QVERIFY(custody.protect());
+    bool ok = false;
+    custody.unprotect(&ok);
+    QVERIFY(ok);
+    QCOMPARE(QString::fromUtf16(custody.unprotect(&ok)), passphrase);
+    QVERIFY(ok);
+    QVERIFY(custody.protect());
+    QVERIFY(!blockBytes(custody).contains(utf16Bytes(passphrase.left(4))));
+    QCOMPARE(QString::fromUtf16(custody.unprotect(&ok)), passphrase);
+    QVERIFY(ok);
 }
 
 void TestPassphraseCustody::newPassphraseReplacesOld()

@@ -39,16 +39,24 @@ bool PassphraseCustody::setPassphrase(const QString& passphrase)
     return protect();
 }
 
+// The block knows whether it is protected, so a protect after a failed
+// unprotect cannot encrypt it a second time: the passphrase would then come
+// back as ciphertext, and a save would seal the vault under it.
 bool PassphraseCustody::protect()
 {
-    if (!m_buffer)
+    if (!m_buffer || m_protected)
         return true;
-    return platform::protectMemory(m_buffer, m_bufferSize);
+    m_protected = platform::protectMemory(m_buffer, m_bufferSize);
+    return m_protected;
 }
 
 const char16_t* PassphraseCustody::unprotect(bool* ok)
 {
-    const bool restored = !m_buffer || platform::unprotectMemory(m_buffer, m_bufferSize);
+    bool restored = true;
+    if (m_buffer && m_protected) {
+        restored = platform::unprotectMemory(m_buffer, m_bufferSize);
+        m_protected = !restored;
+    }
     if (ok)
         *ok = restored;
     return m_buffer;
@@ -59,4 +67,5 @@ void PassphraseCustody::release()
     platform::freeSecretMemory(m_buffer, m_bufferSize);
     m_buffer = nullptr;
     m_bufferSize = 0;
+    m_protected = false;
 }

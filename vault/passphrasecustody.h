@@ -23,12 +23,12 @@ public:
     // protects it. Returns protect()'s result.
     bool setPassphrase(const QString& passphrase);
 
-    // True when there is no block to protect.
+    // True when there is no block to protect or it is protected already.
     bool protect();
 
-    // Decrypts the block in place and returns it; nullptr when there is no
-    // block. *ok is false when the decryption failed, and the content is then
-    // not the passphrase.
+    // Decrypts the block in place (unless it is clear already) and returns
+    // it; nullptr when there is no block. *ok is false when the decryption
+    // failed, and the content is then not the passphrase.
     const char16_t* unprotect(bool* ok);
 
     const char16_t* buffer() const { return m_buffer; }
@@ -39,4 +39,5 @@ private:
 
     char16_t* m_buffer = nullptr;
     quint32 m_bufferSize = 0;
+    bool m_protected = false;
 };
