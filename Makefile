@@ -24,6 +24,7 @@ bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./$(BUILD_DIR)/bench/vaultbench
 	./$(BUILD_DIR)/bench/startupbench
+	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -18,6 +19,25 @@ QString defaultDataLocation()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
 }
 
+// The style greys a disabled icon by desaturating it, which leaves light
+// strokes on a dark tool bar looking enabled; the dark set dims them instead.
+QIcon darkIcon(const QString& name)
+{
+    QIcon icon(QStringLiteral(":/quillmarte/icons/dark/%1.png").arg(name));
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap normal = icon.pixmap(size);
+        QPixmap dimmed(normal.size());
+        dimmed.setDevicePixelRatio(normal.devicePixelRatio());
+        dimmed.fill(Qt::transparent);
+        QPainter painter(&dimmed);
+        painter.setOpacity(0.35);
+        painter.drawPixmap(0, 0, normal);
+        painter.end();
+        icon.addPixmap(dimmed, QIcon::Disabled);
+    }
+    return icon;
+}
+
 } // namespace
 
 Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), ui(new Ui::QuillmarteClass)
@@ -25,12 +45,12 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     ui->setupUi(this);
 
     if (darkTheme) {
-        ui->actionNew->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/new.png")));
-        ui->actionEdit->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/edit.png")));
-        ui->actionClone->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/clone.png")));
-        ui->actionCopyPassword->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/password-copy.png")));
-        ui->actionCopyUsername->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/username-copy.png")));
-        ui->actionEncrypt->setIcon(QIcon(QStringLiteral(":/quillmarte/icons/dark/protect.png")));
+        ui->actionNew->setIcon(darkIcon(QStringLiteral("new")));
+        ui->actionEdit->setIcon(darkIcon(QStringLiteral("edit")));
+        ui->actionClone->setIcon(darkIcon(QStringLiteral("clone")));
+        ui->actionCopyPassword->setIcon(darkIcon(QStringLiteral("password-copy")));
+        ui->actionCopyUsername->setIcon(darkIcon(QStringLiteral("username-copy")));
+        ui->actionEncrypt->setIcon(darkIcon(QStringLiteral("protect")));
     }
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
 
@@ -90,25 +110,8 @@ void Quillmarte::exitQuillmarte()
     close();
 }
 
-bool Quillmarte::eventFilter(QObject* watched, QEvent* event)
-{
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // Entry, profile and dialog commands arrive with their own features.
-void Quillmarte::addNewEntry() {}
-void Quillmarte::listItemDoubleClicked(QListWidgetItem*) {}
-void Quillmarte::listItemClicked(QListWidgetItem*) {}
-void Quillmarte::deleteSelectedItem() {}
-void Quillmarte::listItemSelectionChanged() {}
-void Quillmarte::copyUsername() {}
-void Quillmarte::copyPassword() {}
-void Quillmarte::openInBrowser() {}
 void Quillmarte::showPreferences() {}
-void Quillmarte::editEntry() {}
-void Quillmarte::cloneEntry() {}
-void Quillmarte::showContextMenu(const QPoint&) {}
-void Quillmarte::searchChanged() {}
 void Quillmarte::exportEntries() {}
 void Quillmarte::importEntries() {}
 void Quillmarte::findDuplicates() {}
@@ -116,4 +119,3 @@ void Quillmarte::showAbout() {}
 void Quillmarte::openHomepage() {}
 void Quillmarte::changeProfile(QString) {}
 void Quillmarte::rebuildProfilesMenu() {}
-void Quillmarte::populateEntryList() {}

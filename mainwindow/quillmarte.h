@@ -7,10 +7,12 @@
 #include <QMainWindow>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QListWidgetItem;
+class QUrl;
 
 namespace Ui {
 class QuillmarteClass;
@@ -42,7 +44,14 @@ public:
     void lockVault(const char16_t* passphrase);
     void openDataLocation(const QString& location);
     void populateEntryList();
+    void addEntryItem(const QString& title, const QString& id, bool pinned);
+    void createEntry(const QString& title, const QString& user, const QString& password, const QString& url,
+                     bool pinned, const QString& notes);
     void syncFromServer(const QString& vaultPath);
+
+    // What "Open in Browser" hands the URL to; empty means the desktop's
+    // default handler.
+    void setUrlOpener(std::function<void(const QUrl&)> opener);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,4 +97,5 @@ private:
     QLabel* entryCountLabel = nullptr;
     LockState lockState;
     PassphraseCustody passphraseCustody;
+    std::function<void(const QUrl&)> urlOpener;
 };

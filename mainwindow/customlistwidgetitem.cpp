@@ -1,0 +1,48 @@
+#include "mainwindow/customlistwidgetitem.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+
+namespace {
+
+// Two icons shared by every row. A QIcon made from a file name decodes the
+// image when it is made, which would cost a decode per row in a large vault.
+// They are dropped with the application object, before the pixmaps'
+// backing platform goes away.
+QIcon* sharedIcons = nullptr;
+
+void dropSharedIcons()
+{
+    delete[] sharedIcons;
+    sharedIcons = nullptr;
+}
+
+// The selected row shows the pin in its own colours rather than the style's
+// tint, which muddies it on the highlight.
+QIcon loadPinIcon(const QString& path)
+{
+    QIcon icon;
+    icon.addFile(path, QSize(), QIcon::Normal);
+    icon.addFile(path, QSize(), QIcon::Selected);
+    return icon;
+}
+
+const QIcon& pinIcon(bool pinned)
+{
+    if (!sharedIcons) {
+        sharedIcons = new QIcon[2]{loadPinIcon(QStringLiteral(":/quillmarte/icons/nopin.png")),
+                                   loadPinIcon(QStringLiteral(":/quillmarte/icons/pin.png"))};
+        qAddPostRoutine(dropSharedIcons);
+    }
+    return sharedIcons[pinned ? 1 : 0];
+}
+
+} // namespace
+
+CustomListWidgetItem::~CustomListWidgetItem() = default;
+
+void CustomListWidgetItem::setPinned(bool pinned)
+{
+    m_pinned = pinned;
+    setIcon(pinIcon(pinned));
+}

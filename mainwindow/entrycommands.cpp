@@ -1,0 +1,202 @@
+// The commands on single entries: add, edit, clone, delete, copy, open in the
+// browser, and the list's context menu. Each change goes to the store and the
+// list together and is saved at once.
+
+#include "dialogs/addnewentry.h"
+#include "mainwindow/customlistwidgetitem.h"
+#include "mainwindow/quillmarte.h"
+#include "platform/clipboardhints.h"
+#include "ui_quillmarte.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+// The commands act on the first selected row; without one they do nothing.
+CustomListWidgetItem* selectedEntryItem(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : dynamic_cast<CustomListWidgetItem*>(selected.first());
+}
+
+// A modal dialog runs an event loop in which the vault can lock (idle time,
+// session lock) and the list be cleared or refilled. The row is therefore
+// held by a persistent index across the dialog and looked up again after it;
+// null means it is gone.
+CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentModelIndex& row)
+{
+    return row.isValid() ? dynamic_cast<CustomListWidgetItem*>(list->itemFromIndex(row)) : nullptr;
+}
+
+QString stringField(const QJsonObject& entry, const char* name)
+{
+    return entry.value(QLatin1String(name)).toString();
+}
+
+// The text goes with the hints that keep clipboard managers and the system's
+// clipboard history from recording it.
+void copySecret(const QString& text)
+{
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    for (const platform::ClipboardHint& hint : platform::secretClipboardHints())
+        mime->setData(QString::fromStdString(hint.mimeType),
+                      QByteArray(hint.value.data(), static_cast<qsizetype>(hint.value.size())));
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+} // namespace
+
+void Quillmarte::setUrlOpener(std::function<void(const QUrl&)> opener)
+{
+    urlOpener = std::move(opener);
+}
+
+void Quillmarte::createEntry(const QString& title, const QString& user, const QString& password,
+                             const QString& url, bool pinned, const QString& notes)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithBraces);
+    database.addEntry(title, user, password, url, notes, pinned, id);
+    addEntryItem(title, id, pinned);
+    saveVault();
+}
+
+void Quillmarte::addNewEntry()
+{
+    AddNewEntry editor(QStringLiteral("Add New Entry"), false, QJsonObject(), &settings, this);
+    // A vault that locked while the editor was open has no store to add to.
+    if (editor.exec() != QDialog::Accepted || lockState.isLocked())
+        return;
+    createEntry(editor.GetTitle(), editor.GetUsername(), editor.GetPassword(), editor.GetUrl(),
+                editor.GetPinned(), editor.GetNotes());
+}
+
+// An edited entry is stored as a new one: new ID, end of the store, and a
+// row placed like any new row.
+void Quillmarte::editEntry()
+{
+    CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    const QString id = item->id();
+    const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
+    AddNewEntry editor(QStringLiteral("Edit Entry"), true, database.findEntry(id), &settings, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    item = rowAfterDialog(ui->listWidget, row);
+    if (!item)
+        return;
+    database.removeEntry(id);
+    delete item;
+    createEntry(editor.GetTitle(), editor.GetUsername(), editor.GetPassword(), editor.GetUrl(),
+                editor.GetPinned(), editor.GetNotes());
+}
+
+void Quillmarte::cloneEntry()
+{
+    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    const QJsonObject entry = database.findEntry(item->id());
+    createEntry(stringField(entry, "title"), stringField(entry, "user"), stringField(entry, "password"),
+                stringField(entry, "url"), entry.value(QLatin1String("pinned")).toBool(false),
+                stringField(entry, "notes"));
+}
+
+void Quillmarte::deleteSelectedItem()
+{
+    CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Quillmarte"));
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("This will delete \"") + item->text() + QStringLiteral("\"."));
+    box.setInformativeText(QStringLiteral("Do you want to continue?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    item = rowAfterDialog(ui->listWidget, row);
+    if (!item)
+        return;
+
+    database.removeEntry(item->id());
+    delete item;
+    saveVault();
+    entryCountLabel->setText(QString::number(ui->listWidget->count()) + QStringLiteral(" entries "));
+}
+
+void Quillmarte::copyPassword()
+{
+    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    copySecret(stringField(database.findEntry(item->id()), "password"));
+    statusBar()->showMessage(QStringLiteral("Password copied"), 2000);
+}
+
+// The user name is half of a credential, so it gets the same hints.
+void Quillmarte::copyUsername()
+{
+    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    copySecret(stringField(database.findEntry(item->id()), "user"));
+    statusBar()->showMessage(QStringLiteral("Username copied"), 2000);
+}
+
+void Quillmarte::openInBrowser()
+{
+    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    QString url = stringField(database.findEntry(item->id()), "url");
+    if (url.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
+                             QStringLiteral("The entry has no URL set. Edit the entry to add one."),
+                             QMessageBox::Ok);
+        return;
+    }
+    // Deliberately case-sensitive: "HTTP://..." is given the prefix as well.
+    if (!url.startsWith(QLatin1String("http")))
+        url.prepend(QStringLiteral("https://"));
+    const QUrl target(url, QUrl::TolerantMode);
+    if (urlOpener)
+        urlOpener(target);
+    else
+        QDesktopServices::openUrl(target);
+}
+
+// Without a selected row there is no entry to offer commands for, so no menu
+// is shown.
+void Quillmarte::showContextMenu(const QPoint& position)
+{
+    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    if (!item)
+        return;
+    QMenu menu(this);
+    menu.addAction(ui->actionEdit);
+    menu.addAction(ui->actionClone);
+    menu.addSeparator();
+    menu.addAction(ui->actionCopyPassword);
+    menu.addAction(ui->actionCopyUsername);
+    menu.addSeparator();
+    if (!stringField(database.findEntry(item->id()), "url").isEmpty())
+        menu.addAction(ui->actionOpen_in_Browser);
+    menu.addSeparator();
+    menu.addAction(ui->actionDelete);
+    // The request comes in viewport coordinates, as for every scroll area.
+    menu.exec(ui->listWidget->viewport()->mapToGlobal(position));
+}

@@ -1,0 +1,165 @@
+// The entry list: filling it from the store, one row per entry with pinned
+// entries on top, the title search, and the item actions that follow the
+// selection.
+
+#include "mainwindow/customlistwidgetitem.h"
+#include "mainwindow/quillmarte.h"
+#include "ui_quillmarte.h"
+
+#include <QApplication>
+#include <QCborArray>
+#include <QCborMap>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <vector>
+
+namespace {
+
+// Keeps a widget from repainting while a pass changes many rows; one repaint
+// follows when the pass is over.
+class UpdatesSuspended
+{
+public:
+    explicit UpdatesSuspended(QWidget* widget) : m_widget(widget), m_wasEnabled(widget->updatesEnabled())
+    {
+        m_widget->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspended()
+    {
+        if (m_wasEnabled)
+            m_widget->setUpdatesEnabled(true);
+    }
+    UpdatesSuspended(const UpdatesSuspended&) = delete;
+    UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
+
+private:
+    QWidget* m_widget;
+    bool m_wasEnabled;
+};
+
+CustomListWidgetItem* makeEntryItem(const QString& title, const QString& id, bool pinned)
+{
+    auto* item = new CustomListWidgetItem;
+    item->setPinned(pinned);
+    item->setText(title);
+    item->setId(id);
+    return item;
+}
+
+void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
+{
+    for (QAction* action : {ui->actionEdit, ui->actionClone, ui->actionDelete, ui->actionCopyPassword,
+                            ui->actionCopyUsername, ui->actionOpen_in_Browser})
+        action->setEnabled(enabled);
+}
+
+// Every row has the same height, so the list measures one row instead of
+// every row at each layout.
+void useUniformRows(QListWidget* list)
+{
+    list->setUniformItemSizes(true);
+}
+
+} // namespace
+
+void Quillmarte::populateEntryList()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QListWidget* list = ui->listWidget;
+    useUniformRows(list);
+    list->clear();
+
+    // The order that inserting each pinned row at the top would give: pinned
+    // entries in reverse store order, then the others in store order. Built
+    // first and appended in one pass, since inserting at row 0 shifts every
+    // row below it each time.
+    //
+    // The entries are read through the CBOR view of the store's array, which
+    // shares its data and reads values without the wrapping the JSON classes
+    // add to each; that halves the reading in a large vault. The values read
+    // the same: a missing or mistyped "pinned" is false, a missing or
+    // mistyped "title" or "ID" is empty, and an element that is no object
+    // reads as an empty one.
+    const QCborArray entries = QCborArray::fromJsonArray(database.entries());
+    std::vector<CustomListWidgetItem*> pinnedItems;
+    std::vector<CustomListWidgetItem*> otherItems;
+    otherItems.reserve(static_cast<std::size_t>(entries.size()));
+    for (const QCborValue& value : entries) {
+        const QCborMap entry = value.toMap();
+        const bool pinned = entry.value(QLatin1String("pinned")).toBool(false);
+        CustomListWidgetItem* item = makeEntryItem(entry.value(QLatin1String("title")).toString(),
+                                                   entry.value(QLatin1String("ID")).toString(), pinned);
+        (pinned ? pinnedItems : otherItems).push_back(item);
+    }
+
+    {
+        UpdatesSuspended suspended(list);
+        for (auto item = pinnedItems.rbegin(); item != pinnedItems.rend(); ++item)
+            list->addItem(*item);
+        for (CustomListWidgetItem* item : otherItems)
+            list->addItem(item);
+    }
+
+    // Like adding the rows one by one: an empty store leaves the count as it was.
+    if (list->count() > 0)
+        entryCountLabel->setText(QString::number(list->count()) + QStringLiteral(" entries "));
+    QApplication::restoreOverrideCursor();
+}
+
+void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinned)
+{
+    QListWidget* list = ui->listWidget;
+    useUniformRows(list);
+    CustomListWidgetItem* item = makeEntryItem(title, id, pinned);
+    if (pinned)
+        list->insertItem(0, item);
+    else
+        list->addItem(item);
+    entryCountLabel->setText(QString::number(list->count()) + QStringLiteral(" entries "));
+}
+
+// Only rows whose visibility changes are touched, so a keystroke costs a
+// relayout of the list once rather than once per row. The result is that of
+// showing every row and then hiding those whose title lacks the text.
+void Quillmarte::searchChanged()
+{
+    QListWidget* list = ui->listWidget;
+    const QString text = ui->lineEditSearch->text().toLower();
+    const int rows = list->count();
+
+    UpdatesSuspended suspended(list);
+    for (int row = 0; row < rows; ++row) {
+        const bool hide = !text.isEmpty() && !list->item(row)->text().toLower().contains(text);
+        if (list->isRowHidden(row) != hide)
+            list->setRowHidden(row, hide);
+    }
+}
+
+void Quillmarte::listItemClicked(QListWidgetItem* item)
+{
+    if (item && item->isSelected())
+        setItemActionsEnabled(ui.get(), true);
+}
+
+void Quillmarte::listItemSelectionChanged()
+{
+    if (ui->listWidget->selectedItems().isEmpty())
+        setItemActionsEnabled(ui.get(), false);
+}
+
+void Quillmarte::listItemDoubleClicked(QListWidgetItem*)
+{
+    editEntry();
+}
+
+// Installed on the application, so it sees every event of the program: it
+// only looks, and lets every event go on.
+bool Quillmarte::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == ui->lineEditSearch &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !ui->lineEditSearch->text().isEmpty())
+        ui->lineEditSearch->clear();
+    return QMainWindow::eventFilter(watched, event);
+}

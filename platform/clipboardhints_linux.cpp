@@ -1,0 +1,11 @@
+#include "platform/clipboardhints.h"
+
+namespace platform {
+
+// The password-manager hint understood by the desktop's clipboard managers.
+std::vector<ClipboardHint> secretClipboardHints()
+{
+    return {{"x-kde-passwordManagerHint", "secret"}};
+}
+
+} // namespace platform

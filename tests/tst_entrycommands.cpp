@@ -1,0 +1,750 @@
+// The commands on single entries, on an unlocked main window on the
+// offscreen platform. The editor and the message boxes are answered from a
+// timer; after every change the vault file is read back and compared with
+// the list.
+
+#include "app/appidentity.h"
+#include "app/resources.h"
+#include "app/settingskeys.h"
+#include "dialogs/addnewentry.h"
+#include "mainwindow/customlistwidgetitem.h"
+#include "mainwindow/quillmarte.h"
+#include "support/modalanswerer.h"
+#include "support/passphraseanswerer.h"
+#include "support/tempvaultfolder.h"
+#include "ui_quillmarte.h"
+#include "vault/database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString passphrase = QStringLiteral("correct horse battery");
+
+const char16_t* utf16Of(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QString idOf(int n)
+{
+    return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QJsonObject entry(const QString& title, const QString& user, const QString& password, const QString& url,
+                  bool pinned, int n)
+{
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("user"), user},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("url"), url},
+                       {QStringLiteral("notes"), QStringLiteral("notes of ") + title},
+                       {QStringLiteral("pinned"), pinned},
+                       {QStringLiteral("ID"), idOf(n)}};
+}
+
+// Lists as Cloud, Mail, Bank, Forum, Shop: Mail and Cloud are pinned, Forum
+// has no password and no URL.
+QJsonArray sampleEntries()
+{
+    return {
+        entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+              QStringLiteral("bank.example"), false, 1),
+        entry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+              QStringLiteral("https://mail.example"), true, 2),
+        entry(QStringLiteral("Forum"), QStringLiteral("ak"), QString(), QString(), false, 3),
+        entry(QStringLiteral("Shop"), QStringLiteral("anna@shop"), QStringLiteral("sh0p"),
+              QStringLiteral("http://shop.example"), false, 4),
+        entry(QStringLiteral("Cloud"), QStringLiteral("anna"), QStringLiteral("cl0ud"), QString(), true, 5)};
+}
+
+// A window unlocked over a vault file holding `entries`.
+class Fixture
+{
+public:
+    explicit Fixture(const QJsonArray& entries = sampleEntries())
+    {
+        Database database;
+        database.replaceFromDocument(QJsonDocument(entries));
+        if (!database.save(nullptr, nullptr, nullptr, utf16Of(passphrase), folder.location(), false))
+            return;
+        QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+        window = std::make_unique<Quillmarte>(false);
+        window->setUrlOpener([this](const QUrl& url) { opened << url; });
+        PassphraseAnswerer answerer(window.get(), window->settingsObject());
+        answerer.enqueue(passphrase);
+        window->show();
+        unlocked = QTest::qWaitFor(
+            [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
+        unlocked = unlocked && !window->lockStatePointer()->isLocked();
+        if (unlocked)
+            window->statusBar()->clearMessage();
+    }
+
+    QListWidget* list() const { return window->form()->listWidget; }
+    CustomListWidgetItem* item(int row) const
+    {
+        return dynamic_cast<CustomListWidgetItem*>(list()->item(row));
+    }
+
+    int rowOf(const QString& title) const
+    {
+        for (int row = 0; row < list()->count(); ++row) {
+            if (list()->item(row)->text() == title)
+                return row;
+        }
+        return -1;
+    }
+
+    // A click, as the item actions are enabled only by one.
+    void select(const QString& title) const
+    {
+        const QRect row = list()->visualItemRect(list()->item(rowOf(title)));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row.center());
+    }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int row = 0; row < list()->count(); ++row)
+            result << list()->item(row)->text();
+        return result;
+    }
+
+    QJsonArray vaultOnDisk() const
+    {
+        Database database;
+        if (!database.load(utf16Of(passphrase), folder.location()))
+            return {QStringLiteral("(the vault does not open)")};
+        return database.entries();
+    }
+
+    // The vault file holds what the list shows: the entries of the file, each
+    // with its title and ID, in the order a fill from the file gives (pinned
+    // in reverse store order, then the others in store order).
+    bool listMatchesVault(QString* why) const
+    {
+        const QJsonArray stored = vaultOnDisk();
+        QStringList pinned;
+        QStringList others;
+        for (const QJsonValue& value : stored) {
+            const QJsonObject entry = value.toObject();
+            const QString row = entry.value(QStringLiteral("title")).toString() + QLatin1Char('|') +
+                                entry.value(QStringLiteral("ID")).toString();
+            if (entry.value(QStringLiteral("pinned")).toBool())
+                pinned.prepend(row);
+            else
+                others << row;
+        }
+        QStringList shown;
+        for (int row = 0; row < list()->count(); ++row)
+            shown << item(row)->text() + QLatin1Char('|') + item(row)->id();
+        if (shown == pinned + others &&
+            QJsonDocument(stored) == QJsonDocument(window->entryStore().entries()))
+            return true;
+        *why = QStringLiteral("list: %1\nfile: %2")
+                   .arg(shown.join(QStringLiteral(", ")), (pinned + others).join(QStringLiteral(", ")));
+        return false;
+    }
+
+    // The entry count is the status bar's only label.
+    QString countText() const
+    {
+        const auto* label = window->statusBar()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        return label ? label->text() : QStringLiteral("(no count label)");
+    }
+
+    TempVaultFolder folder;
+    std::unique_ptr<Quillmarte> window;
+    QList<QUrl> opened;
+    bool unlocked = false;
+};
+
+#define VERIFY_LIST_MATCHES_VAULT(fixture)                                                                   \
+    do {                                                                                                     \
+        QString why;                                                                                         \
+        QVERIFY2((fixture).listMatchesVault(&why), qPrintable(why));                                         \
+    } while (false)
+
+struct EditorInput
+{
+    QString title;
+    QString user;
+    QString password;
+    QString url;
+    QString notes;
+    bool pinned = false;
+};
+
+// Answers the entry editor: with no input, Cancel; otherwise the fields are
+// replaced by the input and Save (or Edit) is clicked.
+ModalAnswerer::Answer editorAnswer(const std::optional<EditorInput>& input)
+{
+    return [input](QWidget* modal) {
+        auto* editor = qobject_cast<AddNewEntry*>(modal);
+        if (!editor)
+            return;
+        auto* buttons = editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!input) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        const auto retype = [editor](const char* name, const QString& text) {
+            auto* field = editor->findChild<QLineEdit*>(QLatin1String(name));
+            field->clear();
+            QTest::keyClicks(field, text);
+        };
+        retype("lineEdit_Title", input->title);
+        retype("lineEdit_Username", input->user);
+        retype("lineEdit_Password", input->password);
+        retype("lineEdit_Url", input->url);
+        editor->findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes"))->setPlainText(input->notes);
+        editor->findChild<QCheckBox*>(QStringLiteral("checkBoxPinned"))->setChecked(input->pinned);
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+}
+
+// Accepts the editor as it was filled in. An entry the editor will not save
+// (a field missing) is cancelled, so that the test fails instead of waiting.
+ModalAnswerer::Answer acceptEditorUnchanged()
+{
+    return [](QWidget* modal) {
+        auto* editor = qobject_cast<AddNewEntry*>(modal);
+        if (!editor)
+            return;
+        QPushButton* save =
+            editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save);
+        if (save->isEnabled())
+            save->click();
+        else
+            editor->reject();
+    };
+}
+
+bool isFreshId(const QString& id)
+{
+    static const QRegularExpression braced(
+        QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
+    return braced.match(id).hasMatch() && !id.startsWith(QLatin1String("{00000000-"));
+}
+
+enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser };
+
+QAction* actionFor(const Quillmarte& window, Command command)
+{
+    const Ui::QuillmarteClass* form = window.form();
+    switch (command) {
+    case Command::Edit:
+        return form->actionEdit;
+    case Command::Clone:
+        return form->actionClone;
+    case Command::Delete:
+        return form->actionDelete;
+    case Command::CopyPassword:
+        return form->actionCopyPassword;
+    case Command::CopyUsername:
+        return form->actionCopyUsername;
+    case Command::OpenInBrowser:
+        return form->actionOpen_in_Browser;
+    }
+    return nullptr;
+}
+
+// What the context menu holds, by action name and "-" for a separator, read
+// while it is open; it is then closed without choosing anything.
+QStringList contextMenuContents(Quillmarte& window, bool* shown)
+{
+    QStringList contents;
+    *shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        *shown = true;
+        for (const QAction* action : menu->actions())
+            contents << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+        menu->close();
+    });
+    closer.start(10);
+    QListWidget* list = window.form()->listWidget;
+    window.showContextMenu(list->viewport()->rect().center());
+    return contents;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class TestEntryCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void addEntry_data();
+    void addEntry();
+    void editEntry_data();
+    void editEntry();
+    void cloneKeepsContentsWithNewId();
+    void deleteEntry_data();
+    void deleteEntry();
+    void copyToClipboard_data();
+    void copyToClipboard();
+    void openInBrowser_data();
+    void openInBrowser();
+    void contextMenu_data();
+    void contextMenu();
+    void commandsWithoutSelection_data();
+    void commandsWithoutSelection();
+    void vaultLocksUnderDialog_data();
+    void vaultLocksUnderDialog();
+};
+
+void TestEntryCommands::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+}
+
+void TestEntryCommands::init()
+{
+    QSettings().clear();
+}
+
+void TestEntryCommands::addEntry_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<int>("expectedRow"); // -1: no new row
+
+    QTest::newRow("unpinned goes to the bottom") << true << false << 5;
+    QTest::newRow("pinned goes to the top") << true << true << 0;
+    QTest::newRow("Cancel changes nothing") << false << false << -1;
+}
+
+void TestEntryCommands::addEntry()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, pinned);
+    QFETCH(int, expectedRow);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    const QStringList titlesBefore = fixture.titles();
+
+    const EditorInput input{QStringLiteral("Travel"),     QStringLiteral("anna.t"),
+                            QStringLiteral("tr4vel pw"),  QStringLiteral("travel.example"),
+                            QStringLiteral("two\nlines"), pinned};
+    {
+        ModalAnswerer answerer(editorAnswer(save ? std::optional<EditorInput>(input) : std::nullopt));
+        fixture.window->form()->actionNew->trigger();
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Add New Entry")});
+    }
+
+    if (!save) {
+        QCOMPARE(fixture.titles(), titlesBefore);
+        QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+        QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+        return;
+    }
+    QCOMPARE(fixture.list()->count(), 6);
+    const CustomListWidgetItem* added = fixture.item(expectedRow);
+    QCOMPARE(added->text(), input.title);
+    QVERIFY2(isFreshId(added->id()), qPrintable(added->id()));
+    const QJsonObject stored = fixture.window->entryStore().entries().last().toObject();
+    const QJsonObject expected{
+        {QStringLiteral("title"), input.title},       {QStringLiteral("user"), input.user},
+        {QStringLiteral("password"), input.password}, {QStringLiteral("url"), input.url},
+        {QStringLiteral("notes"), input.notes},       {QStringLiteral("pinned"), pinned},
+        {QStringLiteral("ID"), added->id()}};
+    QCOMPARE(stored, expected);
+    QCOMPARE(fixture.countText(), QStringLiteral("6 entries "));
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::editEntry_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("byDoubleClick");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("expectedTitles");
+
+    QTest::newRow("unpinned, unchanged: moves to the bottom")
+        << "Bank" << false << true << QStringList{"Cloud", "Mail", "Forum", "Shop", "Bank"};
+    QTest::newRow("pinned: moves to the top")
+        << "Mail" << false << true << QStringList{"Mail", "Cloud", "Bank", "Forum", "Shop"};
+    QTest::newRow("double-click runs the editor")
+        << "Bank" << true << true << QStringList{"Cloud", "Mail", "Forum", "Shop", "Bank"};
+    QTest::newRow("Cancel keeps ID and place")
+        << "Bank" << false << false << QStringList{"Cloud", "Mail", "Bank", "Forum", "Shop"};
+}
+
+void TestEntryCommands::editEntry()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, byDoubleClick);
+    QFETCH(bool, save);
+    QFETCH(QStringList, expectedTitles);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    const int row = fixture.rowOf(title);
+    const QString oldId = fixture.item(row)->id();
+    const QJsonObject oldEntry = fixture.window->entryStore().findEntry(oldId);
+
+    QString editorTitle;
+    {
+        ModalAnswerer answerer(save ? acceptEditorUnchanged() : editorAnswer(std::nullopt));
+        if (byDoubleClick) {
+            // What the window system delivers for a double click.
+            QWidget* viewport = fixture.list()->viewport();
+            const QPoint centre = fixture.list()->visualItemRect(fixture.list()->item(row)).center();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+        } else {
+            fixture.select(title);
+            fixture.window->form()->actionEdit->trigger();
+        }
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Edit Entry")});
+    }
+
+    QCOMPARE(fixture.titles(), expectedTitles);
+    const CustomListWidgetItem* edited = fixture.item(fixture.rowOf(title));
+    if (!save) {
+        QCOMPARE(edited->id(), oldId);
+        QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+        return;
+    }
+    QVERIFY(edited->id() != oldId);
+    QVERIFY(isFreshId(edited->id()));
+    QVERIFY(fixture.window->entryStore().findEntry(oldId).isEmpty());
+    QJsonObject expected = oldEntry;
+    expected.insert(QStringLiteral("ID"), edited->id());
+    QCOMPARE(fixture.window->entryStore().entries().last().toObject(), expected);
+    QCOMPARE(fixture.countText(), QStringLiteral("5 entries "));
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::cloneKeepsContentsWithNewId()
+{
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    fixture.select(QStringLiteral("Mail"));
+
+    fixture.window->form()->actionClone->trigger();
+
+    QCOMPARE(fixture.titles(), (QStringList{"Mail", "Cloud", "Mail", "Bank", "Forum", "Shop"}));
+    const QString copyId = fixture.item(0)->id();
+    QVERIFY(isFreshId(copyId));
+    QCOMPARE(fixture.item(2)->id(), idOf(2));
+    QJsonObject expected = fixture.window->entryStore().findEntry(idOf(2));
+    expected.insert(QStringLiteral("ID"), copyId);
+    QCOMPARE(fixture.window->entryStore().entries().last().toObject(), expected);
+    QCOMPARE(fixture.countText(), QStringLiteral("6 entries "));
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::deleteEntry_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes deletes") << true;
+    QTest::newRow("Cancel keeps") << false;
+}
+
+void TestEntryCommands::deleteEntry()
+{
+    QFETCH(bool, yes);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    fixture.select(QStringLiteral("Forum"));
+
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    {
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            text = box->text();
+            informative = box->informativeText();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(yes ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        });
+        fixture.window->form()->actionDelete->trigger();
+    }
+
+    QCOMPARE(text, QStringLiteral("This will delete \"Forum\"."));
+    QCOMPARE(informative, QStringLiteral("Do you want to continue?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(defaultButton, QMessageBox::Yes);
+
+    if (!yes) {
+        QCOMPARE(fixture.titles(), (QStringList{"Cloud", "Mail", "Bank", "Forum", "Shop"}));
+        QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+        QCOMPARE(fixture.countText(), QStringLiteral("5 entries "));
+        return;
+    }
+    QCOMPARE(fixture.titles(), (QStringList{"Cloud", "Mail", "Bank", "Shop"}));
+    QVERIFY(fixture.window->entryStore().findEntry(idOf(3)).isEmpty());
+    QCOMPARE(fixture.countText(), QStringLiteral("4 entries "));
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::copyToClipboard_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("password") << Command::CopyPassword << "Mail"
+                              << "s3cret"
+                              << "Password copied";
+    QTest::newRow("user name") << Command::CopyUsername << "Shop"
+                               << "anna@shop"
+                               << "Username copied";
+    QTest::newRow("empty password") << Command::CopyPassword << "Forum"
+                                    << ""
+                                    << "Password copied";
+}
+
+// The copy carries the desktop's password-manager hint, so that clipboard
+// managers keep no history of it.
+void TestEntryCommands::copyToClipboard()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, title);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, message);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("something from before"));
+    fixture.select(title);
+
+    actionFor(*fixture.window, command)->trigger();
+    QElapsedTimer shown;
+    shown.start();
+
+    const QMimeData* copied = clipboard->mimeData(QClipboard::Clipboard);
+    QVERIFY(copied);
+    QVERIFY(copied->hasText());
+    QCOMPARE(copied->text(), expectedText);
+    QCOMPARE(copied->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    QCOMPARE(fixture.window->statusBar()->currentMessage(), message);
+
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage().isEmpty(), 5000);
+    QVERIFY2(shown.elapsed() >= 1900, qPrintable(QString::number(shown.elapsed())));
+    QCOMPARE(clipboard->text(), expectedText); // never cleared by the program
+}
+
+void TestEntryCommands::openInBrowser_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected"); // empty: the warning instead
+
+    QTest::newRow("no scheme") << "bank.example/login"
+                               << "https://bank.example/login";
+    QTest::newRow("http stays") << "http://shop.example"
+                                << "http://shop.example";
+    QTest::newRow("https stays") << "https://mail.example/inbox?x=1"
+                                 << "https://mail.example/inbox?x=1";
+    QTest::newRow("upper-case HTTP gets the prefix") << "HTTP://SHOP.example"
+                                                     << "https://HTTP://SHOP.example";
+    QTest::newRow("any http at the start stays") << "httpbin.example"
+                                                 << "httpbin.example";
+    QTest::newRow("other scheme gets the prefix") << "ftp://files.example"
+                                                  << "https://ftp://files.example";
+    QTest::newRow("empty: warning, nothing opened") << ""
+                                                    << "";
+}
+
+void TestEntryCommands::openInBrowser()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+
+    Fixture fixture(
+        {entry(QStringLiteral("Site"), QStringLiteral("anna"), QStringLiteral("pw"), url, false, 1)});
+    QVERIFY(fixture.unlocked);
+    fixture.select(QStringLiteral("Site"));
+
+    QString boxTitle;
+    QString boxText;
+    {
+        ModalAnswerer answerer([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxTitle = box->windowTitle();
+                boxText = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        fixture.window->form()->actionOpen_in_Browser->trigger();
+    }
+
+    if (expected.isEmpty()) {
+        QVERIFY(fixture.opened.isEmpty());
+        QCOMPARE(boxTitle, QStringLiteral("Quillmarte"));
+        QCOMPARE(boxText, QStringLiteral("The entry has no URL set. Edit the entry to add one."));
+        return;
+    }
+    QVERIFY(boxText.isEmpty());
+    QCOMPARE(fixture.opened, QList<QUrl>{QUrl(expected, QUrl::TolerantMode)});
+}
+
+void TestEntryCommands::contextMenu_data()
+{
+    QTest::addColumn<QString>("selected"); // empty: nothing selected
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("entry with URL")
+        << "Mail"
+        << QStringList{"actionEdit", "actionClone",           "-", "actionCopyPassword", "actionCopyUsername",
+                       "-",          "actionOpen_in_Browser", "-", "actionDelete"};
+    QTest::newRow("entry without URL")
+        << "Forum" << QStringList{"actionEdit",         "actionClone", "-", "actionCopyPassword",
+                                  "actionCopyUsername", "-",           "-", "actionDelete"};
+    QTest::newRow("nothing selected: no menu") << "" << QStringList{};
+}
+
+void TestEntryCommands::contextMenu()
+{
+    QFETCH(QString, selected);
+    QFETCH(QStringList, expected);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    if (!selected.isEmpty())
+        fixture.select(selected);
+
+    bool shown = false;
+    QCOMPARE(contextMenuContents(*fixture.window, &shown), expected);
+    QCOMPARE(shown, !expected.isEmpty());
+}
+
+void TestEntryCommands::commandsWithoutSelection_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("edit") << Command::Edit;
+    QTest::newRow("clone") << Command::Clone;
+    QTest::newRow("delete") << Command::Delete;
+    QTest::newRow("copy password") << Command::CopyPassword;
+    QTest::newRow("copy user name") << Command::CopyUsername;
+    QTest::newRow("open in browser") << Command::OpenInBrowser;
+}
+
+// The actions are disabled without a selection, but a shortcut or a caller
+// can still reach the slots.
+void TestEntryCommands::commandsWithoutSelection()
+{
+    QFETCH(Command, command);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    QVERIFY(fixture.list()->selectedItems().isEmpty());
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    QAction* action = actionFor(*fixture.window, command);
+    action->setEnabled(true);
+
+    ModalAnswerer answerer;
+    action->trigger();
+    QTest::qWait(50);
+
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(fixture.titles(), (QStringList{"Cloud", "Mail", "Bank", "Forum", "Shop"}));
+    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+    QVERIFY(fixture.window->statusBar()->currentMessage().isEmpty());
+    QVERIFY(fixture.opened.isEmpty());
+}
+
+void TestEntryCommands::vaultLocksUnderDialog_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("add") << "add";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("delete") << "delete";
+}
+
+// Idle time or a session lock minimises the window while a dialog of a
+// command is open; the lock clears the list under the command, which must
+// then leave things alone instead of using the row it had.
+void TestEntryCommands::vaultLocksUnderDialog()
+{
+    QFETCH(QString, command);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    fixture.select(QStringLiteral("Bank"));
+
+    const EditorInput input{QStringLiteral("Late"), QStringLiteral("u"), QStringLiteral("p"), {}, {}, false};
+    const auto answerEditor = editorAnswer(input);
+    {
+        ModalAnswerer answerer([&](QWidget* modal) {
+            fixture.window->showMinimized();
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->button(QMessageBox::Yes)->click();
+            else
+                answerEditor(modal);
+        });
+        if (command == QLatin1String("add"))
+            fixture.window->addNewEntry();
+        else if (command == QLatin1String("edit"))
+            fixture.window->editEntry();
+        else
+            fixture.window->deleteSelectedItem();
+        QCOMPARE(answerer.count(), 1);
+    }
+
+    QVERIFY(fixture.window->lockStatePointer()->isLocked());
+    QCOMPARE(fixture.list()->count(), 0);
+    QVERIFY(fixture.window->entryStore().entries().isEmpty());
+    QCOMPARE(fixture.vaultOnDisk(), sampleEntries());
+}
+
+QTEST_MAIN(TestEntryCommands)
+#include "tst_entrycommands.moc"
