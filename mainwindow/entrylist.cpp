@@ -55,20 +55,12 @@ void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
         action->setEnabled(enabled);
 }
 
-// Every row has the same height, so the list measures one row instead of
-// every row at each layout.
-void useUniformRows(QListWidget* list)
-{
-    list->setUniformItemSizes(true);
-}
-
 } // namespace
 
 void Quillmarte::populateEntryList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QListWidget* list = ui->listWidget;
-    useUniformRows(list);
     list->clear();
 
     // The order that inserting each pinned row at the top would give: pinned
@@ -111,7 +103,6 @@ void Quillmarte::populateEntryList()
 void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinned)
 {
     QListWidget* list = ui->listWidget;
-    useUniformRows(list);
     CustomListWidgetItem* item = makeEntryItem(title, id, pinned);
     if (pinned)
         list->insertItem(0, item);
