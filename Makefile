@@ -25,6 +25,7 @@ bench: build
 	./$(BUILD_DIR)/bench/vaultbench
 	./$(BUILD_DIR)/bench/startupbench
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
+	./$(BUILD_DIR)/bench/syncbench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

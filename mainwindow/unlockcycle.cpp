@@ -4,10 +4,12 @@
 #include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
+#include "sync/sshsync.h"
 #include "ui_quillmarte.h"
 #include "vault/secretwipe.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -64,8 +66,20 @@ void Quillmarte::setDataLocation(const QString& location)
     setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
 }
 
-// Synchronisation with a server hooks in here; without it the local file is used as it is.
-void Quillmarte::syncFromServer(const QString&) {}
+// A failed download is only logged: the local file is then used as it is.
+void Quillmarte::syncFromServer(const QString& vaultPath)
+{
+    if (!settings.value(SettingsKeys::SSHenabled, false).toBool())
+        return;
+    SshSync sync(&settings, this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusBar()->showMessage(QStringLiteral("Please wait...Syncing..."));
+    statusBar()->repaint();
+    if (!sync.download(vaultPath))
+        qWarning().noquote() << sync.lastError();
+    statusBar()->showMessage(QStringLiteral("Sync Ready"));
+    QApplication::restoreOverrideCursor();
+}
 
 void Quillmarte::PostActivate()
 {

@@ -2,13 +2,16 @@
 
 #include "app/settingskeys.h"
 #include "platform/filesync.h"
+#include "sync/sshsync.h"
 #include "vault/crypto.h"
 #include "vault/secretwipe.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
 #include <QUuid>
 
 #include <climits>
@@ -180,8 +183,22 @@ bool Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) 
     return true;
 }
 
-// Synchronisation with a server hooks in here once the vault is written.
-void Database::uploadIfEnabled(QWidget*, QStatusBar*, QSettings*, const QString&) const {}
+// A failed upload is shown but does not fail the save: the vault is on disk.
+void Database::uploadIfEnabled(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
+                               const QString& vaultPath) const
+{
+    if (!settings || !settings->value(SettingsKeys::SSHenabled, false).toBool())
+        return;
+    if (statusBar) {
+        statusBar->showMessage(QStringLiteral("Please wait...Syncing..."));
+        statusBar->repaint();
+    }
+    SshSync sync(settings, parent);
+    if (!sync.upload(vaultPath))
+        QMessageBox::critical(parent, QStringLiteral("Quillmarte"), sync.lastError(), QMessageBox::Ok);
+    if (statusBar)
+        statusBar->showMessage(QStringLiteral("Sync Ready"));
+}
 
 void Database::replaceFromDocument(const QJsonDocument& imported)
 {

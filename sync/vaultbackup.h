@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Copies of a local vault that a download was about to replace, kept beside
+// it as "<file>.<yyyyMMdd-HHmmss>.bak" (with "-2", "-3"... before ".bak" when
+// one second saw more than one). Only the newest few are kept.
+namespace VaultBackup {
+
+constexpr int keptCopies = 5;
+
+// Copies the file at `vaultPath` to an owner-only backup named after `when`,
+// then removes all but the newest keptCopies backups of that file (never the
+// one just written). Returns the backup's path, or an empty string when the
+// copy could not be made whole.
+QString keep(const QString& vaultPath, const QDateTime& when);
+
+// The backups of `vaultPath` by age, oldest first.
+QStringList existing(const QString& vaultPath);
+
+} // namespace VaultBackup

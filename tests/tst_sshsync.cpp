@@ -1,0 +1,956 @@
+// Synchronisation of the vault over SFTP against a real OpenSSH server on
+// 127.0.0.1 (SshdFixture): trusting host keys, failed log-ins, whole-file
+// transfers both ways, transfers broken off by the server going away, the
+// backups a download keeps, and the save and unlock that start transfers.
+// Host-key questions and error boxes are answered from a timer.
+
+#include "app/appidentity.h"
+#include "app/resources.h"
+#include "app/settingskeys.h"
+#include "mainwindow/quillmarte.h"
+#include "support/modalanswerer.h"
+#include "support/passphraseanswerer.h"
+#include "support/sshdfixture.h"
+#include "support/tempvaultfolder.h"
+#include "sync/sshsync.h"
+#include "vault/database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+const QString connectionFailed = QStringLiteral("SSH connection failed, check preferences?");
+const QString authenticationFailed = QStringLiteral("SSH authentication failed");
+const QString keyChanged =
+    QStringLiteral("Host key for server changed. For security reasons,\n connection will be stopped.");
+const QString otherKeyType = QStringLiteral(
+    "The host key for this server was not found but an othertype of key exists.\n An attacker might change "
+    "the "
+    "default server key to confuse your client into thinking the key does not exist. Aborting.");
+const QString syncing = QStringLiteral("Please wait...Syncing...");
+const QString syncReady = QStringLiteral("Sync Ready");
+const QString passphrase = QStringLiteral("correct horse battery");
+
+// Every vault below lives in a folder of this name, so its remote copy is this file.
+const QString folderName = QStringLiteral("Work");
+const QString remoteName = QStringLiteral(".Work_quillmarte.sync");
+const QString remoteAside = remoteName + QStringLiteral(".previous");
+const QString remoteStaging = remoteName + QStringLiteral(".upload");
+
+constexpr qsizetype largeVault = 10 * 1024 * 1024 + 123; // ends in a partial piece
+
+const QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.generate() & 0xff);
+    return bytes;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("(missing)");
+}
+
+bool put(const QString& path, const QByteArray& bytes,
+         QFileDevice::Permissions permissions = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+           file.setPermissions(permissions);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+const char16_t* utf16Of(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+// A data location named `folderName` inside a temporary folder.
+class WorkFolder
+{
+public:
+    explicit WorkFolder(const QString& name = folderName)
+    {
+        QDir(m_parent.path()).mkdir(name);
+        m_location = m_parent.path() + QLatin1Char('/') + name + QLatin1Char('/');
+    }
+    bool isValid() const { return m_parent.isValid() && QFileInfo(m_location).isDir(); }
+    QString location() const { return m_location; }
+    QString vaultPath() const { return Database::vaultFilePath(m_location); }
+
+private:
+    QTemporaryDir m_parent;
+    QString m_location;
+};
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QString informativeText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+enum class Reply { Accept, Cancel, Escape, Close };
+
+// Records each message box and answers it: Accept clicks Yes, or OK where there is no Yes.
+ModalAnswerer::Answer reply(Reply how, QList<SeenBox>* seen)
+{
+    return [how, seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        SeenBox record;
+        record.title = box->windowTitle();
+        record.text = box->text();
+        record.informativeText = box->informativeText();
+        record.icon = box->icon();
+        record.buttons = box->standardButtons();
+        record.defaultButton = box->standardButton(box->defaultButton());
+        seen->append(record);
+        switch (how) {
+        case Reply::Accept:
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+            break;
+        case Reply::Cancel:
+            box->button(QMessageBox::Cancel)->click();
+            break;
+        case Reply::Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case Reply::Close:
+            box->close();
+            break;
+        }
+    };
+}
+
+enum class Operation { Download, Upload, Exists };
+
+enum class Setup { WrongUser, NoAuthorisedKey, ServerStopped, NoServer, NoSftp };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Setup)
+
+class TestSshSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void remoteFileName_data();
+    void remoteFileName();
+
+    void newHostKeyAskedOnce_data();
+    void newHostKeyAskedOnce();
+    void refusedHostKeyWritesNothing_data();
+    void refusedHostKeyWritesNothing();
+    void changedHostKeyRefused_data();
+    void changedHostKeyRefused();
+    void knownHostsNotAFile();
+    void connectionFailures_data();
+    void connectionFailures();
+
+    void roundTrip_data();
+    void roundTrip();
+    void uploadReplacesOlderCopy();
+    void asideCopyAfterBrokenUpload_data();
+    void asideCopyAfterBrokenUpload();
+    void missingFiles_data();
+    void missingFiles();
+    void serverGoneMidTransfer_data();
+    void serverGoneMidTransfer();
+
+    void remoteChangesDuringDownload_data();
+    void remoteChangesDuringDownload();
+
+    void downloadKeepsLocalChanges_data();
+    void downloadKeepsLocalChanges();
+    void onlyNewestBackupsKept();
+
+    void saveUploads_data();
+    void saveUploads();
+    void syncFromServer_data();
+    void syncFromServer();
+    void unlockFetchesVaultFromServer();
+
+private:
+    SshSync client() { return SshSync(m_settings.get(), nullptr); }
+
+    std::unique_ptr<SshdFixture> m_server;
+    QTemporaryDir m_settingsFolder;
+    std::unique_ptr<QSettings> m_settings;
+    QByteArray m_authorizedKeys;
+};
+
+void TestSshSync::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+    // Keys come from the fixture's SSH directory only, never from an agent.
+    qunsetenv("SSH_AUTH_SOCK");
+
+    m_server = std::make_unique<SshdFixture>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    SshSync::setSshDirectoryForTesting(m_server->sshDirectory());
+    m_authorizedKeys = bytesOf(m_server->authorizedKeysPath());
+    QVERIFY(m_settingsFolder.isValid());
+}
+
+// Each test starts with a running server whose key is trusted, an empty
+// remote folder and settings that point at the server.
+void TestSshSync::init()
+{
+    if (!m_server->isRunning())
+        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->trustHostKey());
+    QVERIFY(put(m_server->authorizedKeysPath(), m_authorizedKeys));
+    for (const QString& name : filesIn(m_server->remoteDirectory()))
+        QVERIFY(QFile::remove(m_server->remotePath(name)));
+
+    // The main window's own store; a data location left in it would be
+    // created again by the next window.
+    QSettings().clear();
+    m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("settings.ini")),
+                                             QSettings::IniFormat);
+    m_settings->clear();
+    m_server->configure(m_settings.get());
+}
+
+void TestSshSync::cleanup()
+{
+    // A test that failed half-way may have left the server changed.
+    if (QTest::currentTestFailed())
+        m_server->stop();
+    SshSync::setTransferObserverForTesting({});
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+}
+
+void TestSshSync::remoteFileName_data()
+{
+    QTest::addColumn<QString>("localPath");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folder on a drive") << "D:/Vaults/Work/entries.qmt"
+                                       << ".Work_quillmarte.sync";
+    QTest::newRow("same folder name elsewhere") << "C:/A/Work/entries.qmt"
+                                                << ".Work_quillmarte.sync";
+    QTest::newRow("home folder") << "/home/anna/Quillmarte/entries.qmt"
+                                 << ".Quillmarte_quillmarte.sync";
+    QTest::newRow("root folder") << "/entries.qmt"
+                                 << "._quillmarte.sync";
+    QTest::newRow("non-ASCII folder")
+        << QStringLiteral("/srv/Tresor ü/entries.qmt") << QStringLiteral(".Tresor ü_quillmarte.sync");
+}
+
+void TestSshSync::remoteFileName()
+{
+    QFETCH(QString, localPath);
+    QFETCH(QString, expected);
+    QCOMPARE(SshSync::remoteFileName(localPath), expected);
+}
+
+void TestSshSync::newHostKeyAskedOnce_data()
+{
+    QTest::addColumn<QByteArray>("knownHosts"); // null: no file at all
+
+    QTest::newRow("no known_hosts file") << QByteArray();
+    QTest::newRow("empty known_hosts") << QByteArray("");
+    QTest::newRow("only another server known")
+        << QByteArray("[127.0.0.1]:1 ssh-ed25519 "
+                      "AAAAC3NzaC1lZDI1NTE5AAAAIHd6PPcd1Jlv6Ol6o5Nq3FqZR4pxiK/Bq4B4mC+8kK1B\n");
+}
+
+// The question carries the server key's SHA-256 hash; Yes records the key,
+// and the next connection asks nothing.
+void TestSshSync::newHostKeyAskedOnce()
+{
+    QFETCH(QByteArray, knownHosts);
+    QFile::remove(m_server->knownHostsPath());
+    if (!knownHosts.isNull())
+        QVERIFY(put(m_server->knownHostsPath(), knownHosts, ownerOnly));
+    WorkFolder folder;
+    QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    QList<SeenBox> seen;
+    {
+        ModalAnswerer answerer(reply(Reply::Accept, &seen));
+        SshSync sync = client();
+        QVERIFY2(sync.remoteFileExists(folder.vaultPath()), qPrintable(sync.lastError()));
+    }
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).title, QString());
+    QCOMPARE(seen.at(0).icon, QMessageBox::Question);
+    QCOMPARE(seen.at(0).text, QStringLiteral("The server is unknown. Do you trust the host key?"));
+    QCOMPARE(seen.at(0).informativeText,
+             QStringLiteral("Public key hash: ") + m_server->hostKeyFingerprint());
+    QCOMPARE(seen.at(0).buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(seen.at(0).defaultButton, QMessageBox::Yes);
+
+    const QByteArray recorded = bytesOf(m_server->knownHostsPath());
+    QVERIFY2(recorded.startsWith(knownHosts), recorded.constData());
+    QVERIFY2(recorded.contains("[127.0.0.1]:" + QByteArray::number(m_server->port()) + " ssh-ed25519 "),
+             recorded.constData());
+
+    seen.clear();
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    SshSync again = client();
+    QVERIFY2(again.remoteFileExists(folder.vaultPath()), qPrintable(again.lastError()));
+    QCOMPARE(seen.size(), 0);
+}
+
+void TestSshSync::refusedHostKeyWritesNothing_data()
+{
+    QTest::addColumn<Reply>("answer");
+    QTest::addColumn<bool>("knownHostsFile");
+
+    QTest::newRow("Cancel, no known_hosts file") << Reply::Cancel << false;
+    QTest::newRow("Cancel, other hosts known") << Reply::Cancel << true;
+    QTest::newRow("Escape") << Reply::Escape << true;
+    QTest::newRow("box closed") << Reply::Close << true;
+}
+
+void TestSshSync::refusedHostKeyWritesNothing()
+{
+    QFETCH(Reply, answer);
+    QFETCH(bool, knownHostsFile);
+    const QByteArray otherHost("[127.0.0.1]:1 ssh-ed25519 "
+                               "AAAAC3NzaC1lZDI1NTE5AAAAIHd6PPcd1Jlv6Ol6o5Nq3FqZR4pxiK/Bq4B4mC+8kK1B\n");
+    QFile::remove(m_server->knownHostsPath());
+    if (knownHostsFile)
+        QVERIFY(put(m_server->knownHostsPath(), otherHost, ownerOnly));
+    WorkFolder folder;
+    QVERIFY(put(folder.vaultPath(), "local vault"));
+    QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(answer, &seen));
+    SshSync sync = client();
+    QVERIFY(!sync.download(folder.vaultPath()));
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(sync.lastError(), QString());
+    QCOMPARE(QFile::exists(m_server->knownHostsPath()), knownHostsFile);
+    if (knownHostsFile)
+        QCOMPARE(bytesOf(m_server->knownHostsPath()), otherHost);
+    QCOMPARE(bytesOf(folder.vaultPath()), QByteArray("local vault"));
+}
+
+void TestSshSync::changedHostKeyRefused_data()
+{
+    QTest::addColumn<QString>("newKeyType");
+    QTest::addColumn<QString>("expectedError");
+
+    QTest::newRow("new key of the same type") << "ed25519" << keyChanged;
+    QTest::newRow("only a key of another type") << "ecdsa" << otherKeyType;
+}
+
+// A trusted key that no longer matches is refused outright: no question, and
+// known_hosts keeps the old key.
+void TestSshSync::changedHostKeyRefused()
+{
+    QFETCH(QString, newKeyType);
+    QFETCH(QString, expectedError);
+    const QByteArray trusted = bytesOf(m_server->knownHostsPath());
+    QVERIFY2(m_server->restart(newKeyType), qPrintable(m_server->errorString()));
+    WorkFolder folder;
+    QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    SshSync sync = client();
+    QVERIFY(!sync.download(folder.vaultPath()));
+
+    QCOMPARE(sync.lastError(), expectedError);
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(bytesOf(m_server->knownHostsPath()), trusted);
+    QVERIFY(!QFile::exists(folder.vaultPath()));
+}
+
+// A Yes whose key cannot be recorded refuses the connection with the
+// system's reason.
+void TestSshSync::knownHostsNotAFile()
+{
+    QVERIFY(QFile::remove(m_server->knownHostsPath()));
+    QVERIFY(QDir().mkdir(m_server->knownHostsPath()));
+    WorkFolder folder;
+    QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    SshSync sync = client();
+    const bool result = sync.remoteFileExists(folder.vaultPath());
+    QVERIFY(QDir().rmdir(m_server->knownHostsPath()));
+
+    QVERIFY(!result);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(sync.lastError(), qt_error_string(EISDIR));
+}
+
+void TestSshSync::connectionFailures_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("expectedError");
+
+    QTest::newRow("wrong user") << Setup::WrongUser << authenticationFailed;
+    QTest::newRow("client key not authorised") << Setup::NoAuthorisedKey << authenticationFailed;
+    QTest::newRow("closed port") << Setup::ServerStopped << connectionFailed;
+    QTest::newRow("no server set") << Setup::NoServer << connectionFailed;
+    QTest::newRow("server without SFTP") << Setup::NoSftp << QStringLiteral("SFTP initialization failed.");
+}
+
+// Failures before any file is touched; a closed port fails before the host
+// key could be asked about, even for an unknown server.
+void TestSshSync::connectionFailures()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, expectedError);
+    switch (setup) {
+    case Setup::WrongUser:
+        m_settings->setValue(SettingsKeys::SSHuser, QStringLiteral("quillmarte-no-such-user"));
+        break;
+    case Setup::NoAuthorisedKey:
+        QVERIFY(put(m_server->authorizedKeysPath(), QByteArray()));
+        break;
+    case Setup::ServerStopped:
+        m_server->stop();
+        QFile::remove(m_server->knownHostsPath());
+        break;
+    case Setup::NoServer:
+        m_settings->remove(SettingsKeys::SSHserver);
+        break;
+    case Setup::NoSftp:
+        QVERIFY2(m_server->restart(QStringLiteral("ed25519"), false), qPrintable(m_server->errorString()));
+        QVERIFY(m_server->trustHostKey());
+        break;
+    }
+    WorkFolder folder;
+    QVERIFY(put(folder.vaultPath(), "local vault"));
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    SshSync sync = client();
+    QVERIFY(!sync.upload(folder.vaultPath()));
+    QCOMPARE(sync.lastError(), expectedError);
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList());
+
+    if (setup == Setup::NoSftp)
+        m_server->stop(); // the next test gets a server with SFTP again
+}
+
+void TestSshSync::roundTrip_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("small vault") << qsizetype(92 + 300) << folderName;
+    QTest::newRow("empty file") << qsizetype(0) << folderName;
+    QTest::newRow("10 MB vault") << largeVault << folderName;
+    QTest::newRow("non-ASCII folder name") << qsizetype(4096) << QStringLiteral("Tresor ü");
+}
+
+// What goes up comes back byte for byte, under the folder's remote name and
+// owner-only on both sides, with nothing left over.
+void TestSshSync::roundTrip()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(QString, folder);
+    const QByteArray vault = randomBytes(size, 7);
+    const QString expectedRemote = QLatin1Char('.') + folder + QStringLiteral("_quillmarte.sync");
+    WorkFolder source(folder);
+    WorkFolder target(folder);
+    QVERIFY(source.isValid() && target.isValid());
+    QVERIFY(put(source.vaultPath(), vault));
+
+    SshSync up = client();
+    QVERIFY2(up.upload(source.vaultPath()), qPrintable(up.lastError()));
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{expectedRemote});
+    QVERIFY(bytesOf(m_server->remotePath(expectedRemote)) == vault);
+    QCOMPARE(QFile::permissions(m_server->remotePath(expectedRemote)), ownerOnly);
+
+    SshSync down = client();
+    QVERIFY2(down.download(target.vaultPath()), qPrintable(down.lastError()));
+    QVERIFY(bytesOf(target.vaultPath()) == vault);
+    QCOMPARE(filesIn(target.location()), QStringList{Database::vaultFileName()});
+    QCOMPARE(QFile::permissions(target.vaultPath()), ownerOnly);
+}
+
+// A copy made before uploads were owner-only, and the leftover of a broken
+// upload, are both replaced by an owner-only copy of the new vault.
+void TestSshSync::uploadReplacesOlderCopy()
+{
+    WorkFolder folder;
+    const QByteArray vault = randomBytes(50000, 11);
+    QVERIFY(put(folder.vaultPath(), vault));
+    QVERIFY(put(m_server->remotePath(remoteName), "older copy, world-readable"));
+    QVERIFY(put(m_server->remotePath(remoteStaging), "half an upload"));
+
+    SshSync sync = client();
+    QVERIFY2(sync.upload(folder.vaultPath()), qPrintable(sync.lastError()));
+
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{remoteName});
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == vault);
+    QCOMPARE(QFile::permissions(m_server->remotePath(remoteName)), ownerOnly);
+}
+
+void TestSshSync::asideCopyAfterBrokenUpload_data()
+{
+    QTest::addColumn<bool>("currentCopy");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Broken between moving the current copy aside and renaming the new one in.
+    QTest::newRow("only the aside copy") << false << QByteArray("aside copy");
+    // Broken after the rename, before the aside copy was removed.
+    QTest::newRow("current and aside copy") << true << QByteArray("current copy");
+}
+
+// Readers take the aside copy only when there is no current one; the next
+// upload leaves just the current copy.
+void TestSshSync::asideCopyAfterBrokenUpload()
+{
+    QFETCH(bool, currentCopy);
+    QFETCH(QByteArray, expected);
+    QVERIFY(put(m_server->remotePath(remoteAside), "aside copy"));
+    QVERIFY(put(m_server->remotePath(remoteStaging), "half an upload"));
+    if (currentCopy)
+        QVERIFY(put(m_server->remotePath(remoteName), "current copy"));
+    WorkFolder folder;
+
+    SshSync exists = client();
+    QVERIFY2(exists.remoteFileExists(folder.vaultPath()), qPrintable(exists.lastError()));
+    SshSync down = client();
+    QVERIFY2(down.download(folder.vaultPath()), qPrintable(down.lastError()));
+    QCOMPARE(bytesOf(folder.vaultPath()), expected);
+
+    QVERIFY(put(folder.vaultPath(), "newest vault"));
+    SshSync up = client();
+    QVERIFY2(up.upload(folder.vaultPath()), qPrintable(up.lastError()));
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{remoteName});
+    QCOMPARE(bytesOf(m_server->remotePath(remoteName)), QByteArray("newest vault"));
+}
+
+void TestSshSync::missingFiles_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("localVault");
+    QTest::addColumn<bool>("remoteCopy");
+    QTest::addColumn<QString>("expectedError"); // %1: the local vault path
+
+    QTest::newRow("download, no remote copy") << Operation::Download << true << false
+                                              << QStringLiteral("Unable to open remote file: ") + remoteName;
+    QTest::newRow("existence check, no remote copy")
+        << Operation::Exists << true << false
+        << QStringLiteral("Remote file ") + remoteName + QStringLiteral(" does not exist.");
+    QTest::newRow("upload, no local vault")
+        << Operation::Upload << false << true << QStringLiteral("Unable to open %1");
+}
+
+// Nothing that exists is changed when the other side is missing.
+void TestSshSync::missingFiles()
+{
+    QFETCH(Operation, operation);
+    QFETCH(bool, localVault);
+    QFETCH(bool, remoteCopy);
+    QFETCH(QString, expectedError);
+    WorkFolder folder;
+    if (localVault)
+        QVERIFY(put(folder.vaultPath(), "local vault"));
+    if (remoteCopy)
+        QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    SshSync sync = client();
+    bool result = true;
+    switch (operation) {
+    case Operation::Download:
+        result = sync.download(folder.vaultPath());
+        break;
+    case Operation::Upload:
+        result = sync.upload(folder.vaultPath());
+        break;
+    case Operation::Exists:
+        result = sync.remoteFileExists(folder.vaultPath());
+        break;
+    }
+    QVERIFY(!result);
+    QCOMPARE(sync.lastError(), expectedError.contains(QLatin1String("%1"))
+                                   ? expectedError.arg(folder.vaultPath())
+                                   : expectedError);
+    QCOMPARE(filesIn(folder.location()), localVault ? QStringList{Database::vaultFileName()} : QStringList());
+    if (localVault)
+        QCOMPARE(bytesOf(folder.vaultPath()), QByteArray("local vault"));
+    QCOMPARE(filesIn(m_server->remoteDirectory()), remoteCopy ? QStringList{remoteName} : QStringList());
+    if (remoteCopy)
+        QCOMPARE(bytesOf(m_server->remotePath(remoteName)), QByteArray("remote copy"));
+}
+
+void TestSshSync::serverGoneMidTransfer_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("expectedError");
+
+    QTest::newRow("download") << Operation::Download << QStringLiteral("Error while reading remote file.");
+    QTest::newRow("upload") << Operation::Upload << QStringLiteral("Copying file to sftp server failed.");
+}
+
+// The server is killed, with the connection it serves, once a megabyte has
+// moved: both the local vault and the server's copy stay as they were.
+void TestSshSync::serverGoneMidTransfer()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, expectedError);
+    const QByteArray local = randomBytes(largeVault, 21);
+    const QByteArray remote = randomBytes(largeVault, 22);
+    WorkFolder folder;
+    QVERIFY(put(folder.vaultPath(), local, ownerOnly));
+    QVERIFY(put(m_server->remotePath(remoteName), remote, ownerOnly));
+
+    qint64 movedAtStop = -1;
+    SshSync::setTransferObserverForTesting([this, &movedAtStop](qint64 moved) {
+        if (movedAtStop < 0 && moved >= 1024 * 1024) {
+            movedAtStop = moved;
+            m_server->stop();
+        }
+    });
+    SshSync sync = client();
+    const bool result = operation == Operation::Download ? sync.download(folder.vaultPath())
+                                                         : sync.upload(folder.vaultPath());
+    SshSync::setTransferObserverForTesting({});
+
+    QVERIFY2(movedAtStop > 0 && movedAtStop < largeVault, qPrintable(QString::number(movedAtStop)));
+    QVERIFY(!result);
+    QCOMPARE(sync.lastError(), expectedError);
+    QCOMPARE(filesIn(folder.location()), QStringList{Database::vaultFileName()});
+    QVERIFY(bytesOf(folder.vaultPath()) == local);
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == remote);
+
+    // Back up again, the server still hands out its old copy.
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->trustHostKey());
+    m_server->configure(m_settings.get());
+    WorkFolder fresh;
+    SshSync down = client();
+    QVERIFY2(down.download(fresh.vaultPath()), qPrintable(down.lastError()));
+    QVERIFY(bytesOf(fresh.vaultPath()) == remote);
+}
+
+void TestSshSync::remoteChangesDuringDownload_data()
+{
+    QTest::addColumn<qint64>("newSize");
+
+    QTest::newRow("shrinks") << qint64(5 * 1024 * 1024 + 1000);
+    QTest::newRow("grows") << qint64(largeVault + 100000);
+}
+
+// Pieces are asked for ahead, each at its own offset. When the server's file
+// changes size underneath, what arrives is still its bytes in order, with no
+// gap and nothing twice.
+void TestSshSync::remoteChangesDuringDownload()
+{
+    QFETCH(qint64, newSize);
+    const QByteArray original = randomBytes(largeVault, 41);
+    const QByteArray appended = randomBytes(newSize - largeVault, 42);
+    QVERIFY(put(m_server->remotePath(remoteName), original));
+    WorkFolder folder;
+
+    bool changed = false;
+    SshSync::setTransferObserverForTesting([&](qint64 moved) {
+        if (changed || moved < 64 * 1024)
+            return;
+        changed = true;
+        QFile remote(m_server->remotePath(remoteName));
+        if (newSize < largeVault)
+            QVERIFY(remote.resize(newSize));
+        else
+            QVERIFY(remote.open(QIODevice::Append) && remote.write(appended) == appended.size());
+    });
+    SshSync sync = client();
+    QVERIFY2(sync.download(folder.vaultPath()), qPrintable(sync.lastError()));
+
+    QVERIFY(changed);
+    const QByteArray expected = newSize < largeVault ? original.left(newSize) : original + appended;
+    const QByteArray arrived = bytesOf(folder.vaultPath());
+    QCOMPARE(arrived.size(), expected.size());
+    QVERIFY(arrived == expected);
+}
+
+void TestSshSync::downloadKeepsLocalChanges_data()
+{
+    QTest::addColumn<QByteArray>("local"); // null: no local vault
+    QTest::addColumn<bool>("backupExpected");
+
+    const QByteArray server = randomBytes(70000, 31);
+    QByteArray lastByteChanged = server;
+    lastByteChanged[lastByteChanged.size() - 1] = static_cast<char>(server.back() ^ 1);
+
+    QTest::newRow("local vault differs") << randomBytes(5000, 32) << true;
+    QTest::newRow("differs in the last byte only") << lastByteChanged << true;
+    QTest::newRow("local vault is a prefix") << server.left(65536) << true;
+    QTest::newRow("same bytes") << server << false;
+    QTest::newRow("no local vault") << QByteArray() << false;
+}
+
+// A download that replaces differing local bytes first keeps them, owner-only,
+// under a name with the time; equal bytes leave the vault file alone.
+void TestSshSync::downloadKeepsLocalChanges()
+{
+    QFETCH(QByteArray, local);
+    QFETCH(bool, backupExpected);
+    const QByteArray server = randomBytes(70000, 31);
+    WorkFolder folder;
+    if (!local.isNull())
+        QVERIFY(put(folder.vaultPath(), local, ownerOnly));
+    QVERIFY(put(m_server->remotePath(remoteName), server));
+    const QDateTime modifiedBefore = QFileInfo(folder.vaultPath()).lastModified();
+
+    if (backupExpected)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "differed from the server's copy.*entries\\.qmt\\."
+                                               "\\d{8}-\\d{6}\\.bak")));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    SshSync sync = client();
+    QVERIFY2(sync.download(folder.vaultPath()), qPrintable(sync.lastError()));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    QVERIFY(bytesOf(folder.vaultPath()) == server);
+    const QStringList backups = filesIn(folder.location()).filter(QStringLiteral(".bak"));
+    if (!backupExpected) {
+        QCOMPARE(backups, QStringList());
+        if (!local.isNull())
+            QCOMPARE(QFileInfo(folder.vaultPath()).lastModified(), modifiedBefore);
+        return;
+    }
+    QCOMPARE(backups.size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^entries\\.qmt\\.(\\d{8}-\\d{6})\\.bak$")).match(backups.at(0));
+    QVERIFY2(match.hasMatch(), qPrintable(backups.at(0)));
+    const QDateTime stamped = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+    QVERIFY2(stamped >= before && stamped <= after, qPrintable(match.captured(1)));
+    const QString backupPath = folder.location() + backups.at(0);
+    QVERIFY(bytesOf(backupPath) == local);
+    QCOMPARE(QFile::permissions(backupPath), ownerOnly);
+}
+
+// With five backups already there, a sixth removes the oldest; files that
+// only look similar are left alone.
+void TestSshSync::onlyNewestBackupsKept()
+{
+    WorkFolder folder;
+    const QStringList older{
+        QStringLiteral("entries.qmt.20200101-120000.bak"), QStringLiteral("entries.qmt.20200102-120000.bak"),
+        QStringLiteral("entries.qmt.20200102-120000-2.bak"),
+        QStringLiteral("entries.qmt.20200103-120000.bak"), QStringLiteral("entries.qmt.20200104-120000.bak")};
+    const QStringList unrelated{QStringLiteral("entries.qmt.old.bak"),
+                                QStringLiteral("notes.20190101-120000.bak"),
+                                QStringLiteral("entries.qmt.20190101-120000.bak.txt")};
+    for (const QString& name : older + unrelated)
+        QVERIFY(put(folder.location() + name, name.toUtf8(), ownerOnly));
+    QVERIFY(put(folder.vaultPath(), "local changes", ownerOnly));
+    QVERIFY(put(m_server->remotePath(remoteName), "server copy"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("differed from the server's copy")));
+    SshSync sync = client();
+    QVERIFY2(sync.download(folder.vaultPath()), qPrintable(sync.lastError()));
+
+    QStringList added = filesIn(folder.location());
+    for (const QString& name : older + unrelated + QStringList{Database::vaultFileName()})
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    const QString newest = added.at(0);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^entries\\.qmt\\.\\d{8}-\\d{6}\\.bak$")).match(newest).hasMatch(),
+        qPrintable(newest));
+    QStringList expected = older.mid(1) + unrelated;
+    expected << newest << Database::vaultFileName();
+    expected.sort();
+    QCOMPARE(filesIn(folder.location()), expected);
+    QCOMPARE(bytesOf(folder.location() + newest), QByteArray("local changes"));
+}
+
+void TestSshSync::saveUploads_data()
+{
+    QTest::addColumn<bool>("syncEnabled");
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QStringList>("expectedBoxes");
+
+    QTest::newRow("sync on") << true << true << QStringList();
+    QTest::newRow("sync on, server down") << true << false << QStringList{connectionFailed};
+    QTest::newRow("sync off") << false << true << QStringList();
+}
+
+// The save's result never depends on the upload; a failed upload shows one
+// box, and the status bar ends with "Sync Ready" either way. With sync off
+// the server never hears from the program.
+void TestSshSync::saveUploads()
+{
+    QFETCH(bool, syncEnabled);
+    QFETCH(bool, serverUp);
+    QFETCH(QStringList, expectedBoxes);
+    m_settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
+    if (!serverUp)
+        m_server->stop();
+    WorkFolder folder;
+    QStatusBar statusBar;
+    QStringList statusTexts;
+    connect(&statusBar, &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
+        if (!text.isEmpty())
+            statusTexts << text;
+    });
+    const int connectionsBefore = m_server->connectionCount();
+
+    Database database;
+    database.addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
+                      QString(), false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    QVERIFY(
+        database.save(nullptr, &statusBar, m_settings.get(), utf16Of(passphrase), folder.location(), false));
+
+    QStringList boxes;
+    for (const SeenBox& box : seen)
+        boxes << box.text;
+    QCOMPARE(boxes, expectedBoxes);
+    for (const SeenBox& box : seen) {
+        QCOMPARE(box.title, QStringLiteral("Quillmarte"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::Ok);
+    }
+    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
+    QVERIFY(Database().load(utf16Of(passphrase), folder.location()));
+    const bool uploaded = syncEnabled && serverUp;
+    QCOMPARE(filesIn(m_server->remoteDirectory()), uploaded ? QStringList{remoteName} : QStringList());
+    if (uploaded)
+        QVERIFY(bytesOf(m_server->remotePath(remoteName)) == bytesOf(folder.vaultPath()));
+    QCOMPARE(m_server->connectionCount() - connectionsBefore, uploaded ? 1 : 0);
+}
+
+void TestSshSync::syncFromServer_data()
+{
+    QTest::addColumn<bool>("syncEnabled");
+    QTest::addColumn<bool>("serverUp");
+
+    QTest::newRow("sync on") << true << true;
+    QTest::newRow("sync on, server down") << true << false;
+    QTest::newRow("sync off") << false << true;
+}
+
+// The download before an unlock: a failure is only logged, the status bar
+// ends with "Sync Ready", and the wait cursor is gone afterwards.
+void TestSshSync::syncFromServer()
+{
+    QFETCH(bool, syncEnabled);
+    QFETCH(bool, serverUp);
+    WorkFolder folder;
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+    Quillmarte window(false);
+    QSettings* settings = window.settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
+    if (!serverUp)
+        m_server->stop();
+    QVERIFY(put(m_server->remotePath(remoteName), "server copy"));
+    QStringList statusTexts;
+    connect(window.statusBar(), &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
+        if (!text.isEmpty())
+            statusTexts << text;
+    });
+    const int connectionsBefore = m_server->connectionCount();
+
+    if (syncEnabled && !serverUp)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(connectionFailed));
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    window.syncFromServer(folder.vaultPath());
+
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    const bool downloaded = syncEnabled && serverUp;
+    QCOMPARE(bytesOf(folder.vaultPath()), downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
+    QCOMPARE(m_server->connectionCount() - connectionsBefore, downloaded ? 1 : 0);
+}
+
+// A vault that exists only on the server arrives before the unlock looks for
+// the local file, so the unlock dialog (not the new-vault one) opens it.
+void TestSshSync::unlockFetchesVaultFromServer()
+{
+    WorkFolder elsewhere;
+    Database original;
+    original.addEntry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("üñï©ødé"), QString(),
+                      QString(), true, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"));
+    QVERIFY(original.save(nullptr, nullptr, nullptr, utf16Of(passphrase), elsewhere.location(), false));
+    QVERIFY(put(m_server->remotePath(remoteName), bytesOf(elsewhere.vaultPath())));
+
+    WorkFolder folder;
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+    Quillmarte window(false);
+    m_server->configure(window.settingsObject());
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
+    PassphraseAnswerer answerer(&window, window.settingsObject());
+    answerer.enqueue(passphrase);
+
+    window.show();
+    QVERIFY(QTest::qWaitFor(
+        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
+
+    QCOMPARE(answerer.dialogs().size(), 1);
+    QVERIFY(!answerer.dialogs().at(0).againVisible);
+    QCOMPARE(answerer.messages(), QStringList());
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    QCOMPARE(window.entryStore().entries(), original.entries());
+    QVERIFY(bytesOf(folder.vaultPath()) == bytesOf(elsewhere.vaultPath()));
+
+    // Leave without the close's save, which would upload again.
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+QTEST_MAIN(TestSshSync)
+#include "tst_sshsync.moc"
