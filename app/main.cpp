@@ -1,9 +1,12 @@
 #include "app/appidentity.h"
 #include "app/appstyle.h"
 #include "app/darkstylesheet.h"
+#include "app/idlefilter.h"
+#include "app/nativeeventfilter.h"
 #include "app/resources.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/processhardening.h"
+#include "platform/sessionlocksource.h"
 #include "platform/systemtheme.h"
 
 #include <QApplication>
@@ -21,7 +24,20 @@ int main(int argc, char* argv[])
     platform::hardenProcess();
 
     Quillmarte window(darkTheme);
+
+    auto* idleFilter =
+        new IdleFilter(&application, IdleFilter::intervalFromSettings(*window.settingsObject()));
+    idleFilter->setMainWindow(&window);
+    window.setIdleFilter(idleFilter);
+    application.installEventFilter(idleFilter);
     application.installEventFilter(&window);
+
+    MyNativeEventFilter nativeEventFilter(window.lockStatePointer(), &window);
+    application.installNativeEventFilter(&nativeEventFilter);
+    // Where the session lock is announced on a bus rather than to the window.
+    platform::SessionLockSource sessionLockSource;
+    QObject::connect(&sessionLockSource, &platform::SessionLockSource::sessionLocked, &window,
+                     [&nativeEventFilter] { nativeEventFilter.onSessionLocked(); });
 
     if (darkTheme)
         DarkStyleSheet::apply(application);

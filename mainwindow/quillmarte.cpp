@@ -1,5 +1,6 @@
 #include "mainwindow/quillmarte.h"
 
+#include "app/idlefilter.h"
 #include "app/settingskeys.h"
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
@@ -117,5 +118,9 @@ void Quillmarte::importEntries() {}
 void Quillmarte::findDuplicates() {}
 void Quillmarte::showAbout() {}
 void Quillmarte::openHomepage() {}
-void Quillmarte::changeProfile(QString) {}
-void Quillmarte::rebuildProfilesMenu() {}
+
+void Quillmarte::setIdleFilter(IdleFilter* filter)
+{
+    idleFilter = filter;
+    filter->setLockState(&lockState);
+}

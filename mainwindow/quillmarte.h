@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class IdleFilter;
 class QLabel;
 class QListWidgetItem;
 class QUrl;
@@ -48,6 +49,11 @@ public:
     void createEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                      bool pinned, const QString& notes);
     void syncFromServer(const QString& vaultPath);
+    void rebuildProfilesMenu();
+    void addProfileAction(const QString& path);
+
+    // Keeps the idle filter for the preferences and lends it the lock state.
+    void setIdleFilter(IdleFilter* filter);
 
     // What "Open in Browser" hands the URL to; empty means the desktop's
     // default handler.
@@ -88,12 +94,12 @@ private:
     void setDataLocation(const QString& location);
     void showEncryptionFailed(const QString& location);
     void showUnableToCreatePath(const QString& location);
-    void rebuildProfilesMenu();
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
     QString dataLocation;
     Database database;
+    IdleFilter* idleFilter = nullptr;
     QLabel* entryCountLabel = nullptr;
     LockState lockState;
     PassphraseCustody passphraseCustody;

@@ -197,8 +197,9 @@ void TestMainWindow::construction_data()
     QTest::newRow("light, no profiles") << false << QVariant() << true;
     QTest::newRow("dark, no profiles") << true << QVariant() << true;
     QTest::newRow("profiles present but empty") << false << QVariant(QStringList()) << false;
+    // A folder that exists: the menu rebuild drops registered folders that have gone.
     QTest::newRow("profiles present")
-        << true << QVariant(QStringList{QStringLiteral("/elsewhere/")}) << false;
+        << true << QVariant(QStringList{QDir::tempPath() + QLatin1Char('/')}) << false;
 }
 
 void TestMainWindow::construction()

@@ -1,0 +1,70 @@
+#include "app/idlefilter.h"
+
+#include "app/settingskeys.h"
+#include "mainwindow/lockstate.h"
+
+#include <QEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+
+IdleFilter::IdleFilter(QObject* parent, int interval)
+    : QObject(parent), m_timer(new QTimer(this)), m_interval(interval)
+{
+    m_timer->start(m_interval);
+    connect(m_timer, &QTimer::timeout, this, &IdleFilter::Timeout);
+}
+
+IdleFilter::~IdleFilter() = default;
+
+int IdleFilter::intervalFromSettings(const QSettings& settings)
+{
+    const qint64 minutes =
+        settings.value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt();
+    // The preferences allow 1 to 60 minutes; a value edited by hand must not
+    // overflow.
+    return static_cast<int>(std::clamp<qint64>(minutes * SettingsKeys::MillisecondsPerMinute, 0, INT_MAX));
+}
+
+void IdleFilter::setMainWindow(QWidget* window)
+{
+    m_window = window;
+}
+
+void IdleFilter::setLockState(LockState* lockState)
+{
+    m_lockState = lockState;
+}
+
+int IdleFilter::interval() const
+{
+    return m_interval;
+}
+
+void IdleFilter::setInterval(int interval)
+{
+    m_interval = interval;
+    m_timer->setInterval(m_interval);
+}
+
+// Runs for every event of the application, so it does no more than this.
+// Timer events are left out: the countdown's own expiry is one.
+bool IdleFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Timer)
+        m_timer->start(m_interval);
+    return QObject::eventFilter(watched, event);
+}
+
+// The window's minimise does the locking. The countdown goes on, and its later
+// expiries find the vault locked.
+void IdleFilter::Timeout()
+{
+    if (m_lockState && m_lockState->isLocked())
+        return;
+    if (m_window)
+        m_window->showMinimized();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+class LockState;
+class QEvent;
+class QSettings;
+class QTimer;
+class QWidget;
+
+// Minimises the main window, which locks the vault, when the application has
+// seen no event but timer events for the whole interval. Installed on the
+// application object, it sees every event and restarts its countdown on each
+// one; it never consumes an event.
+class IdleFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `interval` in milliseconds; the countdown starts at once.
+    IdleFilter(QObject* parent, int interval);
+    ~IdleFilter() override;
+
+    // "LockInterval" (minutes, default 5) in milliseconds.
+    static int intervalFromSettings(const QSettings& settings);
+
+    void setMainWindow(QWidget* window);
+    void setLockState(LockState* lockState);
+
+    int interval() const;
+    // Applies to the running countdown at once.
+    void setInterval(int interval);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void Timeout();
+
+private:
+    QTimer* m_timer;
+    int m_interval;
+    QWidget* m_window = nullptr;
+    LockState* m_lockState = nullptr;
+};

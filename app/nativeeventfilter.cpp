@@ -1,0 +1,29 @@
+#include "app/nativeeventfilter.h"
+
+#include "mainwindow/lockstate.h"
+#include "platform/sessionmessage.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+MyNativeEventFilter::MyNativeEventFilter(LockState* lockState, QWidget* window)
+    : m_lockState(lockState), m_window(window)
+{
+}
+
+MyNativeEventFilter::~MyNativeEventFilter() = default;
+
+bool MyNativeEventFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType == QByteArrayLiteral("windows_generic_MSG") && platform::isSessionLockMessage(message))
+        onSessionLocked();
+    return false;
+}
+
+void MyNativeEventFilter::onSessionLocked()
+{
+    if (m_lockState && m_lockState->isLocked())
+        return;
+    if (m_window)
+        m_window->showMinimized();
+}

@@ -1,0 +1,54 @@
+// The Profiles menu: one action per registered data location, and the switch
+// to the location an action stands for. Locations are compared as exact,
+// case-sensitive strings, never normalised.
+
+#include "app/settingskeys.h"
+#include "mainwindow/quillmarte.h"
+#include "ui_quillmarte.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+// Drops registered folders that no longer exist, except the current one,
+// which is created again instead.
+void Quillmarte::rebuildProfilesMenu()
+{
+    ui->menuProfiles->clear();
+
+    QStringList profiles = settings.value(SettingsKeys::Profiles).toStringList();
+    QStringList vanished;
+    for (const QString& profile : std::as_const(profiles)) {
+        if (QFileInfo(profile).isDir()) {
+            addProfileAction(profile);
+        } else if (profile == dataLocation) {
+            QDir().mkpath(profile);
+            addProfileAction(profile);
+        } else {
+            vanished << profile;
+        }
+    }
+    for (const QString& profile : std::as_const(vanished))
+        profiles.removeAll(profile);
+    settings.setValue(SettingsKeys::Profiles, profiles);
+}
+
+void Quillmarte::addProfileAction(const QString& path)
+{
+    const QList<QAction*> actions = ui->menuProfiles->actions();
+    for (const QAction* action : actions) {
+        if (action->text() == path)
+            return;
+    }
+    QAction* action = ui->menuProfiles->addAction(path);
+    connect(action, &QAction::triggered, this, [this, path] { changeProfile(path); });
+}
+
+void Quillmarte::changeProfile(QString profilePath)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    openDataLocation(profilePath);
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,12 @@
+#include "platform/sessionmessage.h"
+
+// Linux announces a locked session on D-Bus (see SessionLockSource), never in
+// a native message.
+namespace platform {
+
+bool isSessionLockMessage(const void*)
+{
+    return false;
+}
+
+} // namespace platform

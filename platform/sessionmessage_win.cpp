@@ -1,0 +1,13 @@
+#include "platform/sessionmessage.h"
+
+#include <windows.h>
+
+namespace platform {
+
+bool isSessionLockMessage(const void* message)
+{
+    const auto* msg = static_cast<const MSG*>(message);
+    return msg && msg->message == WM_WTSSESSION_CHANGE && msg->wParam == WTS_SESSION_LOCK;
+}
+
+} // namespace platform

@@ -1,0 +1,421 @@
+// Automatic locking: the idle countdown and the native session-lock filter,
+// first on a plain widget with a lock flag, then on the main window, where a
+// minimise saves and locks the vault.
+
+#include "app/appidentity.h"
+#include "app/idlefilter.h"
+#include "app/nativeeventfilter.h"
+#include "app/resources.h"
+#include "app/settingskeys.h"
+#include "mainwindow/lockstate.h"
+#include "mainwindow/quillmarte.h"
+#include "support/passphraseanswerer.h"
+#include "support/tempvaultfolder.h"
+#include "vault/database.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+const QString passphrase = QStringLiteral("correct horse battery");
+
+// Receives the QEvent::User events posted as activity: events that are
+// neither timer events nor anything Qt sends by itself.
+class EventCounter : public QObject
+{
+public:
+    int received = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User) {
+            ++received;
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+// The idle filter as main sets it up, on a given window and lock flag.
+std::unique_ptr<IdleFilter> installIdleFilter(int interval, QWidget* window, LockState* lockState)
+{
+    auto filter = std::make_unique<IdleFilter>(qApp, interval);
+    filter->setMainWindow(window);
+    filter->setLockState(lockState);
+    qApp->installEventFilter(filter.get());
+    return filter;
+}
+
+QTimer* countdownOf(IdleFilter& filter)
+{
+    return filter.findChild<QTimer*>();
+}
+
+// The layout of a Windows MSG, filled in by hand. Only Windows decodes it;
+// elsewhere no native message is a session lock.
+struct FakeWindowsMessage
+{
+    void* window = nullptr;
+    unsigned int message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+    std::uint32_t time = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t privateData = 0;
+};
+
+constexpr unsigned int sessionChangeMessage = 0x02B1;
+constexpr std::uintptr_t sessionLockCode = 7;
+constexpr std::uintptr_t sessionUnlockCode = 8;
+constexpr unsigned int paintMessage = 0x000F;
+
+#ifdef Q_OS_WIN
+constexpr bool sessionLockComesAsMessage = true;
+#else
+constexpr bool sessionLockComesAsMessage = false;
+#endif
+
+QJsonObject entry(const QString& title, const QString& id)
+{
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("user"), QStringLiteral("anna")},
+                       {QStringLiteral("password"), QStringLiteral("pw")},
+                       {QStringLiteral("url"), QString()},
+                       {QStringLiteral("notes"), QString()},
+                       {QStringLiteral("pinned"), false},
+                       {QStringLiteral("ID"), id}};
+}
+
+const char16_t* utf16Of(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QByteArray json(const QJsonArray& entries)
+{
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+QByteArray readVault(const QString& location)
+{
+    Database database;
+    if (!database.load(utf16Of(passphrase), location))
+        return QByteArrayLiteral("(the vault does not open)");
+    return json(database.entries());
+}
+
+enum class Activity { TimerTicks, PostedEvents, KeyPresses, QueuedCalls };
+enum class Trigger { IdleExpiry, SessionLock };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Activity)
+Q_DECLARE_METATYPE(Trigger)
+
+class TestAutoLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void intervalFromSettings_data();
+    void intervalFromSettings();
+    void minimisesOnlyWhileUnlocked_data();
+    void minimisesOnlyWhileUnlocked();
+    void activityRestartsCountdown_data();
+    void activityRestartsCountdown();
+    void newIntervalAppliesAtOnce_data();
+    void newIntervalAppliesAtOnce();
+    void nativeMessagesPassOn_data();
+    void nativeMessagesPassOn();
+
+    void idleWindowLocksVault_data();
+    void idleWindowLocksVault();
+};
+
+void TestAutoLock::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+}
+
+void TestAutoLock::init()
+{
+    QSettings().clear();
+}
+
+void TestAutoLock::intervalFromSettings_data()
+{
+    QTest::addColumn<QVariant>("minutes"); // invalid: no "LockInterval" stored
+    QTest::addColumn<int>("milliseconds");
+
+    QTest::newRow("not stored: five minutes") << QVariant() << 300000;
+    QTest::newRow("one minute") << QVariant(1) << 60000;
+    QTest::newRow("an hour") << QVariant(60) << 3600000;
+}
+
+void TestAutoLock::intervalFromSettings()
+{
+    QFETCH(QVariant, minutes);
+    QFETCH(int, milliseconds);
+
+    QSettings settings;
+    if (minutes.isValid())
+        settings.setValue(SettingsKeys::LockInterval, minutes);
+    QCOMPARE(IdleFilter::intervalFromSettings(settings), milliseconds);
+}
+
+void TestAutoLock::minimisesOnlyWhileUnlocked_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("idle expiry, unlocked") << Trigger::IdleExpiry << false;
+    QTest::newRow("idle expiry, locked") << Trigger::IdleExpiry << true;
+    QTest::newRow("session lock, unlocked") << Trigger::SessionLock << false;
+    QTest::newRow("session lock, locked") << Trigger::SessionLock << true;
+}
+
+void TestAutoLock::minimisesOnlyWhileUnlocked()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(bool, locked);
+
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LockState lockState;
+    lockState.setLocked(locked);
+
+    if (trigger == Trigger::IdleExpiry) {
+        const auto filter = installIdleFilter(100, &window, &lockState);
+        QSignalSpy expiries(countdownOf(*filter), &QTimer::timeout);
+        // Two expiries: the countdown keeps running after the first.
+        QTRY_VERIFY_WITH_TIMEOUT(expiries.count() >= 2, 5000);
+    } else {
+        MyNativeEventFilter filter(&lockState, &window);
+        filter.onSessionLocked();
+    }
+
+    QCOMPARE(window.isMinimized(), !locked);
+    QCOMPARE(lockState.isLocked(), locked);
+}
+
+void TestAutoLock::activityRestartsCountdown_data()
+{
+    QTest::addColumn<Activity>("activity");
+    QTest::addColumn<bool>("holdsOff");
+
+    QTest::newRow("timer events only") << Activity::TimerTicks << false;
+    QTest::newRow("posted events") << Activity::PostedEvents << true;
+    QTest::newRow("key presses") << Activity::KeyPresses << true;
+    QTest::newRow("queued calls") << Activity::QueuedCalls << true;
+}
+
+// A stream of activity, one every 50 ms, runs for three intervals; then the
+// application falls quiet.
+void TestAutoLock::activityRestartsCountdown()
+{
+    QFETCH(Activity, activity);
+    QFETCH(bool, holdsOff);
+
+    constexpr int interval = 400;
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LockState lockState;
+    lockState.setLocked(false);
+    EventCounter receiver;
+    int posted = 0;
+
+    QTimer stream;
+    stream.setInterval(activity == Activity::TimerTicks ? 10 : 50);
+    connect(&stream, &QTimer::timeout, &receiver, [&] {
+        switch (activity) {
+        case Activity::TimerTicks:
+            break;
+        case Activity::PostedEvents:
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            ++posted;
+            break;
+        case Activity::KeyPresses:
+            QTest::keyClick(&window, Qt::Key_Shift);
+            break;
+        case Activity::QueuedCalls:
+            QMetaObject::invokeMethod(
+                &receiver, [] {}, Qt::QueuedConnection);
+            break;
+        }
+    });
+
+    const auto filter = installIdleFilter(interval, &window, &lockState);
+    stream.start();
+    QTest::qWait(3 * interval);
+    QCOMPARE(window.isMinimized(), !holdsOff);
+
+    stream.stop();
+    QElapsedTimer quiet;
+    quiet.start();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isMinimized(), 5000);
+    if (holdsOff) {
+        // The last event before the stop restarted the full interval.
+        QVERIFY2(quiet.elapsed() >= interval - 100, qPrintable(QString::number(quiet.elapsed())));
+    }
+    QCOMPARE(receiver.received, posted);
+}
+
+void TestAutoLock::newIntervalAppliesAtOnce_data()
+{
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("changed");
+
+    QTest::newRow("shorter") << 60000 << 300;
+    QTest::newRow("longer") << 300 << 1500;
+}
+
+void TestAutoLock::newIntervalAppliesAtOnce()
+{
+    QFETCH(int, initial);
+    QFETCH(int, changed);
+
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LockState lockState;
+    lockState.setLocked(false);
+    const auto filter = installIdleFilter(initial, &window, &lockState);
+    QCOMPARE(filter->interval(), initial);
+
+    QElapsedTimer clock;
+    clock.start();
+    filter->setInterval(changed);
+    QCOMPARE(filter->interval(), changed);
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.isMinimized(), 10000);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= changed * 9 / 10 && elapsed < changed + 3000, qPrintable(QString::number(elapsed)));
+}
+
+void TestAutoLock::nativeMessagesPassOn_data()
+{
+    QTest::addColumn<QByteArray>("eventType");
+    QTest::addColumn<uint>("message");
+    QTest::addColumn<quintptr>("code");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("minimises");
+
+    const QByteArray windowsType = QByteArrayLiteral("windows_generic_MSG");
+    QTest::newRow("session lock") << windowsType << sessionChangeMessage << quintptr(sessionLockCode) << false
+                                  << sessionLockComesAsMessage;
+    QTest::newRow("session lock while locked")
+        << windowsType << sessionChangeMessage << quintptr(sessionLockCode) << true << false;
+    QTest::newRow("session unlock") << windowsType << sessionChangeMessage << quintptr(sessionUnlockCode)
+                                    << false << false;
+    QTest::newRow("another message with the lock code")
+        << windowsType << paintMessage << quintptr(sessionLockCode) << false << false;
+    QTest::newRow("lock message of another event type")
+        << QByteArrayLiteral("windows_dispatcher_MSG") << sessionChangeMessage << quintptr(sessionLockCode)
+        << false << false;
+    QTest::newRow("event type that only starts alike")
+        << QByteArrayLiteral("windows_generic_MSGX") << sessionChangeMessage << quintptr(sessionLockCode)
+        << false << false;
+}
+
+void TestAutoLock::nativeMessagesPassOn()
+{
+    QFETCH(QByteArray, eventType);
+    QFETCH(uint, message);
+    QFETCH(quintptr, code);
+    QFETCH(bool, locked);
+    QFETCH(bool, minimises);
+
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LockState lockState;
+    lockState.setLocked(locked);
+    MyNativeEventFilter filter(&lockState, &window);
+
+    FakeWindowsMessage native;
+    native.message = message;
+    native.wParam = code;
+    constexpr qintptr untouched = 0x5eed;
+    qintptr result = untouched;
+
+    QVERIFY(!filter.nativeEventFilter(eventType, &native, &result));
+    QCOMPARE(result, untouched);
+    QCOMPARE(window.isMinimized(), minimises);
+}
+
+void TestAutoLock::idleWindowLocksVault_data()
+{
+    QTest::addColumn<bool>("maximised");
+
+    QTest::newRow("normal window") << false;
+    QTest::newRow("maximised window") << true;
+}
+
+// The filter set up as main does it, on a main window whose vault is unlocked
+// and holds an entry not yet saved.
+void TestAutoLock::idleWindowLocksVault()
+{
+    QFETCH(bool, maximised);
+
+    constexpr int interval = 500;
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+    Quillmarte window(false);
+    auto* filter = new IdleFilter(qApp, interval);
+    const std::unique_ptr<IdleFilter> filterOwner(filter);
+    filter->setMainWindow(&window);
+    window.setIdleFilter(filter);
+    qApp->installEventFilter(filter);
+    qApp->installEventFilter(&window);
+    PassphraseAnswerer answerer(&window, window.settingsObject());
+    answerer.enqueue(passphrase); // a new vault
+
+    window.show();
+    QVERIFY(QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); },
+                            15000));
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    if (maximised)
+        window.showMaximized();
+    const QJsonObject added =
+        entry(QStringLiteral("Forum"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000003}"));
+    window.entryStore().addEntry(QStringLiteral("Forum"), QStringLiteral("anna"), QStringLiteral("pw"),
+                                 QString(), QString(), false, added.value(QStringLiteral("ID")).toString());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!window.lockStatePointer()->isLocked());
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.lockStatePointer()->isLocked(), 10000);
+    QVERIFY2(clock.elapsed() >= interval * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(window.isMinimized());
+    QCOMPARE(window.windowState().testFlag(Qt::WindowMaximized), maximised);
+    QVERIFY(window.entryStore().entries().isEmpty());
+    QCOMPARE(readVault(folder.location()), json(QJsonArray{added}));
+    QVERIFY(answerer.messages().isEmpty());
+}
+
+QTEST_MAIN(TestAutoLock)
+#include "tst_autolock.moc"
