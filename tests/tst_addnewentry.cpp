@@ -1,5 +1,6 @@
 #include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
+#include "support/dialogdriver.h"
 #include "support/modalanswerer.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ const QString emptyStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }
 const QString failureText = QStringLiteral("Failure generating random bytes. Abort.");
 
 // exec() result of a dialog the watchdog had to end.
-constexpr int timedOut = 99;
+constexpr int timedOut = dialogTimedOut;
 
 // The form's widgets, found by their object names.
 struct Form
@@ -68,18 +69,6 @@ struct Form
     QPushButton* save;
     QPushButton* cancel;
 };
-
-// Runs the dialog modally; `steps` runs once the dialog is up. A dialog that
-// does not close returns timedOut instead of hanging the test.
-int execWith(QDialog& dialog, const std::function<void()>& steps)
-{
-    QTimer::singleShot(0, &dialog, steps);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&dialog] { dialog.done(timedOut); });
-    watchdog.start(10000);
-    return dialog.exec();
-}
 
 // Types text key by key, also characters QTest::keyClicks cannot send.
 void type(QWidget* widget, const QString& text)

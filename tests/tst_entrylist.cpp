@@ -48,9 +48,9 @@ std::unique_ptr<Quillmarte> unlockedWindow(const QString& location)
 }
 
 // "Title" is unpinned, "Title*" pinned, "Title?" without a "pinned" value.
-QJsonObject entryFromSpec(const QString& spec, int index)
+QJsonObject entryFromPattern(const QString& pattern, int index)
 {
-    QString title = spec;
+    QString title = pattern;
     QJsonObject entry;
     if (title.endsWith(QLatin1Char('*'))) {
         title.chop(1);
@@ -70,11 +70,11 @@ QJsonObject entryFromSpec(const QString& spec, int index)
     return entry;
 }
 
-QJsonArray entriesFromSpecs(const QStringList& specs)
+QJsonArray entriesFromPatterns(const QStringList& patterns)
 {
     QJsonArray entries;
-    for (int i = 0; i < specs.size(); ++i)
-        entries.append(entryFromSpec(specs.at(i), i));
+    for (int i = 0; i < patterns.size(); ++i)
+        entries.append(entryFromPattern(patterns.at(i), i));
     return entries;
 }
 
@@ -221,7 +221,7 @@ void TestEntryList::fillOrder()
     TempVaultFolder folder;
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
-    const QJsonArray entries = entriesFromSpecs(store);
+    const QJsonArray entries = entriesFromPatterns(store);
     fill(*window, entries);
 
     QCOMPARE(titles(*window), expected);
@@ -250,10 +250,10 @@ void TestEntryList::refillAgreesWithRowByRow()
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
 
-    QStringList specs;
+    QStringList patterns;
     for (int i = 0; i < 24; ++i)
-        specs << QStringLiteral("Entry %1").arg(i) + ((i * 7) % 5 < 2 ? QStringLiteral("*") : QString());
-    const QJsonArray entries = entriesFromSpecs(specs);
+        patterns << QStringLiteral("Entry %1").arg(i) + ((i * 7) % 5 < 2 ? QStringLiteral("*") : QString());
+    const QJsonArray entries = entriesFromPatterns(patterns);
     window->entryStore().replaceFromDocument(QJsonDocument(entries));
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
@@ -268,7 +268,7 @@ void TestEntryList::refillAgreesWithRowByRow()
 
     QCOMPARE(rowRecords(*window), builtRowByRow);
     QCOMPARE(countLabelText(*window), countRowByRow);
-    QCOMPARE(countRowByRow, countText(specs.size()));
+    QCOMPARE(countRowByRow, countText(patterns.size()));
 }
 
 void TestEntryList::emptyRefillKeepsCount()
@@ -276,7 +276,7 @@ void TestEntryList::emptyRefillKeepsCount()
     TempVaultFolder folder;
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
-    fill(*window, entriesFromSpecs({QStringLiteral("Only")}));
+    fill(*window, entriesFromPatterns({QStringLiteral("Only")}));
     QCOMPARE(countLabelText(*window), QStringLiteral("1 entries "));
 
     fill(*window, QJsonArray());
@@ -315,7 +315,7 @@ void TestEntryList::search()
     TempVaultFolder folder;
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
-    fill(*window, entriesFromSpecs(store));
+    fill(*window, entriesFromPatterns(store));
     QListWidget* list = window->form()->listWidget;
     list->setCurrentRow(1);
     const QString storedBefore = QJsonDocument(window->entryStore().entries()).toJson();
@@ -338,7 +338,7 @@ void TestEntryList::searchFollowsTyping()
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
     const QStringList store{"Paypal*", "pastebin", "Spa", "apple", "Pass*", "bank", "Zapp"};
-    fill(*window, entriesFromSpecs(store));
+    fill(*window, entriesFromPatterns(store));
     QLineEdit* search = window->form()->lineEditSearch;
 
     const QStringList steps{"p", "pa", "pas", "pa", "", "ap", "app", "x", "", "A"};
@@ -370,7 +370,7 @@ void TestEntryList::rowAddedDuringSearchIsVisible()
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
     fill(*window,
-         entriesFromSpecs({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+         entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
     QLineEdit* search = window->form()->lineEditSearch;
     search->setText(QStringLiteral("bank"));
     QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
@@ -414,7 +414,7 @@ void TestEntryList::escapeInSearchField()
     QVERIFY(window);
     qApp->installEventFilter(window.get());
     fill(*window,
-         entriesFromSpecs({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+         entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
     QLineEdit* search = window->form()->lineEditSearch;
 
     // Typed keys reach the field through the filter.
@@ -437,7 +437,7 @@ void TestEntryList::itemActionsFollowSelection()
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
     fill(*window,
-         entriesFromSpecs({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+         entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
     QListWidget* list = window->form()->listWidget;
     QVERIFY(allEnabled(*window, false));
 

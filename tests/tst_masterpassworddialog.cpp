@@ -2,6 +2,7 @@
 #include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "platform/onscreenkeyboard.h"
+#include "support/dialogdriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +29,7 @@ const QString filledStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E
 const QString emptyStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
 
 // exec() result of a dialog the watchdog had to end.
-constexpr int timedOut = 99;
+constexpr int timedOut = dialogTimedOut;
 
 class FakeKeyboard final : public platform::OnScreenKeyboard
 {
@@ -71,18 +72,6 @@ struct Form
     QPushButton* cancel;
     QPushButton* exit;
 };
-
-// Runs the dialog modally; `steps` runs once the dialog is up. A dialog that
-// does not close returns timedOut instead of hanging the test.
-int execWith(QDialog& dialog, const std::function<void()>& steps)
-{
-    QTimer::singleShot(0, &dialog, steps);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&dialog] { dialog.done(timedOut); });
-    watchdog.start(10000);
-    return dialog.exec();
-}
 
 // Gives a field text the way a user would, or clears it.
 void retype(QLineEdit* field, const QString& text)
