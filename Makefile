@@ -26,6 +26,7 @@ bench: build
 	./$(BUILD_DIR)/bench/startupbench
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
 	./$(BUILD_DIR)/bench/syncbench
+	./$(BUILD_DIR)/bench/duplicatebench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

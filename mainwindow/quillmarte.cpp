@@ -111,14 +111,6 @@ void Quillmarte::exitQuillmarte()
     close();
 }
 
-// Entry, profile and dialog commands arrive with their own features.
-void Quillmarte::showPreferences() {}
-void Quillmarte::exportEntries() {}
-void Quillmarte::importEntries() {}
-void Quillmarte::findDuplicates() {}
-void Quillmarte::showAbout() {}
-void Quillmarte::openHomepage() {}
-
 void Quillmarte::setIdleFilter(IdleFilter* filter)
 {
     idleFilter = filter;

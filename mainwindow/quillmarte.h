@@ -59,6 +59,11 @@ public:
     // default handler.
     void setUrlOpener(std::function<void(const QUrl&)> opener);
 
+    // What export (save true) and import ask for their file name; empty means
+    // the desktop's file dialogs.
+    using FileChooser = std::function<QString(bool save)>;
+    void setFileChooser(FileChooser chooser);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -104,4 +109,5 @@ private:
     LockState lockState;
     PassphraseCustody passphraseCustody;
     std::function<void(const QUrl&)> urlOpener;
+    FileChooser fileChooser;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class Dialog;
+}
+
+// The About box: logo, name and version, one line of text, Close.
+class AboutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
+
+    // The product's web page, opened by Help > Homepage...
+    static QString homepage() { return QStringLiteral("https://quillmarte.orvendahl.org/"); }
+
+private:
+    std::unique_ptr<Ui::Dialog> ui;
+};

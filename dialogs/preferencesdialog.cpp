@@ -1,0 +1,143 @@
+#include "dialogs/preferencesdialog.h"
+
+#include "app/settingskeys.h"
+#include "sync/sshsync.h"
+#include "ui_preferencesdialog.h"
+#include "vault/database.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+PreferencesDialog::FolderChooser& folderChooser()
+{
+    static PreferencesDialog::FolderChooser chooser;
+    return chooser;
+}
+
+QString chooseFolder(QWidget* parent)
+{
+    if (folderChooser())
+        return folderChooser()(parent);
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), QString(),
+                                             QFileDialog::ShowDirsOnly);
+}
+
+} // namespace
+
+PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::PreferencesDialog>()), settings(settings)
+{
+    ui->setupUi(this);
+
+    // The close button has a hint of its own on X11; on Windows it goes with
+    // the system menu.
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+
+    const QString defaultLocation =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
+    ui->lineEditDataLocation->setText(settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
+    ui->spinBox_LockInterval->setValue(
+        settings->value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt());
+    ui->spinBoxPasswordLength->setValue(
+        settings->value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt());
+    ui->groupBoxSSH->setChecked(settings->value(SettingsKeys::SSHenabled, false).toBool());
+    if (ui->groupBoxSSH->isChecked())
+        ui->okButton->setEnabled(false);
+    ui->spinBoxSSHport->setValue(settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
+    ui->lineEditSSHserver->setText(settings->value(SettingsKeys::SSHserver).toString());
+    ui->lineEditSSHuser->setText(settings->value(SettingsKeys::SSHuser).toString());
+
+    setFixedSize(size());
+}
+
+PreferencesDialog::~PreferencesDialog() = default;
+
+QString PreferencesDialog::dataLocation() const
+{
+    return ui->lineEditDataLocation->text();
+}
+
+int PreferencesDialog::lockIntervalMs() const
+{
+    return ui->spinBox_LockInterval->value() * SettingsKeys::MillisecondsPerMinute;
+}
+
+void PreferencesDialog::setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+void PreferencesDialog::validateSshFields()
+{
+    const bool enabled = !ui->groupBoxSSH->isChecked()
+                         || (!ui->lineEditSSHserver->text().isEmpty() && !ui->lineEditSSHuser->text().isEmpty());
+    ui->okButton->setEnabled(enabled);
+}
+
+void PreferencesDialog::sshUserFieldChanged()
+{
+    validateSshFields();
+}
+
+void PreferencesDialog::sshServerFieldChanged()
+{
+    validateSshFields();
+}
+
+void PreferencesDialog::sshGroupBoxToggled()
+{
+    if (ui->groupBoxSSH->isChecked())
+        validateSshFields();
+    else
+        ui->okButton->setEnabled(true);
+}
+
+void PreferencesDialog::selectDataPath()
+{
+    const QString folder = chooseFolder(this);
+    if (!folder.isEmpty())
+        ui->lineEditDataLocation->setText(folder + QLatin1Char('/'));
+}
+
+void PreferencesDialog::accept()
+{
+    const QString path = ui->lineEditDataLocation->text();
+    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
+                              QStringLiteral("Unable to create path ") + path + QStringLiteral(".\n Abort."));
+        return;
+    }
+
+    QStringList profiles = settings->value(SettingsKeys::Profiles).toStringList();
+    if (!profiles.contains(path, Qt::CaseSensitive)) {
+        profiles.append(path);
+        settings->setValue(SettingsKeys::Profiles, profiles);
+        // The check runs with the server settings stored before this dialog.
+        if (settings->value(SettingsKeys::SSHenabled, false).toBool()) {
+            SshSync sync(settings, this);
+            if (sync.remoteFileExists(Database::vaultFilePath(path)))
+                m_remoteProfileFound = true;
+            else
+                m_newLocalProfile = true;
+        } else {
+            m_newLocalProfile = true;
+        }
+    }
+
+    settings->setValue(SettingsKeys::DatafileLocation, path);
+    settings->setValue(SettingsKeys::LockInterval, ui->spinBox_LockInterval->value());
+    settings->setValue(SettingsKeys::PasswordLength, ui->spinBoxPasswordLength->value());
+    settings->setValue(SettingsKeys::SSHuser, ui->lineEditSSHuser->text());
+    settings->setValue(SettingsKeys::SSHport, ui->spinBoxSSHport->value());
+    settings->setValue(SettingsKeys::SSHserver, ui->lineEditSSHserver->text());
+    settings->setValue(SettingsKeys::SSHenabled, ui->groupBoxSSH->isChecked());
+
+    QDialog::accept();
+}

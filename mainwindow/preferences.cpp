@@ -1,0 +1,59 @@
+// The Preferences command: runs the dialog and applies what it wrote to the
+// running window.
+
+#include "app/idlefilter.h"
+#include "app/settingskeys.h"
+#include "dialogs/preferencesdialog.h"
+#include "mainwindow/quillmarte.h"
+#include "vault/database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+void Quillmarte::showPreferences()
+{
+    PreferencesDialog dialog(&settings, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    if (dialog.dataLocation() != dataLocation)
+        openDataLocation(dialog.dataLocation());
+
+    if (idleFilter && idleFilter->interval() != dialog.lockIntervalMs())
+        idleFilter->setInterval(dialog.lockIntervalMs());
+
+    // A profile known before, or one whose remote copy exists, takes the
+    // server's copy of the vault.
+    if (settings.value(SettingsKeys::SSHenabled, false).toBool() && !dialog.newLocalProfile()) {
+        if (!QDir().mkpath(dataLocation)) {
+            QMessageBox::critical(this, QStringLiteral("Quillmarte"),
+                                  QStringLiteral("Unable to create path ") + dataLocation + QStringLiteral("."),
+                                  QMessageBox::Ok);
+        } else {
+            syncFromServer(Database::vaultFilePath(dataLocation));
+            const char16_t* passphrase = unprotectPassphrase();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool loaded = database.load(passphrase, dataLocation);
+            if (loaded)
+                populateEntryList();
+            QApplication::restoreOverrideCursor();
+            if (!loaded) {
+                QMessageBox box(this);
+                box.setIcon(QMessageBox::Information);
+                box.setText(QStringLiteral("Found remote profile, but unable to decrypt it."));
+                box.setInformativeText(QStringLiteral(
+                    "Try changing the master password for this profile to match the remote one and try enabling "
+                    "SSH again."));
+                box.setStandardButtons(QMessageBox::Ok);
+                box.setDefaultButton(QMessageBox::Ok);
+                box.exec();
+                settings.setValue(SettingsKeys::SSHenabled, false);
+            }
+            protectPassphrase();
+        }
+    }
+
+    if (dialog.newLocalProfile() || dialog.remoteProfileFound())
+        rebuildProfilesMenu();
+}

@@ -1,0 +1,364 @@
+// The duplicate password report: its pairs against a plain pairwise
+// comparison, its table and label, and edits made from it on an unlocked main
+// window (offscreen platform, dialogs answered from a timer).
+
+#include "app/appidentity.h"
+#include "app/resources.h"
+#include "app/settingskeys.h"
+#include "dialogs/addnewentry.h"
+#include "dialogs/duplicatedialog.h"
+#include "mainwindow/quillmarte.h"
+#include "support/modalanswerer.h"
+#include "support/passphraseanswerer.h"
+#include "support/tempvaultfolder.h"
+#include "ui_quillmarte.h"
+#include "vault/database.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString passphrase = QStringLiteral("correct horse battery");
+
+const char16_t* utf16Of(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QJsonObject entry(const QString& title, const QString& password, const QString& id)
+{
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("user"), QStringLiteral("anna")},
+                       {QStringLiteral("password"), password},
+                       {QStringLiteral("url"), QString()},
+                       {QStringLiteral("notes"), QString()},
+                       {QStringLiteral("pinned"), false},
+                       {QStringLiteral("ID"), id}};
+}
+
+// The definition of the report: every i < j with the same password and
+// different titles, i ascending, then j ascending.
+QVector<DuplicatePair> pairwiseOracle(const QJsonArray& entries)
+{
+    QVector<DuplicatePair> pairs;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject a = entries.at(i).toObject();
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            const QJsonObject b = entries.at(j).toObject();
+            if (a.value(QStringLiteral("password")).toString() != b.value(QStringLiteral("password")).toString())
+                continue;
+            const QString titleA = a.value(QStringLiteral("title")).toString();
+            const QString titleB = b.value(QStringLiteral("title")).toString();
+            if (titleA == titleB)
+                continue;
+            pairs.append({titleA, a.value(QStringLiteral("ID")).toString(), titleB,
+                          b.value(QStringLiteral("ID")).toString()});
+        }
+    }
+    return pairs;
+}
+
+QString describe(const QVector<DuplicatePair>& pairs)
+{
+    QStringList rows;
+    for (const DuplicatePair& pair : pairs)
+        rows << pair.firstTitle + QLatin1Char('/') + pair.firstId + QStringLiteral(" ~ ") + pair.secondTitle +
+                    QLatin1Char('/') + pair.secondId;
+    return rows.join(QStringLiteral("\n"));
+}
+
+// The report's table, one "title/ID ~ title/ID" line a row.
+QString describeTable(const QTableWidget* table)
+{
+    QVector<DuplicatePair> pairs;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const auto* first = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, 0));
+        const auto* second = dynamic_cast<CustomQTableWidgetItem*>(table->item(row, 1));
+        if (!first || !second)
+            return QStringLiteral("(row %1 lacks an entry cell)").arg(row);
+        pairs.append({first->text(), first->id(), second->text(), second->id()});
+    }
+    return describe(pairs);
+}
+
+QString expectedLabel(qsizetype pairs)
+{
+    return pairs == 0 ? QStringLiteral("No duplicates found.")
+                      : QStringLiteral("Same passwords reused ") + QString::number(pairs) + QStringLiteral(" times");
+}
+
+// A window unlocked over a vault holding `entries`.
+class Fixture
+{
+public:
+    explicit Fixture(const QJsonArray& entries)
+    {
+        Database database;
+        database.replaceFromDocument(QJsonDocument(entries));
+        if (!database.save(nullptr, nullptr, nullptr, utf16Of(passphrase), folder.location(), false))
+            return;
+        QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+        window = std::make_unique<Quillmarte>(false);
+        PassphraseAnswerer answerer(window.get(), window->settingsObject());
+        answerer.enqueue(passphrase);
+        window->show();
+        unlocked = QTest::qWaitFor(
+            [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
+        unlocked = unlocked && !window->lockStatePointer()->isLocked();
+    }
+
+    QJsonArray vaultOnDisk() const
+    {
+        Database database;
+        if (!database.load(utf16Of(passphrase), folder.location()))
+            return {QStringLiteral("(the vault does not open)")};
+        return database.entries();
+    }
+
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int row = 0; row < window->form()->listWidget->count(); ++row)
+            result << window->form()->listWidget->item(row)->text();
+        return result;
+    }
+
+    TempVaultFolder folder;
+    std::unique_ptr<Quillmarte> window;
+    bool unlocked = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestDuplicates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void reportMatchesPairwise_data();
+    void reportMatchesPairwise();
+    void randomStoresMatchPairwise();
+    void reportWindow();
+    void editFromReport_data();
+    void editFromReport();
+};
+
+void TestDuplicates::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+}
+
+void TestDuplicates::init()
+{
+    QSettings().clear();
+}
+
+void TestDuplicates::reportMatchesPairwise_data()
+{
+    QTest::addColumn<QJsonArray>("entries");
+    QTest::addColumn<int>("expectedPairs");
+
+    const auto e = [](const char* title, const char* password, const char* id) {
+        return entry(QLatin1String(title), QLatin1String(password), QLatin1String(id));
+    };
+    QTest::newRow("empty store") << QJsonArray() << 0;
+    QTest::newRow("one entry") << QJsonArray{e("Bank", "pw", "1")} << 0;
+    QTest::newRow("same title, same password") << QJsonArray{e("Bank", "pw", "1"), e("Bank", "pw", "2")} << 0;
+    QTest::newRow("different titles, same password")
+        << QJsonArray{e("Bank", "pw", "1"), e("Mail", "pw", "2")} << 1;
+    QTest::newRow("passwords differ in case") << QJsonArray{e("Bank", "pw", "1"), e("Mail", "PW", "2")} << 0;
+    QTest::newRow("three share one password")
+        << QJsonArray{e("Bank", "pw", "1"), e("Mail", "pw", "2"), e("Shop", "pw", "3")} << 3;
+    QTest::newRow("both passwords empty") << QJsonArray{e("Bank", "", "1"), e("Mail", "", "2")} << 1;
+    QTest::newRow("missing, non-string and empty passwords read alike")
+        << QJsonArray{QJsonObject{{"title", "NoPw"}, {"ID", "1"}},
+                      QJsonObject{{"title", "Num"}, {"password", 5}, {"ID", "2"}}, e("Empty", "", "3"), 9}
+        << 6;
+    QTest::newRow("interleaved groups, repeated titles")
+        << QJsonArray{e("A", "x", "1"), e("B", "y", "2"), e("C", "x", "3"), e("A", "y", "4"),
+                      e("A", "x", "5"), e("D", "y", "6"), e("C", "x", "7")}
+        << 7;
+    QTest::newRow("titles differing only in case")
+        << QJsonArray{e("bank", "pw", "1"), e("Bank", "pw", "2")} << 1;
+}
+
+void TestDuplicates::reportMatchesPairwise()
+{
+    QFETCH(QJsonArray, entries);
+    QFETCH(int, expectedPairs);
+
+    const QVector<DuplicatePair> expected = pairwiseOracle(entries);
+    QCOMPARE(expected.size(), expectedPairs);
+    const QVector<DuplicatePair> found = findDuplicatePairs(entries);
+    QCOMPARE(describe(found), describe(expected));
+
+    Database database;
+    database.replaceFromDocument(QJsonDocument(entries));
+    QSettings settings;
+    DuplicateDialog report(nullptr, &database, &settings);
+    const auto* table = report.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QCOMPARE(table->columnCount(), 2);
+    QCOMPARE(table->rowCount(), expectedPairs);
+    // The store gives an element without "ID" a fresh one, so the report is
+    // checked against the stored entries.
+    QCOMPARE(describeTable(table), describe(pairwiseOracle(database.entries())));
+    QCOMPARE(report.findChild<QLabel*>(QStringLiteral("labelInfo"))->text(), expectedLabel(expectedPairs));
+    QVERIFY(!report.entriesChanged());
+}
+
+void TestDuplicates::randomStoresMatchPairwise()
+{
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        QJsonArray entries;
+        const int count = random.bounded(1, 300);
+        for (int i = 0; i < count; ++i)
+            entries.append(entry(QStringLiteral("t%1").arg(random.bounded(8)),
+                                 QStringLiteral("p%1").arg(random.bounded(1 + count / 10)), QString::number(i)));
+        const QVector<DuplicatePair> expected = pairwiseOracle(entries);
+        const QVector<DuplicatePair> found = findDuplicatePairs(entries);
+        QVERIFY2(found == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+    }
+}
+
+void TestDuplicates::reportWindow()
+{
+    Database database;
+    QSettings settings;
+    DuplicateDialog report(nullptr, &database, &settings);
+    QCOMPARE(report.windowTitle(), QStringLiteral("Duplicate Passwords"));
+    QCOMPARE(report.size(), QSize(413, 282));
+    QCOMPARE(report.minimumSize(), report.maximumSize());
+    QVERIFY(!(report.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)));
+    QCOMPARE(report.windowModality(), Qt::ApplicationModal);
+    QCOMPARE(report.findChild<QPushButton*>(QStringLiteral("okButton"))->text(), QStringLiteral("Close"));
+}
+
+void TestDuplicates::editFromReport_data()
+{
+    QTest::addColumn<std::optional<QString>>("newPassword"); // none: the editor is cancelled
+    QTest::addColumn<bool>("escape");                         // else Close
+    QTest::addColumn<QString>("tableAfterEdit");
+
+    const QString untouched = QStringLiteral("Bank/1 ~ Mail/2\nBank/1 ~ Shop/3\nMail/2 ~ Shop/3");
+    QTest::newRow("new password, Close") << std::optional<QString>(QStringLiteral("fresh")) << false
+                                         << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("new password, Escape") << std::optional<QString>(QStringLiteral("fresh")) << true
+                                          << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("unchanged: the entry moves to the end")
+        << std::optional<QString>(QStringLiteral("same")) << false
+        << QStringLiteral("Mail/2 ~ Shop/3\nMail/2 ~ Bank/1\nShop/3 ~ Bank/1");
+    QTest::newRow("editor cancelled") << std::optional<QString>() << false << untouched;
+    QTest::newRow("editor cancelled, Escape") << std::optional<QString>() << true << untouched;
+}
+
+void TestDuplicates::editFromReport()
+{
+    QFETCH(std::optional<QString>, newPassword);
+    QFETCH(bool, escape);
+    QFETCH(QString, tableAfterEdit);
+
+    const QJsonArray stored{entry(QStringLiteral("Bank"), QStringLiteral("same"), QStringLiteral("1")),
+                            entry(QStringLiteral("Mail"), QStringLiteral("same"), QStringLiteral("2")),
+                            entry(QStringLiteral("Shop"), QStringLiteral("same"), QStringLiteral("3")),
+                            entry(QStringLiteral("Forum"), QStringLiteral("other"), QStringLiteral("4"))};
+    Fixture fixture(stored);
+    QVERIFY(fixture.unlocked);
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+
+    enum class Stage { Report, WaitingForEditor, ReportAgain, Done };
+    Stage stage = Stage::Report;
+    QString tableBefore;
+    QString tableAfter;
+    QString labelAfter;
+    QByteArray vaultWhileOpen;
+    int pollsWithoutEditor = 0;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+            if (stage != Stage::WaitingForEditor)
+                return;
+            stage = Stage::ReportAgain;
+            auto* buttons = editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (!newPassword) {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            auto* field = editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password"));
+            field->clear();
+            QTest::keyClicks(field, *newPassword);
+            buttons->button(QDialogButtonBox::Save)->click();
+            return;
+        }
+        auto* report = qobject_cast<DuplicateDialog*>(modal);
+        if (!report)
+            return;
+        auto* table = report->findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+        if (stage == Stage::Report) {
+            stage = Stage::WaitingForEditor;
+            tableBefore = describeTable(table);
+            // After this answer has returned, so that the editor's own loop
+            // runs under the timer rather than inside it.
+            QTimer::singleShot(0, report, [table] { emit table->itemDoubleClicked(table->item(0, 0)); });
+        } else if (stage == Stage::WaitingForEditor && ++pollsWithoutEditor > 500) {
+            report->reject(); // the editor never came: fail instead of hanging
+        } else if (stage == Stage::ReportAgain) {
+            stage = Stage::Done;
+            tableAfter = describeTable(table);
+            labelAfter = report->findChild<QLabel*>(QStringLiteral("labelInfo"))->text();
+            vaultWhileOpen = fixture.folder.vaultBytes();
+            if (escape)
+                QTest::keyClick(report, Qt::Key_Escape);
+            else
+                report->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        }
+    });
+    fixture.window->form()->actionFind_Duplicates->trigger();
+
+    QCOMPARE(stage, Stage::Done);
+    QCOMPARE(tableBefore, QStringLiteral("Bank/1 ~ Mail/2\nBank/1 ~ Shop/3\nMail/2 ~ Shop/3"));
+    QCOMPARE(tableAfter, tableAfterEdit);
+    QCOMPARE(labelAfter, expectedLabel(tableAfterEdit.split(QLatin1Char('\n')).size()));
+    QCOMPARE(vaultWhileOpen, vaultBefore);
+
+    if (!newPassword) {
+        QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+        QCOMPARE(fixture.window->entryStore().entries(), stored);
+        return;
+    }
+    // Saved after the report closed: the edited entry keeps its ID and is last.
+    QJsonObject edited = stored.at(0).toObject();
+    edited[QStringLiteral("password")] = *newPassword;
+    const QJsonArray expected{stored.at(1), stored.at(2), stored.at(3), edited};
+    QCOMPARE(fixture.window->entryStore().entries(), expected);
+    QCOMPARE(fixture.vaultOnDisk(), expected);
+    QCOMPARE(fixture.titles(),
+             (QStringList{QStringLiteral("Mail"), QStringLiteral("Shop"), QStringLiteral("Forum"),
+                          QStringLiteral("Bank")}));
+}
+
+QTEST_MAIN(TestDuplicates)
+#include "tst_duplicates.moc"
