@@ -17,7 +17,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ui->label->setText(QStringLiteral("A password manager that keeps your vault encrypted."));
+    ui->label->setText(QStringLiteral("Your passwords, kept encrypted."));
     ui->labelVersion->setText(ui->labelVersion->text() + QStringLiteral(" Version ") +
                               QCoreApplication::applicationVersion());
 }
