@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <memory>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -93,6 +95,20 @@ private:
     ssh_session m_session;
     sftp_session m_sftp = nullptr;
 };
+
+// Takes over a connected session and starts SFTP on it; nullptr without a
+// session (its error is already set) or when SFTP does not start.
+std::unique_ptr<Link> openSftp(ssh_session session, QString& error)
+{
+    if (!session)
+        return nullptr;
+    auto link = std::make_unique<Link>(session);
+    if (!link->startSftp()) {
+        error = QStringLiteral("SFTP initialization failed.");
+        return nullptr;
+    }
+    return link;
+}
 
 // An open remote file, closed when it goes out of scope unless closed before.
 class RemoteFile
@@ -362,17 +378,12 @@ bool SshSync::askToTrust(ssh_session session, const QString& fingerprint)
 
 bool SshSync::download(const QString& localPath)
 {
-    ssh_session session = connectSession();
-    if (!session)
+    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
+    if (!link)
         return false;
-    Link link(session);
-    if (!link.startSftp()) {
-        m_error = QStringLiteral("SFTP initialization failed.");
-        return false;
-    }
     const QString remoteName = remoteFileName(localPath);
 
-    RemoteFile remote(openForReading(link.sftp(), remoteName));
+    RemoteFile remote(openForReading(link->sftp(), remoteName));
     if (!remote) {
         m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
         return false;
@@ -455,14 +466,9 @@ bool SshSync::download(const QString& localPath)
 
 bool SshSync::upload(const QString& localPath)
 {
-    ssh_session session = connectSession();
-    if (!session)
+    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
+    if (!link)
         return false;
-    Link link(session);
-    if (!link.startSftp()) {
-        m_error = QStringLiteral("SFTP initialization failed.");
-        return false;
-    }
     const QString remoteName = remoteFileName(localPath);
 
     QFile local(localPath);
@@ -478,7 +484,7 @@ bool SshSync::upload(const QString& localPath)
         return false;
     }
 
-    sftp_session sftp = link.sftp();
+    sftp_session sftp = link->sftp();
     const QByteArray target = sftpName(remoteName);
     const QByteArray staging = sftpName(remoteName + uploadSuffix);
     const QByteArray previous = sftpName(remoteName + previousSuffix);
@@ -529,16 +535,11 @@ bool SshSync::upload(const QString& localPath)
 
 bool SshSync::remoteFileExists(const QString& localPath)
 {
-    ssh_session session = connectSession();
-    if (!session)
+    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
+    if (!link)
         return false;
-    Link link(session);
-    if (!link.startSftp()) {
-        m_error = QStringLiteral("SFTP initialization failed.");
-        return false;
-    }
     const QString remoteName = remoteFileName(localPath);
-    RemoteFile remote(openForReading(link.sftp(), remoteName));
+    RemoteFile remote(openForReading(link->sftp(), remoteName));
     if (!remote) {
         m_error = QStringLiteral("Remote file ") + remoteName + QStringLiteral(" does not exist.");
         return false;
