@@ -3,6 +3,7 @@
 // minimise saves and locks the vault.
 
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
@@ -153,9 +154,7 @@ private slots:
 
 void TestAutoLock::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestAutoLock::init()

@@ -3,6 +3,7 @@
 // window (offscreen platform, dialogs answered from a timer).
 
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
@@ -167,9 +168,7 @@ private slots:
 
 void TestDuplicates::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestDuplicates::init()

@@ -12,6 +12,7 @@
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
@@ -331,9 +332,7 @@ private slots:
 
 void TestEntryCommands::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestEntryCommands::init()

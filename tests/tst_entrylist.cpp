@@ -9,6 +9,7 @@
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
 #include "ui_quillmarte.h"
 
 #include <QAction>
@@ -187,9 +188,7 @@ private slots:
 
 void TestEntryList::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestEntryList::init()

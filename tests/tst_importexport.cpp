@@ -3,6 +3,7 @@
 // comes from the window's file chooser, never from a real file dialog.
 
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
 #include "mainwindow/customlistwidgetitem.h"
@@ -188,9 +189,7 @@ private slots:
 
 void TestImportExport::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestImportExport::init()

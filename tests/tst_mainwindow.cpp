@@ -9,6 +9,7 @@
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
+#include "support/testapplication.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
@@ -172,9 +173,7 @@ private slots:
 
 void TestMainWindow::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestMainWindow::init()

@@ -3,6 +3,7 @@
 // interval, profile registration and, against a real OpenSSH server
 // (SshdFixture), the download and reload of the remote copy.
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/idlefilter.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
@@ -172,9 +173,7 @@ private:
 
 void TestPreferences::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
     qunsetenv("SSH_AUTH_SOCK");
 }
 

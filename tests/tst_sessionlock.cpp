@@ -4,6 +4,7 @@
 // own, and emits their signals.
 
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
@@ -348,9 +349,7 @@ private slots:
 
 void TestSessionLock::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
 }
 
 void TestSessionLock::reportsLocks_data()

@@ -5,6 +5,7 @@
 // Host-key questions and error boxes are answered from a timer.
 
 #include "app/appidentity.h"
+#include "support/testapplication.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
@@ -231,9 +232,7 @@ private:
 
 void TestSshSync::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    AppIdentity::apply();
-    initResources();
+    prepareTestApplication();
     // Keys come from the fixture's SSH directory only, never from an agent.
     qunsetenv("SSH_AUTH_SOCK");
 

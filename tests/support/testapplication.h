@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/appidentity.h"
+#include "app/resources.h"
+
+#include <QStandardPaths>
+
+// Readies a test process the way start-up readies the program: its identity
+// and resources, with the standard locations (and so the settings) moved to
+// the test folders.
+inline void prepareTestApplication()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppIdentity::apply();
+    initResources();
+}
