@@ -10,6 +10,11 @@
 #include "platform/systemtheme.h"
 
 #include <QApplication>
+#include <QTimer>
+
+namespace {
+constexpr int sessionLockSourceDelayMs = 500;
+}
 
 int main(int argc, char* argv[])
 {
@@ -34,14 +39,19 @@ int main(int argc, char* argv[])
 
     MyNativeEventFilter nativeEventFilter(window.lockStatePointer(), &window);
     application.installNativeEventFilter(&nativeEventFilter);
-    // Where the session lock is announced on a bus rather than to the window.
-    platform::SessionLockSource sessionLockSource;
-    QObject::connect(&sessionLockSource, &platform::SessionLockSource::sessionLocked, &window,
-                     [&nativeEventFilter] { nativeEventFilter.onSessionLocked(); });
 
     if (darkTheme)
         DarkStyleSheet::apply(application);
 
     window.show();
+    // Where the session lock is announced on a bus rather than to the window.
+    // Connecting to the buses waits on their daemons, so the source starts
+    // once the first dialog is up. The vault stays locked until the user has
+    // typed the passphrase, and locking a locked vault does nothing anyway.
+    QTimer::singleShot(sessionLockSourceDelayMs, &window, [&window, &nativeEventFilter] {
+        auto* sessionLockSource = new platform::SessionLockSource(&window);
+        QObject::connect(sessionLockSource, &platform::SessionLockSource::sessionLocked, &window,
+                         [&nativeEventFilter] { nativeEventFilter.onSessionLocked(); });
+    });
     return application.exec();
 }

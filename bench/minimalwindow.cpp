@@ -3,9 +3,12 @@
 // and times both the same way, from the outside.
 //
 // The window has the size of the master passphrase dialog, so both paint about
-// the same number of pixels.
+// the same number of pixels. With --text it also shows one line of text, and
+// so pays for setting up the fonts, as every window with text does.
 
 #include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 int main(int argc, char* argv[])
@@ -14,6 +17,10 @@ int main(int argc, char* argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("Startup baseline"));
     window.resize(402, 238);
+    if (application.arguments().contains(QStringLiteral("--text"))) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Enter the master passphrase"), &window));
+    }
     window.show();
     return application.exec();
 }

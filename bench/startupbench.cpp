@@ -2,6 +2,9 @@
 // passphrase dialog is painted on screen, as a multiple of the same time for
 // minimalwindow, a Qt Widgets program that shows one window and nothing else.
 // Both are measured in the same run, in turn, so the machine's speed cancels.
+// A third subject, the same minimal window with one line of text, is timed
+// alongside for information: it shows what of the difference is the font
+// set-up that any window with text goes through.
 //
 // Everything happens on a private X server (Xvfb, Qt's xcb platform, as on a
 // desktop) and a private session bus on which fakeportal answers the
@@ -518,6 +521,7 @@ struct Subject
     std::string label;
     std::string path;
     std::string title;
+    std::vector<std::string> arguments;
     std::vector<Sample> samples;
 };
 
@@ -563,13 +567,18 @@ std::optional<Sample> launch(Screen& screen, Session& session, const Subject& su
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string path = subject.path;
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> arguments = {subject.path};
+    arguments.insert(arguments.end(), subject.arguments.begin(), subject.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string& path = subject.path;
 
     screen.drain();
     const double start = nowMs();
     pid_t pid = -1;
-    if (const int failed = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()))
+    if (const int failed = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()))
         fail("cannot start " + path + ": " + std::strerror(failed));
 
     int status = 0;
@@ -723,12 +732,16 @@ int main(int argc, char* argv[])
 
     Screen screen(session.display);
 
-    Subject baseline{"minimal window", baselinePath, baselineTitle, {}};
-    Subject program{"quillmarte", programPath, programTitle, {}};
+    Subject baseline{"minimal window", baselinePath, baselineTitle, {}, {}};
+    // Not the yardstick of the target: it shows how much of the difference
+    // any window with text pays for the fonts.
+    Subject textBaseline{"minimal + text", baselinePath, baselineTitle, {"--text"}, {}};
+    Subject program{"quillmarte", programPath, programTitle, {}, {}};
 
     std::printf(
         "Start-up: process launch until the window is painted on screen (Xvfb %s, Qt xcb),\n"
-        "quillmarte's master passphrase dialog against a minimal Qt Widgets window.\n"
+        "quillmarte's master passphrase dialog against a minimal Qt Widgets window (and the same\n"
+        "window with one line of text).\n"
         "%d runs each, alternating, after %d warm-up each; a fresh home folder per launch (first start);\n"
         "desktop portal answering color-scheme %d.\n\n",
         session.display.c_str(), runs, warmup, colorScheme);
@@ -736,9 +749,9 @@ int main(int argc, char* argv[])
 
     for (int round = 0; round < warmup + runs; ++round) {
         // Alternating which goes first cancels a drift of the machine's speed.
-        Subject* order[2] = {&baseline, &program};
+        Subject* order[3] = {&baseline, &textBaseline, &program};
         if (round % 2)
-            std::swap(order[0], order[1]);
+            std::reverse(std::begin(order), std::end(order));
         for (Subject* subject : order) {
             std::string error;
             const std::optional<Sample> sample = launch(screen, session, *subject, &error);
@@ -757,7 +770,7 @@ int main(int argc, char* argv[])
 
     std::printf("%-16s  %-24s  %-24s  %s\n", "", "mapped ms (min-max)", "on screen ms (min-max)",
                 "peak RSS MiB");
-    for (const Subject* subject : {&baseline, &program}) {
+    for (const Subject* subject : {&baseline, &textBaseline, &program}) {
         std::vector<double> rss = column(subject->samples, &Sample::peakRssKiB);
         for (double& value : rss)
             value /= 1024.0;
@@ -765,10 +778,14 @@ int main(int argc, char* argv[])
                     spread(column(subject->samples, &Sample::mappedMs)).c_str(),
                     spread(column(subject->samples, &Sample::paintedMs)).c_str(), spread(rss).c_str());
     }
-    const double ratio = median(column(program.samples, &Sample::paintedMs)) /
-                         median(column(baseline.samples, &Sample::paintedMs));
+    const auto onScreen = [](const Subject& subject) {
+        return median(column(subject.samples, &Sample::paintedMs));
+    };
+    const double ratio = onScreen(program) / onScreen(baseline);
     std::printf("\nquillmarte / minimal window, medians on screen: %.2fx (target <= %.1fx: %s)\n", ratio,
                 targetRatio, ratio <= targetRatio ? "met" : "MISSED");
+    std::printf("minimal + text / minimal window: %.2fx; quillmarte / minimal + text: %.2fx\n",
+                onScreen(textBaseline) / onScreen(baseline), onScreen(program) / onScreen(textBaseline));
     std::printf("Peak RSS is the process peak when it was stopped, right after the window was on screen.\n");
     return 0;
 }
