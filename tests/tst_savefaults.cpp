@@ -40,11 +40,25 @@ struct Outcome
     QByteArray errors;
 };
 
+// LeakSanitizer cannot work in a traced process; a sanitizer build keeps its
+// other checks there and looks for leaks in the untraced runs.
+QProcessEnvironment tracedEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), options.isEmpty()
+                                                           ? QStringLiteral("detect_leaks=0")
+                                                           : options + QStringLiteral(":detect_leaks=0"));
+    return environment;
+}
+
 Outcome runChild(const QString& program, const QStringList& arguments,
                  const std::function<void()>& inChild = {})
 {
     QProcess process;
     process.setProgram(program);
+    if (program.endsWith(QLatin1String("/strace")))
+        process.setProcessEnvironment(tracedEnvironment());
     process.setArguments(arguments);
     if (inChild)
         process.setChildProcessModifier(inChild);
@@ -149,11 +163,12 @@ void tst_SaveFaults::normalSave()
     if (previousMode != 0) {
         const Outcome first = runTool(toolArguments(QStringLiteral("save"), location, QStringLiteral("I")));
         QVERIFY2(first.exited && first.exitCode == 0, qPrintable(describe(first)));
-        QVERIFY(::chmod(QFile::encodeName(folder.vaultPath()).constData(), static_cast<mode_t>(previousMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder.vaultPath()).constData(),
+                        static_cast<mode_t>(previousMode)) == 0);
     }
 
-    const Outcome saved = runTool(toolArguments(QStringLiteral("save"), location, QStringLiteral("S")),
-                                  [] { ::umask(0); });
+    const Outcome saved =
+        runTool(toolArguments(QStringLiteral("save"), location, QStringLiteral("S")), [] { ::umask(0); });
     QVERIFY2(saved.exited && saved.exitCode == 0, qPrintable(describe(saved)));
     QCOMPARE(folder.fileNames(), QStringList{vaultName});
     QCOMPARE(modeOf(folder.vaultPath()), 0600);
@@ -169,10 +184,10 @@ void tst_SaveFaults::faultKeepsOldVault_data()
     // Each fault is checked twice: the same traced command without the fault
     // must save, and the log of the faulty run must show the fault landing on
     // a file of the vault folder (not only on stderr).
-    QTest::addColumn<QString>("syscalls");   // traced, and injected when fault is set
-    QTest::addColumn<QString>("fault");      // errno name, or empty
-    QTest::addColumn<qint64>("sizeLimit");   // RLIMIT_FSIZE of the child, 0 for none
-    QTest::addColumn<QString>("evidence");   // a log line on the folder must match this
+    QTest::addColumn<QString>("syscalls"); // traced, and injected when fault is set
+    QTest::addColumn<QString>("fault");    // errno name, or empty
+    QTest::addColumn<qint64>("sizeLimit"); // RLIMIT_FSIZE of the child, 0 for none
+    QTest::addColumn<QString>("evidence"); // a log line on the folder must match this
 
     const QString writes = QStringLiteral("write,pwrite64,writev,pwritev,pwritev2");
     const QString renames = QStringLiteral("rename,renameat,renameat2");
@@ -185,8 +200,10 @@ void tst_SaveFaults::faultKeepsOldVault_data()
     // The first write stops at the limit, the next one gets EFBIG.
     QTest::newRow("write: cut short by file size limit")
         << writes << QString() << qint64(16384) << QStringLiteral("\\) = 16384$");
-    QTest::newRow("fchmod refused") << QStringLiteral("fchmod,fchmodat") << "EPERM" << qint64(0) << injected("EPERM");
-    QTest::newRow("fsync: I/O error") << QStringLiteral("fsync,fdatasync") << "EIO" << qint64(0) << injected("EIO");
+    QTest::newRow("fchmod refused") << QStringLiteral("fchmod,fchmodat") << "EPERM" << qint64(0)
+                                    << injected("EPERM");
+    QTest::newRow("fsync: I/O error")
+        << QStringLiteral("fsync,fdatasync") << "EIO" << qint64(0) << injected("EIO");
     QTest::newRow("link of temporary file: disk full")
         << QStringLiteral("link,linkat") << "ENOSPC" << qint64(0) << injected("ENOSPC");
     QTest::newRow("rename: permission denied") << renames << "EACCES" << qint64(0) << injected("EACCES");
@@ -201,6 +218,13 @@ void tst_SaveFaults::faultKeepsOldVault()
     QFETCH(QString, evidence);
     if (m_strace.isEmpty())
         QSKIP("strace is missing or may not trace here");
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer runtime checks memory by writing it to a pipe; a fault on
+    // every write stops the sanitizer before the save is reached. The normal
+    // build covers these rows.
+    if (!fault.isEmpty() && syscalls.startsWith(QLatin1String("write")))
+        QSKIP("every write fails, the sanitizer's own ones too");
+#endif
 
     TempVaultFolder folder;
     QTemporaryDir logs;
@@ -221,8 +245,12 @@ void tst_SaveFaults::faultKeepsOldVault()
         return lines;
     };
     const auto tracedSave = [&](const QString& tag, bool withFault) {
-        QStringList arguments{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"),
-                              QStringLiteral("-o"), logPath, QStringLiteral("-e"),
+        QStringList arguments{QStringLiteral("-f"),
+                              QStringLiteral("-qq"),
+                              QStringLiteral("-y"),
+                              QStringLiteral("-o"),
+                              logPath,
+                              QStringLiteral("-e"),
                               QStringLiteral("trace=") + syscalls};
         if (withFault && !fault.isEmpty())
             arguments << QStringLiteral("-e") << QStringLiteral("inject=%1:error=%2").arg(syscalls, fault);
@@ -254,7 +282,8 @@ void tst_SaveFaults::faultKeepsOldVault()
     const QRegularExpression evidencePattern(evidence);
     QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
                          [&](const QString& line) { return evidencePattern.match(line).hasMatch(); }),
-             qPrintable(QStringLiteral("the fault did not hit the vault folder:\n") + lines.join(QLatin1Char('\n'))));
+             qPrintable(QStringLiteral("the fault did not hit the vault folder:\n") +
+                        lines.join(QLatin1Char('\n'))));
 
     QVERIFY2(faulty.exited && faulty.exitCode == 1, qPrintable(describe(faulty)));
     QVERIFY2(folder.vaultBytes() == oldVault, "the previous vault was changed");
@@ -284,13 +313,15 @@ void tst_SaveFaults::readOnlyFolderKeepsOldVault()
             QSKIP("running as root without setpriv to drop privileges");
         prefix = QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                              QStringLiteral("--clear-groups")};
-        const Outcome probe = runTool(prefix + QStringList{toolPath(), QStringLiteral("digest"), QStringLiteral("1")});
+        const Outcome probe =
+            runTool(prefix + QStringList{toolPath(), QStringLiteral("digest"), QStringLiteral("1")});
         if (!probe.exited || probe.exitCode != 0)
             QSKIP("uid 65534 cannot run vaulttool from this build folder");
         QVERIFY(::chown(folderPath.constData(), nobody, nobody) == 0);
     }
 
-    const Outcome control = runTool(prefix + toolArguments(QStringLiteral("save"), location, QStringLiteral("C")));
+    const Outcome control =
+        runTool(prefix + toolArguments(QStringLiteral("save"), location, QStringLiteral("C")));
     QVERIFY2(control.exited && control.exitCode == 0, qPrintable(describe(control)));
     const QByteArray oldVault = folder.vaultBytes();
     QVERIFY(!oldVault.isEmpty());
@@ -303,7 +334,8 @@ void tst_SaveFaults::readOnlyFolderKeepsOldVault()
     }
     const auto restore = qScopeGuard([&] { ::chmod(folderPath.constData(), 0755); });
 
-    const Outcome faulty = runTool(prefix + toolArguments(QStringLiteral("save"), location, QStringLiteral("F")));
+    const Outcome faulty =
+        runTool(prefix + toolArguments(QStringLiteral("save"), location, QStringLiteral("F")));
     QVERIFY2(faulty.exited && faulty.exitCode == 1, qPrintable(describe(faulty)));
     QVERIFY2(folder.vaultBytes() == oldVault, "the previous vault was changed");
     QCOMPARE(folder.fileNames(), QStringList{vaultName});
