@@ -79,16 +79,21 @@ void Quillmarte::importEntries()
     const QByteArray bytes = file.readAll();
     file.close();
 
+    if (!importEntriesFromBytes(bytes))
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
+                             QStringLiteral("The file holds no entries to import."), QMessageBox::Ok);
+}
+
+bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)
+{
     // Anything but a JSON array holds no entries; replacing the store with it
     // would wipe the vault at the next save.
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isArray()) {
-        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
-                             QStringLiteral("The file holds no entries to import."), QMessageBox::Ok);
-        return;
-    }
+    if (!document.isArray())
+        return false;
 
     ui->listWidget->clear();
     database.replaceFromDocument(document);
     populateEntryList();
+    return true;
 }

@@ -64,6 +64,11 @@ public:
     using FileChooser = std::function<QString(bool save)>;
     void setFileChooser(FileChooser chooser);
 
+    // What import does with the bytes of the chosen file: a JSON array
+    // replaces the store's entries and refills the list; anything else
+    // leaves both as they were and gives false.
+    bool importEntriesFromBytes(const QByteArray& bytes);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

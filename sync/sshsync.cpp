@@ -273,9 +273,19 @@ void SshSync::setTransferObserverForTesting(std::function<void(qint64)> observer
     transferObserver() = std::move(observer);
 }
 
+// The copy must stay one file in the login's default directory. The folder
+// name cannot hold a '/', but it can hold a backslash, which a Windows server
+// takes as a separator, and a NUL, where the C string libssh sends would end
+// and so name another file; either becomes '_'. Other names are kept as
+// they are, so existing copies on servers are still found.
 QString SshSync::remoteFileName(const QString& localPath)
 {
-    return QLatin1Char('.') + QFileInfo(localPath).dir().dirName() + QStringLiteral("_quillmarte.sync");
+    QString folder = QFileInfo(localPath).dir().dirName();
+    for (QChar& character : folder) {
+        if (character == QLatin1Char('\\') || character == QChar(u'\0'))
+            character = QLatin1Char('_');
+    }
+    return QLatin1Char('.') + folder + QStringLiteral("_quillmarte.sync");
 }
 
 ssh_session SshSync::connectSession()

@@ -287,6 +287,17 @@ void TestSshSync::remoteFileName_data()
                                  << "._quillmarte.sync";
     QTest::newRow("non-ASCII folder")
         << QStringLiteral("/srv/Tresor ü/entries.qmt") << QStringLiteral(".Tresor ü_quillmarte.sync");
+
+    // A backslash is a separator on a Windows server, and a NUL ends the name
+    // libssh sends: both would put the copy elsewhere, even outside the
+    // login's directory, so they are replaced.
+    QTest::newRow("backslash in folder name")
+        << QStringLiteral("Qu%llm\\rte/untries.qmt") << QStringLiteral(".Qu%llm_rte_quillmarte.sync");
+    QTest::newRow("backslashes climbing out") << QStringLiteral("/home/anna/x\\..\\..\\Work/entries.qmt")
+                                              << QStringLiteral(".x_.._.._Work_quillmarte.sync");
+    QTest::newRow("NULs: UTF-16 path read as UTF-8")
+        << QString::fromUtf8(QByteArray::fromRawData("/\0V\0a\0u\0l\0t\0/\0e\0", 16))
+        << QStringLiteral("._V_a_u_l_t__quillmarte.sync");
 }
 
 void TestSshSync::remoteFileName()

@@ -79,6 +79,11 @@ QJsonArray Database::entriesFromPlaintext(const QByteArray& plaintext)
     return QJsonDocument::fromJson(plaintext).array();
 }
 
+void Database::setEntriesFromPlaintext(const QByteArray& plaintext)
+{
+    m_entries = entriesFromPlaintext(plaintext);
+}
+
 bool Database::load(const char16_t* passphrase, const QString& dataLocation)
 {
     if (!passphrase)
@@ -88,30 +93,41 @@ bool Database::load(const char16_t* passphrase, const QString& dataLocation)
         return false;
     const QByteArray contents = file.readAll();
     file.close();
-    if (contents.size() < Crypto::headerLength() || contents.size() - Crypto::headerLength() > INT_MAX)
+
+    return loadFromFileBytes(contents, [passphrase](const unsigned char* salt, DerivedKey& key) {
+        QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+        bool derived = false;
+        key = Crypto().deriveKey(passphraseUtf8.constData(), salt, &derived);
+        wipeSecret(passphraseUtf8);
+        return derived;
+    });
+}
+
+bool Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor)
+{
+    if (fileBytes.size() < Crypto::headerLength() || fileBytes.size() - Crypto::headerLength() > INT_MAX)
         return false;
 
-    const unsigned char* iv = bytesOf(contents);
+    const unsigned char* iv = bytesOf(fileBytes);
     const unsigned char* salt = iv + Crypto::ivLength();
     const unsigned char* tag = salt + Crypto::saltLength();
     const unsigned char* ciphertext = tag + Crypto::tagLength();
-    const int ciphertextLength = static_cast<int>(contents.size() - Crypto::headerLength());
+    const int ciphertextLength = static_cast<int>(fileBytes.size() - Crypto::headerLength());
 
-    const Crypto crypto;
-    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
-    bool derived = false;
-    DerivedKey key = crypto.deriveKey(passphraseUtf8.constData(), salt, &derived);
-    wipeSecret(passphraseUtf8);
-    if (!derived)
+    DerivedKey key{};
+    const bool haveKey = keyFor && keyFor(salt, key);
+    if (!haveKey) {
+        wipeDerivedKey(key);
         return false;
+    }
 
     QByteArray plaintext(ciphertextLength, Qt::Uninitialized);
-    const int plaintextLength = crypto.decrypt(ciphertext, ciphertextLength, tag, key.key, iv,
-                                               Crypto::ivLength(), bytesOf(plaintext));
+    const int plaintextLength = Crypto().decrypt(ciphertext, ciphertextLength, tag, key.key, iv,
+                                                 Crypto::ivLength(), bytesOf(plaintext));
     wipeDerivedKey(key);
     const bool decrypted = plaintextLength > 0;
     if (decrypted)
-        m_entries = entriesFromPlaintext(plaintext);
+        setEntriesFromPlaintext(plaintext);
     wipeSecret(plaintext);
     return decrypted;
 }

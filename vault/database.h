@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
+struct DerivedKey;
 class QSettings;
 class QStatusBar;
 class QWidget;
@@ -25,6 +28,19 @@ public:
 
     // passphrase: NUL-terminated UTF-16, as held in custody.
     bool load(const char16_t* passphrase, const QString& dataLocation);
+
+    // Fills `key` with the key for a vault file's salt (Crypto::saltLength()
+    // bytes); false when there is none. The caller wipes the key after use.
+    using KeySource = std::function<bool(const unsigned char* salt, DerivedKey& key)>;
+
+    // Decodes the bytes of a vault file with the key `keyFor` gives for its
+    // salt. On success the store holds the file's entries; a file too short,
+    // a missing key or a tag that does not verify leave the store unchanged.
+    bool loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor);
+
+    // Takes decrypted vault content as the store's entries (see
+    // entriesFromPlaintext).
+    void setEntriesFromPlaintext(const QByteArray& plaintext);
     bool save(QWidget* parent, QStatusBar* statusBar, QSettings* settings, const char16_t* passphrase,
               const QString& dataLocation, bool discard);
 
