@@ -11,26 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-// Made once and kept until the process ends.
-fuzzenv::WindowFixture* fixture = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzenv::startApplication();
-    fixture = new fuzzenv::WindowFixture;
+    fuzzenv::windowFixture();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray plaintext(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    Quillmarte& window = fixture->mainWindow();
+    fuzzenv::WindowFixture& fixture = fuzzenv::windowFixture();
+    Quillmarte& window = fixture.mainWindow();
     window.entryStore().setEntriesFromPlaintext(plaintext);
     window.populateEntryList();
-    fixture->readBack();
+    fixture.readBack();
     return 0;
 }

@@ -15,23 +15,17 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-fuzzenv::WindowFixture* fixture = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzenv::startApplication();
-    fixture = new fuzzenv::WindowFixture;
+    fuzzenv::windowFixture();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    Quillmarte& window = fixture->mainWindow();
+    fuzzenv::WindowFixture& fixture = fuzzenv::windowFixture();
+    Quillmarte& window = fixture.mainWindow();
 
     // Every input starts from the same store, so a refused import can be
     // told from one that changed something.
@@ -63,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzenv::require(entries == start, "a refused import changed the store");
         fuzzenv::require(window.form()->listWidget->count() == 1, "a refused import changed the list");
     }
-    fixture->readBack();
+    fixture.readBack();
     return 0;
 }

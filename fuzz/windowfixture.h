@@ -133,4 +133,15 @@ private:
     std::unique_ptr<DuplicateDialog> report;
 };
 
+// The fuzz process's one fixture, made with the application at the first
+// call and kept until the process ends.
+inline WindowFixture& windowFixture()
+{
+    static WindowFixture* const fixture = [] {
+        startApplication();
+        return new WindowFixture;
+    }();
+    return *fixture;
+}
+
 } // namespace fuzzenv
