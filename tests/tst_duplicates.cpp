@@ -3,15 +3,14 @@
 // window (offscreen platform, dialogs answered from a timer).
 
 #include "app/appidentity.h"
-#include "support/testapplication.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/duplicatedialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
-#include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
+#include "support/windowovervault.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
@@ -38,11 +37,6 @@ namespace {
 
 const QString passphrase = QStringLiteral("correct horse battery");
 
-const char16_t* utf16Of(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 QJsonObject entry(const QString& title, const QString& password, const QString& id)
 {
     return QJsonObject{{QStringLiteral("title"), title},
@@ -63,7 +57,8 @@ QVector<DuplicatePair> pairwiseOracle(const QJsonArray& entries)
         const QJsonObject a = entries.at(i).toObject();
         for (qsizetype j = i + 1; j < entries.size(); ++j) {
             const QJsonObject b = entries.at(j).toObject();
-            if (a.value(QStringLiteral("password")).toString() != b.value(QStringLiteral("password")).toString())
+            if (a.value(QStringLiteral("password")).toString() !=
+                b.value(QStringLiteral("password")).toString())
                 continue;
             const QString titleA = a.value(QStringLiteral("title")).toString();
             const QString titleB = b.value(QStringLiteral("title")).toString();
@@ -101,49 +96,16 @@ QString describeTable(const QTableWidget* table)
 
 QString expectedLabel(qsizetype pairs)
 {
-    return pairs == 0 ? QStringLiteral("No duplicates found.")
-                      : QStringLiteral("Same passwords reused ") + QString::number(pairs) + QStringLiteral(" times");
+    return pairs == 0
+               ? QStringLiteral("No duplicates found.")
+               : QStringLiteral("Same passwords reused ") + QString::number(pairs) + QStringLiteral(" times");
 }
 
 // A window unlocked over a vault holding `entries`.
-class Fixture
+class Fixture : public WindowOverVault
 {
 public:
-    explicit Fixture(const QJsonArray& entries)
-    {
-        Database database;
-        database.replaceFromDocument(QJsonDocument(entries));
-        if (!database.save(nullptr, nullptr, nullptr, utf16Of(passphrase), folder.location(), false))
-            return;
-        QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
-        window = std::make_unique<Quillmarte>(false);
-        PassphraseAnswerer answerer(window.get(), window->settingsObject());
-        answerer.enqueue(passphrase);
-        window->show();
-        unlocked = QTest::qWaitFor(
-            [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
-        unlocked = unlocked && !window->lockStatePointer()->isLocked();
-    }
-
-    QJsonArray vaultOnDisk() const
-    {
-        Database database;
-        if (!database.load(utf16Of(passphrase), folder.location()))
-            return {QStringLiteral("(the vault does not open)")};
-        return database.entries();
-    }
-
-    QStringList titles() const
-    {
-        QStringList result;
-        for (int row = 0; row < window->form()->listWidget->count(); ++row)
-            result << window->form()->listWidget->item(row)->text();
-        return result;
-    }
-
-    TempVaultFolder folder;
-    std::unique_ptr<Quillmarte> window;
-    bool unlocked = false;
+    explicit Fixture(const QJsonArray& entries) : WindowOverVault(entries, passphrase) { unlock(); }
 };
 
 } // namespace
@@ -237,7 +199,8 @@ void TestDuplicates::randomStoresMatchPairwise()
         const int count = random.bounded(1, 300);
         for (int i = 0; i < count; ++i)
             entries.append(entry(QStringLiteral("t%1").arg(random.bounded(8)),
-                                 QStringLiteral("p%1").arg(random.bounded(1 + count / 10)), QString::number(i)));
+                                 QStringLiteral("p%1").arg(random.bounded(1 + count / 10)),
+                                 QString::number(i)));
         const QVector<DuplicatePair> expected = pairwiseOracle(entries);
         const QVector<DuplicatePair> found = findDuplicatePairs(entries);
         QVERIFY2(found == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
@@ -260,14 +223,14 @@ void TestDuplicates::reportWindow()
 void TestDuplicates::editFromReport_data()
 {
     QTest::addColumn<std::optional<QString>>("newPassword"); // none: the editor is cancelled
-    QTest::addColumn<bool>("escape");                         // else Close
+    QTest::addColumn<bool>("escape");                        // else Close
     QTest::addColumn<QString>("tableAfterEdit");
 
     const QString untouched = QStringLiteral("Bank/1 ~ Mail/2\nBank/1 ~ Shop/3\nMail/2 ~ Shop/3");
-    QTest::newRow("new password, Close") << std::optional<QString>(QStringLiteral("fresh")) << false
-                                         << QStringLiteral("Mail/2 ~ Shop/3");
-    QTest::newRow("new password, Escape") << std::optional<QString>(QStringLiteral("fresh")) << true
-                                          << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("new password, Close")
+        << std::optional<QString>(QStringLiteral("fresh")) << false << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("new password, Escape")
+        << std::optional<QString>(QStringLiteral("fresh")) << true << QStringLiteral("Mail/2 ~ Shop/3");
     QTest::newRow("unchanged: the entry moves to the end")
         << std::optional<QString>(QStringLiteral("same")) << false
         << QStringLiteral("Mail/2 ~ Shop/3\nMail/2 ~ Bank/1\nShop/3 ~ Bank/1");
@@ -354,9 +317,8 @@ void TestDuplicates::editFromReport()
     const QJsonArray expected{stored.at(1), stored.at(2), stored.at(3), edited};
     QCOMPARE(fixture.window->entryStore().entries(), expected);
     QCOMPARE(fixture.vaultOnDisk(), expected);
-    QCOMPARE(fixture.titles(),
-             (QStringList{QStringLiteral("Mail"), QStringLiteral("Shop"), QStringLiteral("Forum"),
-                          QStringLiteral("Bank")}));
+    QCOMPARE(fixture.titles(), (QStringList{QStringLiteral("Mail"), QStringLiteral("Shop"),
+                                            QStringLiteral("Forum"), QStringLiteral("Bank")}));
 }
 
 QTEST_MAIN(TestDuplicates)

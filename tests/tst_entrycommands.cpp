@@ -5,16 +5,14 @@
 
 #include "app/appidentity.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
-#include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
+#include "support/windowovervault.h"
 #include "ui_quillmarte.h"
-#include "vault/database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,11 +45,6 @@
 namespace {
 
 const QString passphrase = QStringLiteral("correct horse battery");
-
-const char16_t* utf16Of(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 QString idOf(int n)
 {
@@ -86,29 +79,16 @@ QJsonArray sampleEntries()
 }
 
 // A window unlocked over a vault file holding `entries`.
-class Fixture
+class Fixture : public WindowOverVault
 {
 public:
-    explicit Fixture(const QJsonArray& entries = sampleEntries())
+    explicit Fixture(const QJsonArray& entries = sampleEntries()) : WindowOverVault(entries, passphrase)
     {
-        Database database;
-        database.replaceFromDocument(QJsonDocument(entries));
-        if (!database.save(nullptr, nullptr, nullptr, utf16Of(passphrase), folder.location(), false))
-            return;
-        QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
-        window = std::make_unique<Quillmarte>(false);
-        window->setUrlOpener([this](const QUrl& url) { opened << url; });
-        PassphraseAnswerer answerer(window.get(), window->settingsObject());
-        answerer.enqueue(passphrase);
-        window->show();
-        unlocked = QTest::qWaitFor(
-            [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
-        unlocked = unlocked && !window->lockStatePointer()->isLocked();
-        if (unlocked)
-            window->statusBar()->clearMessage();
+        if (window)
+            window->setUrlOpener([this](const QUrl& url) { opened << url; });
+        unlock();
     }
 
-    QListWidget* list() const { return window->form()->listWidget; }
     CustomListWidgetItem* item(int row) const
     {
         return dynamic_cast<CustomListWidgetItem*>(list()->item(row));
@@ -128,22 +108,6 @@ public:
     {
         const QRect row = list()->visualItemRect(list()->item(rowOf(title)));
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row.center());
-    }
-
-    QStringList titles() const
-    {
-        QStringList result;
-        for (int row = 0; row < list()->count(); ++row)
-            result << list()->item(row)->text();
-        return result;
-    }
-
-    QJsonArray vaultOnDisk() const
-    {
-        Database database;
-        if (!database.load(utf16Of(passphrase), folder.location()))
-            return {QStringLiteral("(the vault does not open)")};
-        return database.entries();
     }
 
     // The vault file holds what the list shows: the entries of the file, each
@@ -181,10 +145,7 @@ public:
         return label ? label->text() : QStringLiteral("(no count label)");
     }
 
-    TempVaultFolder folder;
-    std::unique_ptr<Quillmarte> window;
     QList<QUrl> opened;
-    bool unlocked = false;
 };
 
 #define VERIFY_LIST_MATCHES_VAULT(fixture)                                                                   \

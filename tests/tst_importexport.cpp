@@ -3,16 +3,14 @@
 // comes from the window's file chooser, never from a real file dialog.
 
 #include "app/appidentity.h"
-#include "support/testapplication.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
-#include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
+#include "support/windowovervault.h"
 #include "ui_quillmarte.h"
-#include "vault/database.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,11 +33,6 @@
 namespace {
 
 const QString passphrase = QStringLiteral("correct horse battery");
-
-const char16_t* utf16Of(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 QJsonObject entry(const QString& title, const QString& password, bool pinned, const QString& id)
 {
@@ -68,32 +61,19 @@ bool isFreshId(const QString& id)
 
 // A window unlocked over a vault holding `entries`, whose file chooser
 // answers with `chosenFile`.
-class Fixture
+class Fixture : public WindowOverVault
 {
 public:
-    explicit Fixture(const QJsonArray& entries = sampleEntries())
+    explicit Fixture(const QJsonArray& entries = sampleEntries()) : WindowOverVault(entries, passphrase)
     {
-        Database database;
-        database.replaceFromDocument(QJsonDocument(entries));
-        if (!database.save(nullptr, nullptr, nullptr, utf16Of(passphrase), folder.location(), false))
-            return;
-        QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
-        window = std::make_unique<Quillmarte>(false);
-        window->setFileChooser([this](bool save) {
-            chooserCalls << save;
-            return chosenFile;
-        });
-        PassphraseAnswerer answerer(window.get(), window->settingsObject());
-        answerer.enqueue(passphrase);
-        window->show();
-        unlocked = QTest::qWaitFor(
-            [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
-        unlocked = unlocked && !window->lockStatePointer()->isLocked();
-        if (unlocked)
-            window->statusBar()->clearMessage();
+        if (window) {
+            window->setFileChooser([this](bool save) {
+                chooserCalls << save;
+                return chosenFile;
+            });
+        }
+        unlock();
     }
-
-    QListWidget* list() const { return window->form()->listWidget; }
 
     // Title and ID of every row, top to bottom.
     QStringList rows() const
@@ -106,22 +86,11 @@ public:
         return result;
     }
 
-    QJsonArray vaultOnDisk() const
-    {
-        Database database;
-        if (!database.load(utf16Of(passphrase), folder.location()))
-            return {QStringLiteral("(the vault does not open)")};
-        return database.entries();
-    }
-
     QString fileIn(const QString& name) const { return files.path() + QLatin1Char('/') + name; }
 
-    TempVaultFolder folder;
     QTemporaryDir files;
-    std::unique_ptr<Quillmarte> window;
     QString chosenFile;
     QList<bool> chooserCalls;
-    bool unlocked = false;
 };
 
 struct SeenBox
@@ -214,8 +183,8 @@ void TestImportExport::exportThenImportGivesBackTheEntries()
 
     // Something else in between, so the second import must really restore.
     const QString other = fixture.fileIn(QStringLiteral("other.json"));
-    QVERIFY(writeFile(other, QJsonDocument(QJsonArray{entry(QStringLiteral("Other"), QStringLiteral("x"), false,
-                                                            QStringLiteral("{id-9}"))})
+    QVERIFY(writeFile(other, QJsonDocument(QJsonArray{entry(QStringLiteral("Other"), QStringLiteral("x"),
+                                                            false, QStringLiteral("{id-9}"))})
                                  .toJson()));
     fixture.chosenFile = other;
     {
@@ -243,8 +212,7 @@ void TestImportExport::exportWritesIndentedArrayOwnerOnly_data()
     QTest::addColumn<QByteArray>("previousContent"); // empty: no file before
 
     QTest::newRow("new file") << sampleEntries() << QByteArray();
-    QTest::newRow("over a longer, world-readable file")
-        << sampleEntries() << QByteArray(64 * 1024, 'x');
+    QTest::newRow("over a longer, world-readable file") << sampleEntries() << QByteArray(64 * 1024, 'x');
     QTest::newRow("empty store") << QJsonArray() << QByteArray();
 }
 
@@ -258,8 +226,8 @@ void TestImportExport::exportWritesIndentedArrayOwnerOnly()
     fixture.chosenFile = fixture.fileIn(QStringLiteral("export.json"));
     if (!previousContent.isEmpty()) {
         QVERIFY(writeFile(fixture.chosenFile, previousContent));
-        QVERIFY(QFile::setPermissions(fixture.chosenFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                              QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(fixture.chosenFile, QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup | QFile::ReadOther));
     }
     {
         BoxAnswerer boxes;
@@ -299,7 +267,8 @@ void TestImportExport::cancelChangesNothing()
     QVERIFY(fixture.unlocked);
     const QString file = fixture.fileIn(QStringLiteral("file.json"));
     const QByteArray otherEntries =
-        QJsonDocument(QJsonArray{entry(QStringLiteral("Other"), QStringLiteral("x"), false, QStringLiteral("{x}"))})
+        QJsonDocument(
+            QJsonArray{entry(QStringLiteral("Other"), QStringLiteral("x"), false, QStringLiteral("{x}"))})
             .toJson();
     QVERIFY(writeFile(file, otherEntries));
     fixture.chosenFile = cancelConfirmation ? file : QString();
@@ -379,14 +348,15 @@ void TestImportExport::importTakesElementsAsEntries()
     QCOMPARE(stored.size(), 4);
     const QJsonObject fromNumber = stored.at(0).toObject();
     QCOMPARE(fromNumber.keys(), QStringList{QStringLiteral("ID")});
-    QVERIFY2(isFreshId(fromNumber.value(QStringLiteral("ID")).toString()), qPrintable(fromNumber.value(QStringLiteral("ID")).toString()));
+    QVERIFY2(isFreshId(fromNumber.value(QStringLiteral("ID")).toString()),
+             qPrintable(fromNumber.value(QStringLiteral("ID")).toString()));
     const QJsonObject noId = stored.at(1).toObject();
     QVERIFY(isFreshId(noId.value(QStringLiteral("ID")).toString()));
     QVERIFY(noId.value(QStringLiteral("ID")) != fromNumber.value(QStringLiteral("ID")));
     QCOMPARE(noId.value(QStringLiteral("password")).toString(), QStringLiteral("p"));
-    QCOMPARE(stored.at(2).toObject(),
-             (QJsonObject{{QStringLiteral("ID"), 12}, {QStringLiteral("title"), QStringLiteral("Numeric")},
-                          {QStringLiteral("extra"), QJsonArray{1, 2}}}));
+    QCOMPARE(stored.at(2).toObject(), (QJsonObject{{QStringLiteral("ID"), 12},
+                                                   {QStringLiteral("title"), QStringLiteral("Numeric")},
+                                                   {QStringLiteral("extra"), QJsonArray{1, 2}}}));
     QCOMPARE(stored.at(3).toObject().value(QStringLiteral("ID")).toString(), QStringLiteral("{kept}"));
 
     // The pinned entry on top, then the others in file order; the number
@@ -402,7 +372,8 @@ void TestImportExport::lockingAfterImportWritesImportedEntries()
 {
     Fixture fixture;
     QVERIFY(fixture.unlocked);
-    const QJsonArray imported{entry(QStringLiteral("New"), QStringLiteral("n3w"), false, QStringLiteral("{new}"))};
+    const QJsonArray imported{
+        entry(QStringLiteral("New"), QStringLiteral("n3w"), false, QStringLiteral("{new}"))};
     fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
     QVERIFY(writeFile(fixture.chosenFile, QJsonDocument(imported).toJson()));
     {
