@@ -50,11 +50,42 @@ void IdleFilter::setInterval(int interval)
     m_timer->setInterval(m_interval);
 }
 
+// Only what the user does counts. Paints, update requests, timers, window
+// activation and posted internal events happen on their own (a blinking text
+// cursor repaints twice a second) and must not keep the vault open.
+bool IdleFilter::isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Runs for every event of the application, so it does no more than this.
-// Timer events are left out: the countdown's own expiry is one.
 bool IdleFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Timer)
+    if (isUserInput(event->type()))
         m_timer->start(m_interval);
     return QObject::eventFilter(watched, event);
 }

@@ -1,17 +1,18 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 class LockState;
-class QEvent;
 class QSettings;
 class QTimer;
 class QWidget;
 
-// Minimises the main window, which locks the vault, when the application has
-// seen no event but timer events for the whole interval. Installed on the
+// Minimises the main window, which locks the vault, when the user has given
+// the application no input for the whole interval. Installed on the
 // application object, it sees every event and restarts its countdown on each
-// one; it never consumes an event.
+// key, pointer, touch, tablet, shortcut or context-menu event; it never
+// consumes an event.
 class IdleFilter : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
     // "LockInterval" (minutes, default 5) in milliseconds.
     static int intervalFromSettings(const QSettings& settings);
+
+    // Whether an event of this type is input from the user.
+    static bool isUserInput(QEvent::Type type);
 
     void setMainWindow(QWidget* window);
     void setLockState(LockState* lockState);

@@ -20,11 +20,11 @@ PreferencesDialog::FolderChooser& folderChooser()
     return chooser;
 }
 
-QString chooseFolder(QWidget* parent)
+QString chooseFolder(QWidget* parent, const QString& startFolder)
 {
     if (folderChooser())
-        return folderChooser()(parent);
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), QString(),
+        return folderChooser()(parent, startFolder);
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
@@ -42,7 +42,8 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
 
     const QString defaultLocation =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
-    ui->lineEditDataLocation->setText(settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
+    ui->lineEditDataLocation->setText(
+        settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
     ui->spinBox_LockInterval->setValue(
         settings->value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt());
     ui->spinBoxPasswordLength->setValue(
@@ -50,7 +51,8 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
     ui->groupBoxSSH->setChecked(settings->value(SettingsKeys::SSHenabled, false).toBool());
     if (ui->groupBoxSSH->isChecked())
         ui->okButton->setEnabled(false);
-    ui->spinBoxSSHport->setValue(settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
+    ui->spinBoxSSHport->setValue(
+        settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
     ui->lineEditSSHserver->setText(settings->value(SettingsKeys::SSHserver).toString());
     ui->lineEditSSHuser->setText(settings->value(SettingsKeys::SSHuser).toString());
 
@@ -76,8 +78,8 @@ void PreferencesDialog::setFolderChooser(FolderChooser chooser)
 
 void PreferencesDialog::validateSshFields()
 {
-    const bool enabled = !ui->groupBoxSSH->isChecked()
-                         || (!ui->lineEditSSHserver->text().isEmpty() && !ui->lineEditSSHuser->text().isEmpty());
+    const bool enabled = !ui->groupBoxSSH->isChecked() ||
+                         (!ui->lineEditSSHserver->text().isEmpty() && !ui->lineEditSSHuser->text().isEmpty());
     ui->okButton->setEnabled(enabled);
 }
 
@@ -101,7 +103,7 @@ void PreferencesDialog::sshGroupBoxToggled()
 
 void PreferencesDialog::selectDataPath()
 {
-    const QString folder = chooseFolder(this);
+    const QString folder = chooseFolder(this, ui->lineEditDataLocation->text());
     if (!folder.isEmpty())
         ui->lineEditDataLocation->setText(folder + QLatin1Char('/'));
 }

@@ -20,8 +20,9 @@ class PreferencesDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Asks for a folder; returns an empty string when cancelled.
-    using FolderChooser = std::function<QString(QWidget* parent)>;
+    // Asks for a folder, starting in `startFolder`; returns an empty string
+    // when cancelled.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
 
     PreferencesDialog(QSettings* settings, QWidget* parent = nullptr);
     ~PreferencesDialog() override;

@@ -2,6 +2,7 @@
 #include "mainwindow/quillmarte.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 void Quillmarte::showAbout()
@@ -12,9 +13,17 @@ void Quillmarte::showAbout()
 
 void Quillmarte::openHomepage()
 {
-    const QUrl target(AboutDialog::homepage(), QUrl::TolerantMode);
-    if (urlOpener)
-        urlOpener(target);
-    else
-        QDesktopServices::openUrl(target);
+    openUrl(QUrl(AboutDialog::homepage(), QUrl::TolerantMode));
+}
+
+// Without a browser the desktop hands the address to nobody; the user is
+// told, and sees the address to open it another way.
+void Quillmarte::openUrl(const QUrl& target)
+{
+    const bool opened = urlOpener ? urlOpener(target) : QDesktopServices::openUrl(target);
+    if (!opened)
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
+                             QStringLiteral("No browser could be started to open this address:\n") +
+                                 target.toDisplayString(),
+                             QMessageBox::Ok);
 }

@@ -9,7 +9,6 @@
 #include "ui_quillmarte.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -57,7 +56,7 @@ void copySecret(const QString& text)
 
 } // namespace
 
-void Quillmarte::setUrlOpener(std::function<void(const QUrl&)> opener)
+void Quillmarte::setUrlOpener(UrlOpener opener)
 {
     urlOpener = std::move(opener);
 }
@@ -172,11 +171,7 @@ void Quillmarte::openInBrowser()
     // Deliberately case-sensitive: "HTTP://..." is given the prefix as well.
     if (!url.startsWith(QLatin1String("http")))
         url.prepend(QStringLiteral("https://"));
-    const QUrl target(url, QUrl::TolerantMode);
-    if (urlOpener)
-        urlOpener(target);
-    else
-        QDesktopServices::openUrl(target);
+    openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
 // Without a selected row there is no entry to offer commands for, so no menu

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStatusBar>
 
 void Quillmarte::showPreferences()
 {
@@ -17,7 +19,8 @@ void Quillmarte::showPreferences()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    if (dialog.dataLocation() != dataLocation)
+    const bool switching = dialog.dataLocation() != dataLocation;
+    if (switching)
         openDataLocation(dialog.dataLocation());
 
     if (idleFilter && idleFilter->interval() != dialog.lockIntervalMs())
@@ -28,7 +31,8 @@ void Quillmarte::showPreferences()
     if (settings.value(SettingsKeys::SSHenabled, false).toBool() && !dialog.newLocalProfile()) {
         if (!QDir().mkpath(dataLocation)) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                                  QStringLiteral("Unable to create path ") + dataLocation + QStringLiteral("."),
+                                  QStringLiteral("Unable to create path ") + dataLocation +
+                                      QStringLiteral("."),
                                   QMessageBox::Ok);
         } else {
             syncFromServer(Database::vaultFilePath(dataLocation));
@@ -42,9 +46,9 @@ void Quillmarte::showPreferences()
                 QMessageBox box(this);
                 box.setIcon(QMessageBox::Information);
                 box.setText(QStringLiteral("Found remote profile, but unable to decrypt it."));
-                box.setInformativeText(QStringLiteral(
-                    "Try changing the master password for this profile to match the remote one and try enabling "
-                    "SSH again."));
+                box.setInformativeText(QStringLiteral("Try changing the master password for this profile to "
+                                                      "match the remote one and try enabling "
+                                                      "SSH again."));
                 box.setStandardButtons(QMessageBox::Ok);
                 box.setDefaultButton(QMessageBox::Ok);
                 box.exec();
@@ -56,4 +60,10 @@ void Quillmarte::showPreferences()
 
     if (dialog.newLocalProfile() || dialog.remoteProfileFound())
         rebuildProfilesMenu();
+
+    // A folder without a vault opens as an empty vault under the current
+    // passphrase; the user should know the old entries are not lost but elsewhere.
+    if (switching && dataLocation == dialog.dataLocation() && !lockState.isLocked() &&
+        !QFileInfo::exists(Database::vaultFilePath(dataLocation)))
+        statusBar()->showMessage(QStringLiteral("New vault in ") + dataLocation);
 }

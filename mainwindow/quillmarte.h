@@ -55,9 +55,10 @@ public:
     // Keeps the idle filter for the preferences and lends it the lock state.
     void setIdleFilter(IdleFilter* filter);
 
-    // What "Open in Browser" hands the URL to; empty means the desktop's
-    // default handler.
-    void setUrlOpener(std::function<void(const QUrl&)> opener);
+    // What "Open in Browser" and "Homepage..." hand the URL to; it answers
+    // whether a browser took it. Empty means the desktop's default handler.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener opener);
 
     // What export (save true) and import ask for their file name; empty means
     // the desktop's file dialogs.
@@ -104,6 +105,7 @@ private:
     void setDataLocation(const QString& location);
     void showEncryptionFailed(const QString& location);
     void showUnableToCreatePath(const QString& location);
+    void openUrl(const QUrl& target);
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
@@ -113,6 +115,6 @@ private:
     QLabel* entryCountLabel = nullptr;
     LockState lockState;
     PassphraseCustody passphraseCustody;
-    std::function<void(const QUrl&)> urlOpener;
+    UrlOpener urlOpener;
     FileChooser fileChooser;
 };

@@ -3,7 +3,6 @@
 // minimise saves and locks the vault.
 
 #include "app/appidentity.h"
-#include "support/testapplication.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
@@ -12,6 +11,8 @@
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
+#include "ui_quillmarte.h"
 #include "vault/database.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMetaEnum>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -50,6 +53,12 @@ protected:
         }
         return QObject::event(event);
     }
+};
+
+class EventSink : public QObject
+{
+protected:
+    bool event(QEvent*) override { return true; }
 };
 
 // The idle filter as main sets it up, on a given window and lock flag.
@@ -121,7 +130,7 @@ QByteArray readVault(const QString& location)
     return json(database.entries());
 }
 
-enum class Activity { TimerTicks, PostedEvents, KeyPresses, QueuedCalls };
+enum class Activity { TimerTicks, PostedEvents, KeyPresses, MouseMoves, QueuedCalls, Repaints };
 enum class Trigger { IdleExpiry, SessionLock };
 
 } // namespace
@@ -143,6 +152,8 @@ private slots:
     void minimisesOnlyWhileUnlocked();
     void activityRestartsCountdown_data();
     void activityRestartsCountdown();
+    void onlyUserInputRestarts_data();
+    void onlyUserInputRestarts();
     void newIntervalAppliesAtOnce_data();
     void newIntervalAppliesAtOnce();
     void nativeMessagesPassOn_data();
@@ -225,9 +236,11 @@ void TestAutoLock::activityRestartsCountdown_data()
     QTest::addColumn<bool>("holdsOff");
 
     QTest::newRow("timer events only") << Activity::TimerTicks << false;
-    QTest::newRow("posted events") << Activity::PostedEvents << true;
+    QTest::newRow("posted events") << Activity::PostedEvents << false;
+    QTest::newRow("queued calls") << Activity::QueuedCalls << false;
+    QTest::newRow("repaints") << Activity::Repaints << false;
     QTest::newRow("key presses") << Activity::KeyPresses << true;
-    QTest::newRow("queued calls") << Activity::QueuedCalls << true;
+    QTest::newRow("mouse moves") << Activity::MouseMoves << true;
 }
 
 // A stream of activity, one every 50 ms, runs for three intervals; then the
@@ -259,6 +272,13 @@ void TestAutoLock::activityRestartsCountdown()
         case Activity::KeyPresses:
             QTest::keyClick(&window, Qt::Key_Shift);
             break;
+        case Activity::MouseMoves:
+            QTest::mouseMove(&window, QPoint(10 + posted % 20, 10));
+            ++posted;
+            break;
+        case Activity::Repaints:
+            window.repaint();
+            break;
         case Activity::QueuedCalls:
             QMetaObject::invokeMethod(
                 &receiver, [] {}, Qt::QueuedConnection);
@@ -279,7 +299,75 @@ void TestAutoLock::activityRestartsCountdown()
         // The last event before the stop restarted the full interval.
         QVERIFY2(quiet.elapsed() >= interval - 100, qPrintable(QString::number(quiet.elapsed())));
     }
-    QCOMPARE(receiver.received, posted);
+    if (activity == Activity::PostedEvents)
+        QCOMPARE(receiver.received, posted);
+}
+
+void TestAutoLock::onlyUserInputRestarts_data()
+{
+    QTest::addColumn<QEvent::Type>("type");
+    QTest::addColumn<bool>("restarts");
+
+    const std::pair<QEvent::Type, bool> cases[] = {
+        {QEvent::KeyPress, true},
+        {QEvent::KeyRelease, true},
+        {QEvent::InputMethod, true},
+        {QEvent::MouseButtonPress, true},
+        {QEvent::MouseButtonRelease, true},
+        {QEvent::MouseButtonDblClick, true},
+        {QEvent::MouseMove, true},
+        {QEvent::Wheel, true},
+        {QEvent::TouchBegin, true},
+        {QEvent::TouchUpdate, true},
+        {QEvent::TouchEnd, true},
+        {QEvent::TabletPress, true},
+        {QEvent::TabletMove, true},
+        {QEvent::TabletRelease, true},
+        {QEvent::Shortcut, true},
+        {QEvent::ContextMenu, true},
+        {QEvent::Paint, false},
+        {QEvent::UpdateRequest, false},
+        {QEvent::Timer, false},
+        {QEvent::WindowActivate, false},
+        {QEvent::WindowDeactivate, false},
+        {QEvent::FocusIn, false},
+        {QEvent::Expose, false},
+        {QEvent::MetaCall, false},
+        {QEvent::DeferredDelete, false},
+        {QEvent::User, false},
+        {QEvent::HoverMove, false},
+        {QEvent::Enter, false},
+    };
+    for (const auto& [type, restarts] : cases)
+        QTest::addRow("%s", QMetaEnum::fromType<QEvent::Type>().valueToKey(type)) << type << restarts;
+}
+
+// The event goes through the application's filters to an object that takes
+// every event without looking at it, so only its type matters.
+void TestAutoLock::onlyUserInputRestarts()
+{
+    QFETCH(QEvent::Type, type);
+    QFETCH(bool, restarts);
+
+    constexpr int interval = 60000;
+    const auto filter = installIdleFilter(interval, nullptr, nullptr);
+    QTimer* countdown = countdownOf(*filter);
+    // A coarse timer's remaining time is only good to a few seconds.
+    countdown->setTimerType(Qt::PreciseTimer);
+    filter->setInterval(interval);
+    QTest::qWait(300);
+    QVERIFY2(countdown->remainingTime() < interval - 250,
+             qPrintable(QString::number(countdown->remainingTime())));
+
+    EventSink receiver;
+    QEvent event(type);
+    QCoreApplication::sendEvent(&receiver, &event);
+    if (restarts)
+        QVERIFY2(countdown->remainingTime() > interval - 50,
+                 qPrintable(QString::number(countdown->remainingTime())));
+    else
+        QVERIFY2(countdown->remainingTime() < interval - 250,
+                 qPrintable(QString::number(countdown->remainingTime())));
 }
 
 void TestAutoLock::newIntervalAppliesAtOnce_data()
@@ -368,9 +456,12 @@ void TestAutoLock::nativeMessagesPassOn()
 void TestAutoLock::idleWindowLocksVault_data()
 {
     QTest::addColumn<bool>("maximised");
+    QTest::addColumn<bool>("searchFocused");
 
-    QTest::newRow("normal window") << false;
-    QTest::newRow("maximised window") << true;
+    QTest::newRow("normal window") << false << false;
+    QTest::newRow("maximised window") << true << false;
+    // The blinking text cursor repaints the field all the time.
+    QTest::newRow("search field focused") << false << true;
 }
 
 // The filter set up as main does it, on a main window whose vault is unlocked
@@ -378,6 +469,7 @@ void TestAutoLock::idleWindowLocksVault_data()
 void TestAutoLock::idleWindowLocksVault()
 {
     QFETCH(bool, maximised);
+    QFETCH(bool, searchFocused);
 
     constexpr int interval = 500;
     TempVaultFolder folder;
@@ -399,6 +491,13 @@ void TestAutoLock::idleWindowLocksVault()
     QVERIFY(!window.lockStatePointer()->isLocked());
     if (maximised)
         window.showMaximized();
+    if (searchFocused) {
+        QApplication::setCursorFlashTime(100);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.form()->lineEditSearch->setFocus();
+        QTRY_VERIFY(window.form()->lineEditSearch->hasFocus());
+    }
     const QJsonObject added =
         entry(QStringLiteral("Forum"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000003}"));
     window.entryStore().addEntry(QStringLiteral("Forum"), QStringLiteral("anna"), QStringLiteral("pw"),

@@ -5,6 +5,7 @@
 
 #include "app/appidentity.h"
 #include "app/resources.h"
+#include "dialogs/aboutdialog.h"
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
@@ -85,7 +86,10 @@ public:
     explicit Fixture(const QJsonArray& entries = sampleEntries()) : WindowOverVault(entries, passphrase)
     {
         if (window)
-            window->setUrlOpener([this](const QUrl& url) { opened << url; });
+            window->setUrlOpener([this](const QUrl& url) {
+                opened << url;
+                return browserAvailable;
+            });
         unlock();
     }
 
@@ -146,6 +150,7 @@ public:
     }
 
     QList<QUrl> opened;
+    bool browserAvailable = true;
 };
 
 #define VERIFY_LIST_MATCHES_VAULT(fixture)                                                                   \
@@ -283,6 +288,8 @@ private slots:
     void copyToClipboard();
     void openInBrowser_data();
     void openInBrowser();
+    void failedOpenIsShown_data();
+    void failedOpenIsShown();
     void contextMenu_data();
     void contextMenu();
     void commandsWithoutSelection_data();
@@ -592,6 +599,38 @@ void TestEntryCommands::openInBrowser()
     }
     QVERIFY(boxText.isEmpty());
     QCOMPARE(fixture.opened, QList<QUrl>{QUrl(expected, QUrl::TolerantMode)});
+}
+
+void TestEntryCommands::failedOpenIsShown_data()
+{
+    QTest::addColumn<bool>("homepage");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("open in browser") << false << "https://bank.example";
+    QTest::newRow("homepage") << true << AboutDialog::homepage();
+}
+
+// With no browser to take the address, the user sees the failure and the
+// address itself.
+void TestEntryCommands::failedOpenIsShown()
+{
+    QFETCH(bool, homepage);
+    QFETCH(QString, address);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    fixture.browserAvailable = false;
+    fixture.select(QStringLiteral("Bank"));
+
+    ModalAnswerer answerer;
+    if (homepage)
+        fixture.window->form()->actionHomepage->trigger();
+    else
+        fixture.window->form()->actionOpen_in_Browser->trigger();
+
+    QCOMPARE(fixture.opened.size(), 1);
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(answerer.texts().first().contains(address), qPrintable(answerer.texts().first()));
 }
 
 void TestEntryCommands::contextMenu_data()

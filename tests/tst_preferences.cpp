@@ -3,7 +3,6 @@
 // interval, profile registration and, against a real OpenSSH server
 // (SshdFixture), the download and reload of the remote copy.
 #include "app/appidentity.h"
-#include "support/testapplication.h"
 #include "app/idlefilter.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
@@ -12,6 +11,7 @@
 #include "support/passphraseanswerer.h"
 #include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
 #include "sync/sshsync.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
@@ -47,8 +47,7 @@ const char16_t* utf16Of(const QString& text)
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-template <typename T>
-T* child(QWidget& dialog, const char* name)
+template <typename T> T* child(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QLatin1String(name));
     Q_ASSERT(widget);
@@ -212,16 +211,36 @@ void TestPreferences::okRule_data()
     QTest::addColumn<QString>("typedServer");
     QTest::addColumn<bool>("okEnabled");
 
-    QTest::newRow("off, empty fields") << false << "" << "" << -1 << "" << "" << true;
-    QTest::newRow("on, both set") << true << "anna" << "host" << -1 << "" << "" << true;
-    QTest::newRow("on, no server") << true << "anna" << "" << -1 << "" << "" << false;
-    QTest::newRow("on, no user") << true << "" << "host" << -1 << "" << "" << false;
-    QTest::newRow("on, a blank in each") << true << " " << " " << -1 << "" << "" << true;
-    QTest::newRow("on, both typed") << true << "" << "" << -1 << "anna" << "host" << true;
-    QTest::newRow("on, only user typed") << true << "" << "" << -1 << "anna" << "" << false;
-    QTest::newRow("unchecked with empty fields") << true << "" << "" << 0 << "" << "" << true;
-    QTest::newRow("checked with empty server") << false << "anna" << "" << 1 << "" << "" << false;
-    QTest::newRow("checked with both set") << false << "anna" << "host" << 1 << "" << "" << true;
+    QTest::newRow("off, empty fields") << false << ""
+                                       << "" << -1 << ""
+                                       << "" << true;
+    QTest::newRow("on, both set") << true << "anna"
+                                  << "host" << -1 << ""
+                                  << "" << true;
+    QTest::newRow("on, no server") << true << "anna"
+                                   << "" << -1 << ""
+                                   << "" << false;
+    QTest::newRow("on, no user") << true << ""
+                                 << "host" << -1 << ""
+                                 << "" << false;
+    QTest::newRow("on, a blank in each") << true << " "
+                                         << " " << -1 << ""
+                                         << "" << true;
+    QTest::newRow("on, both typed") << true << ""
+                                    << "" << -1 << "anna"
+                                    << "host" << true;
+    QTest::newRow("on, only user typed") << true << ""
+                                         << "" << -1 << "anna"
+                                         << "" << false;
+    QTest::newRow("unchecked with empty fields") << true << ""
+                                                 << "" << 0 << ""
+                                                 << "" << true;
+    QTest::newRow("checked with empty server") << false << "anna"
+                                               << "" << 1 << ""
+                                               << "" << false;
+    QTest::newRow("checked with both set") << false << "anna"
+                                           << "host" << 1 << ""
+                                           << "" << true;
 }
 
 void TestPreferences::okRule()
@@ -261,7 +280,8 @@ void TestPreferences::storedValuesClamped_data()
     QTest::newRow("lock interval 90") << SettingsKeys::LockInterval << "spinBox_LockInterval" << 90 << 60;
     QTest::newRow("password length -3") << SettingsKeys::PasswordLength << "spinBoxPasswordLength" << -3 << 0;
     QTest::newRow("password length 0") << SettingsKeys::PasswordLength << "spinBoxPasswordLength" << 0 << 0;
-    QTest::newRow("password length 501") << SettingsKeys::PasswordLength << "spinBoxPasswordLength" << 501 << 500;
+    QTest::newRow("password length 501")
+        << SettingsKeys::PasswordLength << "spinBoxPasswordLength" << 501 << 500;
     QTest::newRow("port -1") << SettingsKeys::SSHport << "spinBoxSSHport" << -1 << 0;
 }
 
@@ -291,8 +311,10 @@ void TestPreferences::folderChooser_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("cancelled") << "" << "/start/here/";
-    QTest::newRow("chosen") << "/some/Other folder" << "/some/Other folder/";
+    QTest::newRow("cancelled") << ""
+                               << "/start/here/";
+    QTest::newRow("chosen") << "/some/Other folder"
+                            << "/some/Other folder/";
 }
 
 void TestPreferences::folderChooser()
@@ -304,14 +326,17 @@ void TestPreferences::folderChooser()
     settings.setValue(SettingsKeys::DatafileLocation, QStringLiteral("/start/here/"));
     PreferencesDialog dialog(&settings);
     QWidget* parentSeen = nullptr;
-    PreferencesDialog::setFolderChooser([&](QWidget* parent) {
+    QString startSeen;
+    PreferencesDialog::setFolderChooser([&](QWidget* parent, const QString& startFolder) {
         parentSeen = parent;
+        startSeen = startFolder;
         return chosen;
     });
 
     child<QToolButton>(dialog, "toolButton")->click();
 
     QCOMPARE(parentSeen, &dialog);
+    QCOMPARE(startSeen, QStringLiteral("/start/here/"));
     QCOMPARE(dialog.dataLocation(), shown);
     QVERIFY(child<QLineEdit>(dialog, "lineEditDataLocation")->isReadOnly());
 }
@@ -367,7 +392,7 @@ void TestPreferences::newFolderWithSyncOffRegistersLocalProfile()
     QCOMPARE(menuTexts(window), QStringList{folder.location()});
 
     const QString chosen = added.location().chopped(1);
-    PreferencesDialog::setFolderChooser([&chosen](QWidget*) { return chosen; });
+    PreferencesDialog::setFolderChooser([&chosen](QWidget*, const QString&) { return chosen; });
     runPreferences(window, [](PreferencesDialog& dialog) {
         child<QToolButton>(dialog, "toolButton")->click();
         child<QSpinBox>(dialog, "spinBox_LockInterval")->setValue(7);
@@ -381,6 +406,8 @@ void TestPreferences::newFolderWithSyncOffRegistersLocalProfile()
     QCOMPARE(window.settingsObject()->value(SettingsKeys::DatafileLocation).toString(), added.location());
     QCOMPARE(idle.interval(), 7 * SettingsKeys::MillisecondsPerMinute);
     QCOMPARE(answerer.messages(), QStringList());
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("New vault in ") + added.location());
 }
 
 void TestPreferences::syncedLocationDownloadsOnEveryOk()
@@ -399,7 +426,8 @@ void TestPreferences::syncedLocationDownloadsOnEveryOk()
     m_server->configure(window.settingsObject());
     window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
     const QList<QAction*> actionsBefore = window.form()->menuProfiles->actions();
-    const QString remote = m_server->remotePath(SshSync::remoteFileName(Database::vaultFilePath(folder.location())));
+    const QString remote =
+        m_server->remotePath(SshSync::remoteFileName(Database::vaultFilePath(folder.location())));
 
     for (const QString& title : {QStringLiteral("First remote"), QStringLiteral("Second remote")}) {
         Database server = vaultWith(title);
@@ -438,8 +466,10 @@ void TestPreferences::remoteProfileUnderOtherPassphraseTurnsSyncOff()
     QVERIFY(put(m_server->remotePath(SshSync::remoteFileName(Database::vaultFilePath(added.location()))),
                 otherBytes));
 
-    PreferencesDialog::setFolderChooser([&added](QWidget*) { return added.location().chopped(1); });
-    runPreferences(window, [](PreferencesDialog& dialog) { child<QToolButton>(dialog, "toolButton")->click(); });
+    PreferencesDialog::setFolderChooser(
+        [&added](QWidget*, const QString&) { return added.location().chopped(1); });
+    runPreferences(window,
+                   [](PreferencesDialog& dialog) { child<QToolButton>(dialog, "toolButton")->click(); });
 
     QVERIFY(answerer.messages().contains(foundRemoteText));
     QCOMPARE(window.settingsObject()->value(SettingsKeys::SSHenabled), QVariant(false));
@@ -474,7 +504,8 @@ void TestPreferences::syncSwitchedOnWithNewFolderSkipsRemoteCheck()
     QVERIFY(put(m_server->remotePath(SshSync::remoteFileName(Database::vaultFilePath(added.location()))),
                 vaultBytes(server, passphrase)));
 
-    PreferencesDialog::setFolderChooser([&added](QWidget*) { return added.location().chopped(1); });
+    PreferencesDialog::setFolderChooser(
+        [&added](QWidget*, const QString&) { return added.location().chopped(1); });
     runPreferences(window, [](PreferencesDialog& dialog) {
         child<QToolButton>(dialog, "toolButton")->click();
         child<QGroupBox>(dialog, "groupBoxSSH")->setChecked(true);
