@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -17,14 +18,15 @@ namespace {
 
 QString defaultDataLocation()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Quillmarte/");
 }
 
-// The style greys a disabled icon by desaturating it, which leaves light
-// strokes on a dark tool bar looking enabled; the dark set dims them instead.
-QIcon darkIcon(const QString& name)
+// The style greys a disabled icon by desaturating and lightening it, which
+// on a dark tool bar makes it look brighter than an enabled one; in the dark
+// look every tool-bar icon is dimmed instead.
+QIcon withDimmedDisabled(QIcon icon)
 {
-    QIcon icon(QStringLiteral(":/quillmarte/icons/dark/%1.png").arg(name));
     for (const QSize& size : icon.availableSizes()) {
         const QPixmap normal = icon.pixmap(size);
         QPixmap dimmed(normal.size());
@@ -37,6 +39,11 @@ QIcon darkIcon(const QString& name)
         icon.addPixmap(dimmed, QIcon::Disabled);
     }
     return icon;
+}
+
+QIcon darkIcon(const QString& name)
+{
+    return withDimmedDisabled(QIcon(QStringLiteral(":/quillmarte/icons/dark/%1.png").arg(name)));
 }
 
 } // namespace
@@ -52,11 +59,17 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
         ui->actionCopyPassword->setIcon(darkIcon(QStringLiteral("password-copy")));
         ui->actionCopyUsername->setIcon(darkIcon(QStringLiteral("username-copy")));
         ui->actionEncrypt->setIcon(darkIcon(QStringLiteral("protect")));
+        // Delete keeps its light icon, which is red and reads well on dark.
+        ui->actionDelete->setIcon(withDimmedDisabled(ui->actionDelete->icon()));
     }
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
 
     ui->lineEditSearch->setPlaceholderText(QStringLiteral("Type to search"));
-    restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray());
+    // Without a stored place the window opens in the middle of the screen,
+    // placed by the program, so that the dialogs centred on it are placed
+    // before any window manager has moved it.
+    if (!restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray()))
+        move(screen()->availableGeometry().center() - rect().center());
 
     dataLocation = settings.value(SettingsKeys::DatafileLocation, defaultDataLocation()).toString();
     if (!settings.contains(SettingsKeys::Profiles))

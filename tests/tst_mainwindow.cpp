@@ -8,8 +8,8 @@
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
-#include "support/writedenied.h"
 #include "support/testapplication.h"
+#include "support/writedenied.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -128,6 +129,21 @@ QImage iconImage(const QIcon& icon)
     return icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The sum of the pixels' lightness weighted by their opacity: what the eye
+// sees of an icon on a dark background.
+double brightness(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor pixel = argb.pixelColor(x, y);
+            sum += pixel.lightnessF() * pixel.alphaF();
+        }
+    }
+    return sum;
+}
+
 QString encryptionFailedText(const QString& location)
 {
     return QStringLiteral("Encryption failed.\nDo you have permission to write into the data location:\n") +
@@ -155,6 +171,7 @@ private slots:
     void toolBarIcons_data();
     void toolBarIcons();
 
+    void firstStartCentresWindowAndDialogs();
     void firstStartWritesVaultAtClose();
     void wrongPassphraseAsksAgain();
     void minimiseLocks_data();
@@ -278,7 +295,38 @@ void TestMainWindow::toolBarIcons()
                 expected = dark;
         }
         QVERIFY2(iconImage(icon.action->icon()) == expected, qPrintable(icon.action->objectName()));
+        // On the dark tool bar a disabled icon must look dimmer than an
+        // enabled one, never brighter.
+        if (darkTheme) {
+            const QImage disabled = icon.action->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+            QVERIFY2(brightness(disabled) < brightness(iconImage(icon.action->icon())) * 0.6,
+                     qPrintable(icon.action->objectName()));
+        }
     }
+}
+
+void TestMainWindow::firstStartCentresWindowAndDialogs()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+    QPoint dialogCentre;
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    PassphraseAnswerer::Answer answer;
+    answer.passphrase = passphrase;
+    answer.whenShown = [&dialogCentre] {
+        dialogCentre = QApplication::activeModalWidget()->frameGeometry().center();
+    };
+    answerer.enqueue(answer);
+
+    QVERIFY(showAndUnlock(*window));
+
+    const QPoint screenCentre = window->screen()->availableGeometry().center();
+    QVERIFY2((window->frameGeometry().center() - screenCentre).manhattanLength() < 40,
+             qPrintable(QStringLiteral("window at %1,%2").arg(window->x()).arg(window->y())));
+    QVERIFY2(
+        (dialogCentre - window->frameGeometry().center()).manhattanLength() < 40,
+        qPrintable(QStringLiteral("dialog centred at %1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
 }
 
 void TestMainWindow::firstStartWritesVaultAtClose()
