@@ -4,6 +4,7 @@
 #include "ui_addnewentry.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QJsonValue>
 #include <QPushButton>
 #include <QSettings>
@@ -30,6 +31,12 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
 
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // The button box orders its buttons by platform; the form's tab order
+    // ends with Save, then Cancel, wherever they stand.
+    QPushButton* save = ui->buttonBox->button(QDialogButtonBox::Save);
+    setTabOrder(ui->checkBoxPinned, save);
+    setTabOrder(save, ui->buttonBox->button(QDialogButtonBox::Cancel));
 
     if (editMode) {
         ui->buttonBox->button(QDialogButtonBox::Save)->setText(QStringLiteral("Edit"));
@@ -107,10 +114,13 @@ void AddNewEntry::PasswordFieldChanged()
     ValidateFields();
 }
 
+// A password in the clear is shown in a fixed-width font, where 0 and O, or l
+// and 1, do not look alike; the masked field keeps the form's font.
 void AddNewEntry::ShowPassword()
 {
-    ui->lineEdit_Password->setEchoMode(ui->checkBoxShowPassword->isChecked() ? QLineEdit::Normal
-                                                                             : QLineEdit::Password);
+    const bool shown = ui->checkBoxShowPassword->isChecked();
+    ui->lineEdit_Password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    ui->lineEdit_Password->setFont(shown ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont());
 }
 
 void AddNewEntry::UrlFieldChanged()
@@ -118,12 +128,13 @@ void AddNewEntry::UrlFieldChanged()
     ValidateFields();
 }
 
-// Blanks count as filled: only an empty field keeps Save disabled.
+// A title of blanks names nothing and keeps Save disabled like an empty one;
+// a user name or password of blanks counts as filled.
 void AddNewEntry::ValidateFields()
 {
     ui->buttonBox->button(QDialogButtonBox::Save)
-        ->setEnabled(!ui->lineEdit_Title->text().isEmpty() && !ui->lineEdit_Username->text().isEmpty() &&
-                     !ui->lineEdit_Password->text().isEmpty());
+        ->setEnabled(!ui->lineEdit_Title->text().trimmed().isEmpty() &&
+                     !ui->lineEdit_Username->text().isEmpty() && !ui->lineEdit_Password->text().isEmpty());
     UpdateFieldStyles();
 }
 

@@ -89,7 +89,7 @@ void DuplicateDialog::searchDuplicates()
     ui->tableWidget->setRowCount(rows);
     ui->labelInfo->setText(rows == 0 ? QStringLiteral("No duplicates found.")
                                      : QStringLiteral("Same passwords reused ") + QString::number(rows) +
-                                           QStringLiteral(" times"));
+                                           (rows == 1 ? QStringLiteral(" time") : QStringLiteral(" times")));
     for (int row = 0; row < rows; ++row) {
         const DuplicatePair& pair = pairs.at(row);
         ui->tableWidget->setItem(row, 0, new CustomQTableWidgetItem(pair.firstTitle, pair.firstId));

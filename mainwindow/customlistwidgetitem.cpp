@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QListWidget>
 
 namespace {
 
@@ -45,4 +46,12 @@ void CustomListWidgetItem::setPinned(bool pinned)
 {
     m_pinned = pinned;
     setIcon(pinIcon(pinned));
+}
+
+CustomListWidgetItem* visibleSelectedItem(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty() || selected.first()->isHidden())
+        return nullptr;
+    return dynamic_cast<CustomListWidgetItem*>(selected.first());
 }

@@ -1,6 +1,8 @@
 // The commands on single entries: add, edit, clone, delete, copy, open in the
 // browser, and the list's context menu. Each change goes to the store and the
-// list together and is saved at once.
+// list together and is saved at once. The commands act on the selected row the
+// user sees; without one (nothing selected, or the selected row hidden by the
+// search) they do nothing, however they were reached.
 
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
@@ -11,7 +13,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -20,13 +21,6 @@
 #include <QUuid>
 
 namespace {
-
-// The commands act on the first selected row; without one they do nothing.
-CustomListWidgetItem* selectedEntryItem(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : dynamic_cast<CustomListWidgetItem*>(selected.first());
-}
 
 // A modal dialog runs an event loop in which the vault can lock (idle time,
 // session lock) and the list be cleared or refilled. The row is therefore
@@ -84,7 +78,7 @@ void Quillmarte::addNewEntry()
 // row placed like any new row.
 void Quillmarte::editEntry()
 {
-    CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     const QString id = item->id();
@@ -103,7 +97,7 @@ void Quillmarte::editEntry()
 
 void Quillmarte::cloneEntry()
 {
-    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     const QJsonObject entry = database.findEntry(item->id());
@@ -114,7 +108,7 @@ void Quillmarte::cloneEntry()
 
 void Quillmarte::deleteSelectedItem()
 {
-    CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
@@ -134,12 +128,12 @@ void Quillmarte::deleteSelectedItem()
     database.removeEntry(item->id());
     delete item;
     saveVault();
-    entryCountLabel->setText(QString::number(ui->listWidget->count()) + QStringLiteral(" entries "));
+    updateEntryCount();
 }
 
 void Quillmarte::copyPassword()
 {
-    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     copySecret(stringField(database.findEntry(item->id()), "password"));
@@ -149,7 +143,7 @@ void Quillmarte::copyPassword()
 // The user name is half of a credential, so it gets the same hints.
 void Quillmarte::copyUsername()
 {
-    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     copySecret(stringField(database.findEntry(item->id()), "user"));
@@ -158,7 +152,7 @@ void Quillmarte::copyUsername()
 
 void Quillmarte::openInBrowser()
 {
-    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     QString url = stringField(database.findEntry(item->id()), "url");
@@ -178,7 +172,7 @@ void Quillmarte::openInBrowser()
 // is shown.
 void Quillmarte::showContextMenu(const QPoint& position)
 {
-    const CustomListWidgetItem* item = selectedEntryItem(ui->listWidget);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
     QMenu menu(this);

@@ -94,9 +94,7 @@ void Quillmarte::populateEntryList()
             list->addItem(item);
     }
 
-    // Like adding the rows one by one: an empty store leaves the count as it was.
-    if (list->count() > 0)
-        entryCountLabel->setText(QString::number(list->count()) + QStringLiteral(" entries "));
+    updateEntryCount();
     QApplication::restoreOverrideCursor();
 }
 
@@ -108,36 +106,56 @@ void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinn
         list->insertItem(0, item);
     else
         list->addItem(item);
-    entryCountLabel->setText(QString::number(list->count()) + QStringLiteral(" entries "));
+    updateEntryCount();
+}
+
+// Rows hidden by the search count as well; a locked vault has no count.
+void Quillmarte::updateEntryCount()
+{
+    const int rows = ui->listWidget->count();
+    entryCountLabel->setText(lockState.isLocked()
+                                 ? QString()
+                                 : QString::number(rows) +
+                                       (rows == 1 ? QStringLiteral(" entry ") : QStringLiteral(" entries ")));
 }
 
 // Only rows whose visibility changes are touched, so a keystroke costs a
 // relayout of the list once rather than once per row. The result is that of
 // showing every row and then hiding those whose title lacks the text.
+//
+// A selected row that the search hides loses its selection: the commands
+// must not act on an entry the user no longer sees.
 void Quillmarte::searchChanged()
 {
     QListWidget* list = ui->listWidget;
     const QString text = ui->lineEditSearch->text().toLower();
     const int rows = list->count();
 
-    UpdatesSuspended suspended(list);
-    for (int row = 0; row < rows; ++row) {
-        const bool hide = !text.isEmpty() && !list->item(row)->text().toLower().contains(text);
-        if (list->isRowHidden(row) != hide)
-            list->setRowHidden(row, hide);
+    {
+        UpdatesSuspended suspended(list);
+        for (int row = 0; row < rows; ++row) {
+            const bool hide = !text.isEmpty() && !list->item(row)->text().toLower().contains(text);
+            if (list->isRowHidden(row) != hide)
+                list->setRowHidden(row, hide);
+        }
+    }
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    for (QListWidgetItem* item : selected) {
+        if (item->isHidden())
+            item->setSelected(false);
     }
 }
 
-void Quillmarte::listItemClicked(QListWidgetItem* item)
+void Quillmarte::listItemClicked(QListWidgetItem*)
 {
-    if (item && item->isSelected())
-        setItemActionsEnabled(ui.get(), true);
+    listItemSelectionChanged();
 }
 
+// The item actions follow the selection, whatever made it: a click, the
+// keyboard or the program.
 void Quillmarte::listItemSelectionChanged()
 {
-    if (ui->listWidget->selectedItems().isEmpty())
-        setItemActionsEnabled(ui.get(), false);
+    setItemActionsEnabled(ui.get(), visibleSelectedItem(ui->listWidget) != nullptr);
 }
 
 void Quillmarte::listItemDoubleClicked(QListWidgetItem*)

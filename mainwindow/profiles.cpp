@@ -1,12 +1,13 @@
-// The Profiles menu: one action per registered data location, and the switch
-// to the location an action stands for. Locations are compared as exact,
-// case-sensitive strings, never normalised.
+// The Profiles menu: one action per registered data location, the current one
+// checked, and the switch to the location an action stands for. Locations are
+// compared as exact, case-sensitive strings, never normalised.
 
 #include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -43,12 +44,26 @@ void Quillmarte::addProfileAction(const QString& path)
             return;
     }
     QAction* action = ui->menuProfiles->addAction(path);
+    action->setData(path);
+    action->setCheckable(true);
+    action->setChecked(path == dataLocation);
+    profileGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, path] { changeProfile(path); });
+}
+
+void Quillmarte::markCurrentProfile()
+{
+    const QList<QAction*> actions = profileGroup->actions();
+    for (QAction* action : actions)
+        action->setChecked(action->data().toString() == dataLocation);
 }
 
 void Quillmarte::changeProfile(QString profilePath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     openDataLocation(profilePath);
+    // The chosen action checked itself; a switch that was abandoned leaves the
+    // mark on the profile that is still current.
+    markCurrentProfile();
     QApplication::restoreOverrideCursor();
 }

@@ -2,9 +2,11 @@
 
 #include "app/idlefilter.h"
 #include "app/settingskeys.h"
+#include "mainwindow/entrylistkeys.h"
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -79,12 +81,17 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
     statusBar()->addPermanentWidget(entryCountLabel, 0);
     ui->listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    profileGroup = new QActionGroup(this);
     rebuildProfilesMenu();
 
     connect(ui->listWidget, &QListWidget::itemDoubleClicked, this, &Quillmarte::listItemDoubleClicked);
     connect(ui->listWidget, &QListWidget::itemClicked, this, &Quillmarte::listItemClicked);
     connect(ui->listWidget, &QListWidget::itemSelectionChanged, this, &Quillmarte::listItemSelectionChanged);
     connect(ui->listWidget, &QListWidget::customContextMenuRequested, this, &Quillmarte::showContextMenu);
+
+    auto* keys = new EntryListKeys(ui->lineEditSearch, ui->listWidget, this);
+    connect(keys, &EntryListKeys::openRequested, this, &Quillmarte::editEntry);
+    connect(keys, &EntryListKeys::copyRequested, this, &Quillmarte::copyPassword);
 
     for (QAction* action : {ui->actionDelete, ui->actionCopyPassword, ui->actionCopyUsername,
                             ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone})

@@ -11,6 +11,7 @@
 #include <memory>
 
 class IdleFilter;
+class QActionGroup;
 class QLabel;
 class QListWidgetItem;
 class QUrl;
@@ -103,6 +104,8 @@ public slots:
 
 private:
     void setDataLocation(const QString& location);
+    void updateEntryCount();
+    void markCurrentProfile();
     void showEncryptionFailed(const QString& location);
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
@@ -113,6 +116,7 @@ private:
     Database database;
     IdleFilter* idleFilter = nullptr;
     QLabel* entryCountLabel = nullptr;
+    QActionGroup* profileGroup = nullptr;
     LockState lockState;
     PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;

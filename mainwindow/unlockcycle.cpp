@@ -64,6 +64,7 @@ void Quillmarte::setDataLocation(const QString& location)
     dataLocation = location;
     settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
     setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
+    markCurrentProfile();
 }
 
 // A failed download is only logged: the local file is then used as it is.
@@ -132,6 +133,7 @@ void Quillmarte::PostActivate()
         if (loaded)
             break;
     }
+    updateEntryCount();
     statusBar()->showMessage(QStringLiteral("Ready"));
 }
 
@@ -148,6 +150,7 @@ void Quillmarte::lockVault(const char16_t* passphrase)
     if (database.save(this, statusBar(), &settings, passphrase, dataLocation, true)) {
         ui->listWidget->clear();
         lockState.setLocked(true);
+        updateEntryCount();
     } else {
         showEncryptionFailed(dataLocation);
     }
@@ -194,6 +197,7 @@ void Quillmarte::openDataLocation(const QString& location)
         protectPassphrase();
         lockState.setLocked(true);
         ui->listWidget->clear();
+        updateEntryCount();
     }
 
     if (!QFileInfo(location).isDir()) {
@@ -207,6 +211,7 @@ void Quillmarte::openDataLocation(const QString& location)
 
     if (!QFileInfo::exists(Database::vaultFilePath(dataLocation))) {
         lockState.setLocked(false);
+        updateEntryCount();
         return;
     }
     const char16_t* passphrase = unprotectPassphrase();

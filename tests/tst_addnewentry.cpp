@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -131,6 +132,7 @@ private slots:
     void fieldStyles();
     void windowFrame_data();
     void windowFrame();
+    void tabOrder_data();
     void tabOrder();
 
 private:
@@ -168,7 +170,9 @@ void TestAddNewEntry::saveButton_data()
     QTest::newRow("no user") << "Mail" << "" << "pw" << "example.org" << "note" << false;
     QTest::newRow("no password") << "Mail" << "alice" << "" << "example.org" << "note" << false;
     QTest::newRow("only URL and notes") << "" << "" << "" << "example.org" << "note" << false;
-    QTest::newRow("blanks count as filled") << " " << " " << " " << "" << "" << true;
+    QTest::newRow("title of blanks counts as empty") << "   " << "alice" << "pw" << "example.org" << "" << false;
+    QTest::newRow("blanks around a title") << " Mail " << "alice" << "pw" << "" << "" << true;
+    QTest::newRow("user name and password of blanks count as filled") << "Mail" << " " << " " << "" << "" << true;
     // clang-format on
 }
 
@@ -441,16 +445,23 @@ void TestAddNewEntry::showPasswordToggles()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(form.password->echoMode(), QLineEdit::Password);
+    const QFont formFont = form.title->font();
+    const QFont fixedFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QVERIFY(fixedFont.family() != formFont.family());
+    QCOMPARE(form.password->font().family(), formFont.family());
 
     clickCheckBox(form.showPassword);
     QVERIFY(form.showPassword->isChecked());
     QCOMPARE(form.password->echoMode(), QLineEdit::Normal);
     QCOMPARE(form.password->displayText(), QStringLiteral("s3cret"));
+    QCOMPARE(form.password->font().family(), fixedFont.family());
+    QCOMPARE(form.title->font().family(), formFont.family());
 
     clickCheckBox(form.showPassword);
     QVERIFY(!form.showPassword->isChecked());
     QCOMPARE(form.password->echoMode(), QLineEdit::Password);
     QVERIFY(form.password->displayText() != QStringLiteral("s3cret"));
+    QCOMPARE(form.password->font(), formFont);
     QCOMPARE(dialog.GetPassword(), QStringLiteral("s3cret"));
 }
 
@@ -652,22 +663,57 @@ void TestAddNewEntry::windowFrame()
     QCOMPARE(dialog.maximumSize(), QSize(463, 416));
 }
 
+void TestAddNewEntry::tabOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to"); // after Tab; Shift+Tab leads back
+
+    QTest::newRow("title -> user name") << "lineEdit_Title"
+                                        << "lineEdit_Username";
+    QTest::newRow("user name -> password") << "lineEdit_Username"
+                                           << "lineEdit_Password";
+    QTest::newRow("password -> show password") << "lineEdit_Password"
+                                               << "checkBoxShowPassword";
+    QTest::newRow("show password -> generate") << "checkBoxShowPassword"
+                                               << "buttonGeneratePassword";
+    QTest::newRow("generate -> URL") << "buttonGeneratePassword"
+                                     << "lineEdit_Url";
+    QTest::newRow("URL -> notes") << "lineEdit_Url"
+                                  << "plainTextEditNotes";
+    QTest::newRow("notes -> pinned") << "plainTextEditNotes"
+                                     << "checkBoxPinned";
+    QTest::newRow("pinned -> save") << "checkBoxPinned"
+                                    << "save";
+    QTest::newRow("save -> cancel") << "save"
+                                    << "cancel";
+}
+
+// In edit mode, where Save is enabled and so takes part in the order. Tab in
+// the notes moves on and leaves no tab character behind.
 void TestAddNewEntry::tabOrder()
 {
-    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
     const Form form(dialog);
     QVERIFY(form.complete());
+    QVERIFY(form.save->isEnabled());
+    form.save->setObjectName(QStringLiteral("save"));
+    form.cancel->setObjectName(QStringLiteral("cancel"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    form.title->setFocus();
+    auto* start = dialog.findChild<QWidget*>(from);
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
 
-    QStringList visited;
-    for (int step = 0; step < 4; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
-    }
-    QCOMPARE(visited, QStringList({"lineEdit_Username", "lineEdit_Password", "buttonGeneratePassword",
-                                   "plainTextEditNotes"}));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), from);
+
+    QCOMPARE(dialog.GetNotes(), fullEntry().value(QStringLiteral("notes")).toString());
 }
 
 QTEST_MAIN(TestAddNewEntry)

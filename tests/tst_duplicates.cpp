@@ -96,9 +96,9 @@ QString describeTable(const QTableWidget* table)
 
 QString expectedLabel(qsizetype pairs)
 {
-    return pairs == 0
-               ? QStringLiteral("No duplicates found.")
-               : QStringLiteral("Same passwords reused ") + QString::number(pairs) + QStringLiteral(" times");
+    return pairs == 0 ? QStringLiteral("No duplicates found.")
+                      : QStringLiteral("Same passwords reused ") + QString::number(pairs) +
+                            (pairs == 1 ? QStringLiteral(" time") : QStringLiteral(" times"));
 }
 
 // A window unlocked over a vault holding `entries`.

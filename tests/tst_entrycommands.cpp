@@ -107,7 +107,7 @@ public:
         return -1;
     }
 
-    // A click, as the item actions are enabled only by one.
+    // A click, as the user selects.
     void select(const QString& title) const
     {
         const QRect row = list()->visualItemRect(list()->item(rowOf(title)));
@@ -265,6 +265,59 @@ QStringList contextMenuContents(Quillmarte& window, bool* shown)
     return contents;
 }
 
+// Runs a command and tells which entry it touched, by title: the one the
+// editor or the delete question showed (both are cancelled), the one cloned,
+// copied or opened. Empty when it touched none.
+QString entryTouchedBy(Fixture& fixture, Command command, const std::function<void()>& run)
+{
+    const QJsonArray before = fixture.window->entryStore().entries();
+    const auto titleWhere = [&before](const char* field, const QString& value) {
+        for (const QJsonValue& entry : before) {
+            if (entry[QLatin1String(field)].toString() == value)
+                return entry[QStringLiteral("title")].toString();
+        }
+        return QStringLiteral("(no entry has this %1)").arg(QLatin1String(field));
+    };
+    const QString untouched = QStringLiteral("untouched");
+    QGuiApplication::clipboard()->setText(untouched);
+    const qsizetype openedBefore = fixture.opened.size();
+
+    QString shown;
+    {
+        ModalAnswerer answerer([&shown](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                shown = editor->GetTitle();
+                editor->reject();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown = box->text().section(QLatin1Char('"'), 1, 1);
+                box->button(QMessageBox::Cancel)->click();
+            }
+        });
+        run();
+        QTest::qWait(20);
+    }
+
+    const QString copied = QGuiApplication::clipboard()->text();
+    switch (command) {
+    case Command::Edit:
+    case Command::Delete:
+        return shown;
+    case Command::Clone: {
+        const QJsonArray after = fixture.window->entryStore().entries();
+        return after.size() > before.size() ? after.last()[QStringLiteral("title")].toString() : QString();
+    }
+    case Command::CopyPassword:
+        return copied == untouched ? QString() : titleWhere("password", copied);
+    case Command::CopyUsername:
+        return copied == untouched ? QString() : titleWhere("user", copied);
+    case Command::OpenInBrowser:
+        return fixture.opened.size() == openedBefore
+                   ? QString()
+                   : titleWhere("url", fixture.opened.last().toString().remove(QStringLiteral("https://")));
+    }
+    return QStringLiteral("(unknown command)");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -294,6 +347,8 @@ private slots:
     void contextMenu();
     void commandsWithoutSelection_data();
     void commandsWithoutSelection();
+    void commandsActOnVisibleRowOnly_data();
+    void commandsActOnVisibleRowOnly();
     void vaultLocksUnderDialog_data();
     void vaultLocksUnderDialog();
 };
@@ -699,6 +754,92 @@ void TestEntryCommands::commandsWithoutSelection()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     QVERIFY(fixture.window->statusBar()->currentMessage().isEmpty());
     QVERIFY(fixture.opened.isEmpty());
+}
+
+void TestEntryCommands::commandsActOnVisibleRowOnly_data()
+{
+    QTest::addColumn<QString>("selected");     // clicked before the search; empty: nothing
+    QTest::addColumn<QStringList>("searches"); // typed in turn into the search field
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("touched"); // empty: no entry
+
+    struct Scenario
+    {
+        const char* name;
+        QString selected;
+        QStringList searches;
+        bool acts;
+    };
+    const QList<Scenario> scenarios{
+        {"no search", QStringLiteral("Bank"), {}, true},
+        {"search keeps the row", QStringLiteral("Bank"), {QStringLiteral("an")}, true},
+        {"search hides every row", QStringLiteral("Bank"), {QStringLiteral("git")}, false},
+        {"search hides the row, others shown", QStringLiteral("Bank"), {QStringLiteral("ma")}, false},
+        {"hidden, then the search cleared",
+         QStringLiteral("Bank"),
+         {QStringLiteral("git"), QString()},
+         false},
+        {"nothing selected, search", QString(), {QStringLiteral("ma")}, false},
+    };
+    const QList<QPair<const char*, Command>> commands{
+        {"edit", Command::Edit},
+        {"clone", Command::Clone},
+        {"delete", Command::Delete},
+        {"copy password", Command::CopyPassword},
+        {"copy user name", Command::CopyUsername},
+        {"open in browser", Command::OpenInBrowser},
+    };
+    for (const Scenario& scenario : scenarios) {
+        for (const auto& [name, command] : commands) {
+            QTest::addRow("%s: %s", scenario.name, name) << scenario.selected << scenario.searches << command
+                                                         << (scenario.acts ? scenario.selected : QString());
+        }
+    }
+}
+
+// The action (tool bar, menu, shortcut) is enabled only for a row the user
+// sees; the command reached by other ways (its slot, the context menu) acts
+// on the same row or on none.
+void TestEntryCommands::commandsActOnVisibleRowOnly()
+{
+    QFETCH(QString, selected);
+    QFETCH(QStringList, searches);
+    QFETCH(Command, command);
+    QFETCH(QString, touched);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    if (!selected.isEmpty())
+        fixture.select(selected);
+    for (const QString& text : searches)
+        fixture.window->form()->lineEditSearch->setText(text);
+
+    QAction* action = actionFor(*fixture.window, command);
+    QCOMPARE(action->isEnabled(), !touched.isEmpty());
+    QCOMPARE(entryTouchedBy(fixture, command, [action] { action->trigger(); }), touched);
+
+    const auto slot = [&fixture, command] {
+        Quillmarte& window = *fixture.window;
+        switch (command) {
+        case Command::Edit:
+            return window.editEntry();
+        case Command::Clone:
+            return window.cloneEntry();
+        case Command::Delete:
+            return window.deleteSelectedItem();
+        case Command::CopyPassword:
+            return window.copyPassword();
+        case Command::CopyUsername:
+            return window.copyUsername();
+        case Command::OpenInBrowser:
+            return window.openInBrowser();
+        }
+    };
+    QCOMPARE(entryTouchedBy(fixture, command, slot), touched);
+
+    bool menuShown = false;
+    contextMenuContents(*fixture.window, &menuShown);
+    QCOMPARE(menuShown, !touched.isEmpty());
 }
 
 void TestEntryCommands::vaultLocksUnderDialog_data()

@@ -1,25 +1,31 @@
 // The entry list of an unlocked main window on the offscreen platform: the
 // order of the rows, the count label, the title search, Escape in the search
-// field and the item actions that follow the selection.
+// field, the item actions that follow the selection, and the keyboard paths
+// between the search field and the list.
 
 #include "app/appidentity.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
+#include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
+#include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "ui_quillmarte.h"
+#include "vault/database.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -135,7 +141,7 @@ QString countLabelText(const Quillmarte& window)
 
 QString countText(int rows)
 {
-    return QString::number(rows) + QStringLiteral(" entries ");
+    return rows == 1 ? QStringLiteral("1 entry ") : QString::number(rows) + QStringLiteral(" entries ");
 }
 
 QList<QAction*> itemActions(const Quillmarte& window)
@@ -160,7 +166,44 @@ void clickRow(Quillmarte& window, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
+QString selectedTitle(const Quillmarte& window)
+{
+    const QList<QListWidgetItem*> selected = window.form()->listWidget->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+// Keys go to the window as the window system delivers them: shortcuts first,
+// then the focus widget.
+void press(Quillmarte& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+bool activate(Quillmarte& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// What the count label is checked after.
+enum class Happening {
+    NewVault,
+    FillThree,
+    FillOne,
+    RefillFromEmptyStore,
+    AddToEmptyVault,
+    DeleteOneOfTwo,
+    DeleteTheOnlyOne,
+    SearchHidesRows,
+    ImportTwo,
+    Lock,
+    SwitchToEmptyProfile,
+    SwitchToProfileWithOne,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Happening)
 
 class TestEntryList : public QObject
 {
@@ -173,7 +216,8 @@ private slots:
     void fillOrder_data();
     void fillOrder();
     void refillAgreesWithRowByRow();
-    void emptyRefillKeepsCount();
+    void countLabel_data();
+    void countLabel();
 
     void search_data();
     void search();
@@ -183,7 +227,19 @@ private slots:
     void escapeInSearchField_data();
     void escapeInSearchField();
 
+    void itemActionsFollowSelection_data();
     void itemActionsFollowSelection();
+    void searchDeselectsHiddenRow();
+
+    void leavingSearchSelectsFirstVisibleRow_data();
+    void leavingSearchSelectsFirstVisibleRow();
+    void enterOpensSelectedRow_data();
+    void enterOpensSelectedRow();
+    void findShortcutFocusesSearch();
+    void typingOnListSearches_data();
+    void typingOnListSearches();
+    void copyKeyOnListCopiesPassword_data();
+    void copyKeyOnListCopiesPassword();
 };
 
 void TestEntryList::initTestCase()
@@ -270,18 +326,103 @@ void TestEntryList::refillAgreesWithRowByRow()
     QCOMPARE(countRowByRow, countText(patterns.size()));
 }
 
-void TestEntryList::emptyRefillKeepsCount()
+void TestEntryList::countLabel_data()
 {
+    QTest::addColumn<Happening>("happening");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("new vault unlocked") << Happening::NewVault << "0 entries ";
+    QTest::newRow("filled with three") << Happening::FillThree << "3 entries ";
+    QTest::newRow("filled with one: singular") << Happening::FillOne << "1 entry ";
+    QTest::newRow("refilled from an empty store") << Happening::RefillFromEmptyStore << "0 entries ";
+    QTest::newRow("one added to an empty vault") << Happening::AddToEmptyVault << "1 entry ";
+    QTest::newRow("one of two deleted") << Happening::DeleteOneOfTwo << "1 entry ";
+    QTest::newRow("the only one deleted") << Happening::DeleteTheOnlyOne << "0 entries ";
+    QTest::newRow("rows hidden by the search still count") << Happening::SearchHidesRows << "3 entries ";
+    QTest::newRow("two imported over three") << Happening::ImportTwo << "2 entries ";
+    QTest::newRow("locked: no count") << Happening::Lock << "";
+    QTest::newRow("switched to a profile without a vault") << Happening::SwitchToEmptyProfile << "0 entries ";
+    QTest::newRow("switched to a profile of one entry") << Happening::SwitchToProfileWithOne << "1 entry ";
+}
+
+// Every row but the first starts from a vault of three entries, whose count
+// the label shows before the thing happens.
+void TestEntryList::countLabel()
+{
+    QFETCH(Happening, happening);
+    QFETCH(QString, expected);
+
     TempVaultFolder folder;
+    TempVaultFolder other;
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
-    fill(*window, entriesFromPatterns({QStringLiteral("Only")}));
-    QCOMPARE(countLabelText(*window), QStringLiteral("1 entries "));
+    if (happening != Happening::NewVault) {
+        fill(*window,
+             entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+        QCOMPARE(countLabelText(*window), QStringLiteral("3 entries "));
+    }
+    QListWidget* list = window->form()->listWidget;
+    const auto deleteRow = [&window, list](int row) {
+        list->setCurrentRow(row);
+        ModalAnswerer yes;
+        window->deleteSelectedItem();
+    };
 
-    fill(*window, QJsonArray());
+    switch (happening) {
+    case Happening::NewVault:
+    case Happening::FillThree:
+        break;
+    case Happening::FillOne:
+        fill(*window, entriesFromPatterns({QStringLiteral("Only")}));
+        break;
+    case Happening::RefillFromEmptyStore:
+        fill(*window, QJsonArray());
+        break;
+    case Happening::AddToEmptyVault:
+        fill(*window, QJsonArray());
+        window->createEntry(QStringLiteral("New"), QStringLiteral("u"), QStringLiteral("p"), QString(), false,
+                            QString());
+        break;
+    case Happening::DeleteOneOfTwo:
+        fill(*window, entriesFromPatterns({QStringLiteral("Mail"), QStringLiteral("Bank")}));
+        deleteRow(1);
+        QCOMPARE(titles(*window), QStringList{QStringLiteral("Mail")});
+        break;
+    case Happening::DeleteTheOnlyOne:
+        fill(*window, entriesFromPatterns({QStringLiteral("Only")}));
+        deleteRow(0);
+        QCOMPARE(list->count(), 0);
+        break;
+    case Happening::SearchHidesRows:
+        window->form()->lineEditSearch->setText(QStringLiteral("bank"));
+        QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
+        break;
+    case Happening::ImportTwo:
+        QVERIFY(window->importEntriesFromBytes(
+            QJsonDocument(entriesFromPatterns({QStringLiteral("A"), QStringLiteral("B")})).toJson()));
+        break;
+    case Happening::Lock:
+        window->lockVault(nullptr);
+        QVERIFY(window->lockStatePointer()->isLocked());
+        break;
+    case Happening::SwitchToEmptyProfile:
+        window->changeProfile(other.location());
+        QCOMPARE(window->currentDataLocation(), other.location());
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        break;
+    case Happening::SwitchToProfileWithOne: {
+        Database database;
+        database.replaceFromDocument(QJsonDocument(entriesFromPatterns({QStringLiteral("Elsewhere")})));
+        QVERIFY(database.save(nullptr, nullptr, nullptr,
+                              reinterpret_cast<const char16_t*>(passphrase.utf16()), other.location(),
+                              false));
+        window->changeProfile(other.location());
+        QCOMPARE(titles(*window), QStringList{QStringLiteral("Elsewhere")});
+        break;
+    }
+    }
 
-    QCOMPARE(window->form()->listWidget->count(), 0);
-    QCOMPARE(countLabelText(*window), QStringLiteral("1 entries "));
+    QCOMPARE(countLabelText(*window), expected);
 }
 
 void TestEntryList::search_data()
@@ -430,8 +571,18 @@ void TestEntryList::escapeInSearchField()
     qApp->removeEventFilter(window.get());
 }
 
+void TestEntryList::itemActionsFollowSelection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse click") << "mouse";
+    QTest::newRow("arrow key in the list") << "keyboard";
+    QTest::newRow("by the program") << "program";
+}
+
 void TestEntryList::itemActionsFollowSelection()
 {
+    QFETCH(QString, how);
+
     TempVaultFolder folder;
     const auto window = unlockedWindow(folder.location());
     QVERIFY(window);
@@ -440,28 +591,244 @@ void TestEntryList::itemActionsFollowSelection()
     QListWidget* list = window->form()->listWidget;
     QVERIFY(allEnabled(*window, false));
 
-    // A selection made with the keyboard alone leaves the actions disabled...
-    QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(list->selectedItems().size(), 1);
-    QVERIFY(allEnabled(*window, false));
-
-    clickRow(*window, 2);
-    QCOMPARE(list->selectedItems().value(0), list->item(2));
-    QVERIFY(allEnabled(*window, true));
-
-    // ...and enabled when a click had enabled them.
-    QTest::keyClick(list, Qt::Key_Up);
-    QCOMPARE(list->selectedItems().value(0), list->item(1));
+    if (how == QLatin1String("mouse")) {
+        clickRow(*window, 1);
+    } else if (how == QLatin1String("keyboard")) {
+        QVERIFY(activate(*window));
+        list->setFocus();
+        list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        press(*window, Qt::Key_Down);
+    } else {
+        list->setCurrentRow(1);
+    }
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Bank"));
     QVERIFY(allEnabled(*window, true));
 
     list->clearSelection();
     QVERIFY(allEnabled(*window, false));
 
-    clickRow(*window, 0);
+    list->setCurrentRow(0);
     QVERIFY(allEnabled(*window, true));
     window->populateEntryList();
     QVERIFY(list->selectedItems().isEmpty());
     QVERIFY(allEnabled(*window, false));
+}
+
+// A row the search hides is no longer selected, and stays unselected when
+// the search is cleared; the item actions go with it.
+void TestEntryList::searchDeselectsHiddenRow()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window,
+         entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+    QListWidget* list = window->form()->listWidget;
+    QLineEdit* search = window->form()->lineEditSearch;
+    clickRow(*window, 1);
+    QVERIFY(allEnabled(*window, true));
+
+    search->setText(QStringLiteral("an"));
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Bank"));
+    QVERIFY(allEnabled(*window, true));
+
+    search->setText(QStringLiteral("git"));
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(allEnabled(*window, false));
+
+    search->clear();
+    QCOMPARE(visibleTitles(*window).size(), 3);
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(allEnabled(*window, false));
+}
+
+void TestEntryList::leavingSearchSelectsFirstVisibleRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("selected"); // empty: nothing, and the focus stays in the search field
+
+    QTest::newRow("Down, no search") << int(Qt::Key_Down) << ""
+                                     << "Mail";
+    QTest::newRow("Tab, no search") << int(Qt::Key_Tab) << ""
+                                    << "Mail";
+    QTest::newRow("Down, first rows hidden") << int(Qt::Key_Down) << "o"
+                                             << "Forum";
+    QTest::newRow("Tab, first rows hidden") << int(Qt::Key_Tab) << "o"
+                                            << "Forum";
+    QTest::newRow("Down, nothing matches") << int(Qt::Key_Down) << "xyz"
+                                           << "";
+}
+
+// Lists Mail, Bank, Forum, Shop; Shop is selected before the key.
+void TestEntryList::leavingSearchSelectsFirstVisibleRow()
+{
+    QFETCH(int, key);
+    QFETCH(QString, search);
+    QFETCH(QString, selected);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"),
+                                       QStringLiteral("Forum"), QStringLiteral("Shop")}));
+    QListWidget* list = window->form()->listWidget;
+    QLineEdit* field = window->form()->lineEditSearch;
+    list->setCurrentRow(3);
+    QVERIFY(activate(*window));
+    field->setFocus();
+    QTest::keyClicks(field, search);
+
+    press(*window, Qt::Key(key));
+
+    QCOMPARE(selectedTitle(*window), selected);
+    if (selected.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(allEnabled(*window, false));
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentItem()->text(), selected);
+    QVERIFY(allEnabled(*window, true));
+    QCOMPARE(field->text(), search);
+}
+
+void TestEntryList::enterOpensSelectedRow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("selectRow"); // with Down from the first row
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Return without a selected row") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+}
+
+void TestEntryList::enterOpensSelectedRow()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, selectRow);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank")}));
+    QListWidget* list = window->form()->listWidget;
+    QVERIFY(activate(*window));
+    list->setFocus();
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    if (selectRow)
+        press(*window, Qt::Key_Down);
+    QCOMPARE(selectedTitle(*window), selectRow ? QStringLiteral("Bank") : QString());
+
+    QStringList editors; // window title and the title field of each editor opened
+    {
+        ModalAnswerer answerer([&editors](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                editors << editor->windowTitle() + QLatin1Char('|') + editor->GetTitle();
+                editor->reject();
+            }
+        });
+        press(*window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(50);
+    }
+
+    QCOMPARE(editors, selectRow ? QStringList{QStringLiteral("Edit Entry|Bank")} : QStringList());
+}
+
+void TestEntryList::findShortcutFocusesSearch()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank")}));
+    QListWidget* list = window->form()->listWidget;
+    QLineEdit* field = window->form()->lineEditSearch;
+    field->setText(QStringLiteral("an"));
+    QVERIFY(activate(*window));
+    list->setFocus();
+    QCOMPARE(QApplication::focusWidget(), list);
+
+    press(*window, Qt::Key_F, Qt::ControlModifier);
+
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(field->selectedText(), QStringLiteral("an"));
+    // What is typed next replaces the search.
+    press(*window, Qt::Key_M);
+    QCOMPARE(field->text(), QStringLiteral("m"));
+    QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Mail")});
+}
+
+void TestEntryList::typingOnListSearches_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after"); // once "r" is typed on the list
+    QTest::addColumn<QStringList>("visible");
+
+    QTest::newRow("empty search field") << ""
+                                        << "r" << QStringList{"Forum", "Shop keeper"};
+    QTest::newRow("goes on after the text there") << "o"
+                                                  << "or" << QStringList{"Forum"};
+}
+
+void TestEntryList::typingOnListSearches()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, visible);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"),
+                                       QStringLiteral("Forum"), QStringLiteral("Shop keeper")}));
+    QListWidget* list = window->form()->listWidget;
+    QLineEdit* field = window->form()->lineEditSearch;
+    field->setText(before);
+    QVERIFY(activate(*window));
+    list->setFocus();
+
+    press(*window, Qt::Key_R);
+
+    QCOMPARE(field->text(), after);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(visibleTitles(*window), visible);
+    // The next key goes to the field on its own.
+    press(*window, Qt::Key_U);
+    QCOMPARE(field->text(), after + QLatin1Char('u'));
+}
+
+void TestEntryList::copyKeyOnListCopiesPassword_data()
+{
+    QTest::addColumn<bool>("selectRow");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("row selected with the keyboard: its password") << true << "pw";
+    QTest::newRow("no row selected: nothing, not the current row's title") << false << "untouched";
+}
+
+void TestEntryList::copyKeyOnListCopiesPassword()
+{
+    QFETCH(bool, selectRow);
+    QFETCH(QString, clipboard);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank")}));
+    QListWidget* list = window->form()->listWidget;
+    QVERIFY(activate(*window));
+    list->setFocus();
+    list->setCurrentRow(selectRow ? 0 : 1, QItemSelectionModel::NoUpdate);
+    if (selectRow)
+        press(*window, Qt::Key_Down);
+    QCOMPARE(selectedTitle(*window), selectRow ? QStringLiteral("Bank") : QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+    press(*window, Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 QTEST_MAIN(TestEntryList)

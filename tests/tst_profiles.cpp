@@ -4,14 +4,17 @@
 #include "app/appidentity.h"
 #include "app/resources.h"
 #include "app/settingskeys.h"
+#include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/privatebus.h"
 #include "support/tempvaultfolder.h"
+#include "support/writedenied.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +22,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -128,9 +134,62 @@ QStringList names(const char* spaced)
 
 enum class Target { SamePassphrase, OtherPassphrase, NoVault, CurrentProfile };
 
+enum class Switch {
+    MenuAction,
+    UnlockDialogChoice,
+    PreferencesRegistered,
+    PreferencesNewFolder,
+    MenuActionAbandoned
+};
+
+// Every profile action is checkable and belongs to one exclusive group.
+bool menuIsOneExclusiveGroup(const Quillmarte& window)
+{
+    const QList<QAction*> actions = window.form()->menuProfiles->actions();
+    const QActionGroup* group = actions.isEmpty() ? nullptr : actions.first()->actionGroup();
+    for (const QAction* action : actions) {
+        if (!action->isCheckable() || action->isSeparator() || action->actionGroup() != group)
+            return false;
+    }
+    return !group || group->exclusionPolicy() == QActionGroup::ExclusionPolicy::Exclusive;
+}
+
+QStringList checkedPaths(const Quillmarte& window)
+{
+    QStringList paths;
+    for (const QAction* action : window.form()->menuProfiles->actions()) {
+        if (action->isChecked())
+            paths << action->text();
+    }
+    return paths;
+}
+
+// Runs the Preferences command with `folder` chosen as the data location.
+void switchInPreferences(Quillmarte& window, const QString& folder)
+{
+    PreferencesDialog::setFolderChooser([folder](QWidget*) { return folder.chopped(1); });
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        auto* dialog = qobject_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QToolButton*>(QStringLiteral("toolButton"))->click();
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+        if (ok->isEnabled())
+            ok->click();
+        else
+            dialog->reject();
+    });
+    timer.start();
+    window.showPreferences();
+    PreferencesDialog::setFolderChooser({});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Switch)
 
 class TestProfiles : public QObject
 {
@@ -144,6 +203,8 @@ private slots:
     void rebuild();
     void menuChoiceSwitches_data();
     void menuChoiceSwitches();
+    void checkedProfileFollowsSwitch_data();
+    void checkedProfileFollowsSwitch();
 
 private:
     // The documents folder that the default data location lies in belongs
@@ -224,8 +285,9 @@ void TestProfiles::rebuild()
     QCOMPARE(window.currentDataLocation(), folders.path(current));
     QCOMPARE(menuTexts(window), folders.paths(menu));
     QCOMPARE(settings.value(SettingsKeys::Profiles).toStringList(), folders.paths(kept));
-    for (const QAction* action : window.form()->menuProfiles->actions())
-        QVERIFY(!action->isCheckable() && !action->isSeparator());
+    QVERIFY(menuIsOneExclusiveGroup(window));
+    QCOMPARE(checkedPaths(window),
+             menu.contains(current) ? QStringList{folders.path(current)} : QStringList());
     const QStringList named = stored.toStringList() << current;
     for (const QString& name : named)
         QVERIFY2(folders.exists(name) == (existing.contains(name) || name == current), qPrintable(name));
@@ -306,6 +368,7 @@ void TestProfiles::menuChoiceSwitches()
     QVERIFY(!window.lockStatePointer()->isLocked());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(menuTexts(window), profiles);
+    QCOMPARE(checkedPaths(window), QStringList{destination});
 
     QCOMPARE(readVault(first, passphrase), json(firstEntries));
     switch (target) {
@@ -321,6 +384,77 @@ void TestProfiles::menuChoiceSwitches()
         QCOMPARE(json(window.entryStore().entries()), json(firstEntries));
         break;
     }
+}
+
+void TestProfiles::checkedProfileFollowsSwitch_data()
+{
+    QTest::addColumn<Switch>("how");
+    QTest::addColumn<bool>("switched"); // false: the first profile stays current
+
+    QTest::newRow("menu action") << Switch::MenuAction << true;
+    QTest::newRow("unlock dialog's profile choice") << Switch::UnlockDialogChoice << true;
+    QTest::newRow("Preferences, registered profile") << Switch::PreferencesRegistered << true;
+    QTest::newRow("Preferences, new folder") << Switch::PreferencesNewFolder << true;
+    QTest::newRow("menu action, switch abandoned") << Switch::MenuActionAbandoned << false;
+}
+
+// The mark stays on the current profile, however the switch came and also
+// when it failed after the chosen action had checked itself.
+void TestProfiles::checkedProfileFollowsSwitch()
+{
+    QFETCH(Switch, how);
+    QFETCH(bool, switched);
+
+    Folders folders;
+    QVERIFY(folders.isValid());
+    const QString first = folders.path(QStringLiteral("first"));
+    const QString second = folders.path(QStringLiteral("second"));
+    QVERIFY(folders.create(QStringLiteral("first")) && folders.create(QStringLiteral("second")));
+    QVERIFY(writeVault(first, passphrase, entries(QStringLiteral("Mail"))));
+    QVERIFY(writeVault(second, passphrase, entries(QStringLiteral("Bank"))));
+    QSettings settings;
+    settings.setValue(SettingsKeys::Profiles,
+                      how == Switch::PreferencesNewFolder ? QStringList{first} : QStringList{first, second});
+    settings.setValue(SettingsKeys::DatafileLocation, first);
+
+    Quillmarte window(false);
+    PassphraseAnswerer answerer(&window, window.settingsObject());
+    PassphraseAnswerer::Answer answer{passphrase, {}, {PassphraseAnswerer::Press::Ok}, {}};
+    if (how == Switch::UnlockDialogChoice)
+        answer.profile = second;
+    answerer.enqueue(answer);
+    window.show();
+    QVERIFY(QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); },
+                            15000));
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    if (how != Switch::UnlockDialogChoice)
+        QCOMPARE(checkedPaths(window), QStringList{first});
+
+    switch (how) {
+    case Switch::MenuAction:
+        profileAction(window, second)->trigger();
+        break;
+    case Switch::UnlockDialogChoice:
+        break;
+    case Switch::PreferencesRegistered:
+    case Switch::PreferencesNewFolder:
+        switchInPreferences(window, second);
+        break;
+    case Switch::MenuActionAbandoned: {
+        // The open vault cannot be saved, so the switch stops before it moves.
+        WriteDenied denied(first);
+        QVERIFY2(denied.isEffective(), qPrintable(denied.errorString()));
+        profileAction(window, second)->trigger();
+        QCOMPARE(answerer.messages().size(), 1);
+        break;
+    }
+    }
+
+    const QString current = switched ? second : first;
+    QCOMPARE(window.currentDataLocation(), current);
+    QCOMPARE(menuTexts(window), (QStringList{first, second}));
+    QVERIFY(menuIsOneExclusiveGroup(window));
+    QCOMPARE(checkedPaths(window), QStringList{current});
 }
 
 QTEST_MAIN(TestProfiles)
