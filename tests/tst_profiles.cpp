@@ -167,7 +167,7 @@ QStringList checkedPaths(const Quillmarte& window)
 // Runs the Preferences command with `folder` chosen as the data location.
 void switchInPreferences(Quillmarte& window, const QString& folder)
 {
-    PreferencesDialog::setFolderChooser([folder](QWidget*) { return folder.chopped(1); });
+    PreferencesDialog::setFolderChooser([folder](QWidget*, const QString&) { return folder.chopped(1); });
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [] {
