@@ -1,11 +1,11 @@
 #include "dialogs/preferencesdialog.h"
 
+#include "app/datafolder.h"
 #include "app/settingskeys.h"
 #include "sync/sshsync.h"
 #include "ui_preferencesdialog.h"
 #include "vault/database.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -42,7 +42,8 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
 
     const QString defaultLocation =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
-    ui->lineEditDataLocation->setText(settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
+    ui->lineEditDataLocation->setText(
+        settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
     ui->spinBox_LockInterval->setValue(
         settings->value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt());
     ui->spinBoxPasswordLength->setValue(
@@ -50,7 +51,8 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
     ui->groupBoxSSH->setChecked(settings->value(SettingsKeys::SSHenabled, false).toBool());
     if (ui->groupBoxSSH->isChecked())
         ui->okButton->setEnabled(false);
-    ui->spinBoxSSHport->setValue(settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
+    ui->spinBoxSSHport->setValue(
+        settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
     ui->lineEditSSHserver->setText(settings->value(SettingsKeys::SSHserver).toString());
     ui->lineEditSSHuser->setText(settings->value(SettingsKeys::SSHuser).toString());
 
@@ -76,8 +78,8 @@ void PreferencesDialog::setFolderChooser(FolderChooser chooser)
 
 void PreferencesDialog::validateSshFields()
 {
-    const bool enabled = !ui->groupBoxSSH->isChecked()
-                         || (!ui->lineEditSSHserver->text().isEmpty() && !ui->lineEditSSHuser->text().isEmpty());
+    const bool enabled = !ui->groupBoxSSH->isChecked() ||
+                         (!ui->lineEditSSHserver->text().isEmpty() && !ui->lineEditSSHuser->text().isEmpty());
     ui->okButton->setEnabled(enabled);
 }
 
@@ -109,7 +111,7 @@ void PreferencesDialog::selectDataPath()
 void PreferencesDialog::accept()
 {
     const QString path = ui->lineEditDataLocation->text();
-    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+    if (!makeDataFolder(path)) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"),
                               QStringLiteral("Unable to create path ") + path + QStringLiteral(".\n Abort."));
         return;

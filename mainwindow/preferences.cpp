@@ -1,6 +1,7 @@
 // The Preferences command: runs the dialog and applies what it wrote to the
 // running window.
 
+#include "app/datafolder.h"
 #include "app/idlefilter.h"
 #include "app/settingskeys.h"
 #include "dialogs/preferencesdialog.h"
@@ -8,7 +9,6 @@
 #include "vault/database.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 
 void Quillmarte::showPreferences()
@@ -26,15 +26,16 @@ void Quillmarte::showPreferences()
     // A profile known before, or one whose remote copy exists, takes the
     // server's copy of the vault.
     if (settings.value(SettingsKeys::SSHenabled, false).toBool() && !dialog.newLocalProfile()) {
-        if (!QDir().mkpath(dataLocation)) {
+        if (!makeDataFolder(dataLocation)) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                                  QStringLiteral("Unable to create path ") + dataLocation + QStringLiteral("."),
+                                  QStringLiteral("Unable to create path ") + dataLocation +
+                                      QStringLiteral("."),
                                   QMessageBox::Ok);
         } else {
             syncFromServer(Database::vaultFilePath(dataLocation));
             const char16_t* passphrase = unprotectPassphrase();
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool loaded = database.load(passphrase, dataLocation);
+            const bool loaded = static_cast<bool>(database.load(passphrase, dataLocation));
             if (loaded)
                 populateEntryList();
             QApplication::restoreOverrideCursor();
@@ -42,9 +43,9 @@ void Quillmarte::showPreferences()
                 QMessageBox box(this);
                 box.setIcon(QMessageBox::Information);
                 box.setText(QStringLiteral("Found remote profile, but unable to decrypt it."));
-                box.setInformativeText(QStringLiteral(
-                    "Try changing the master password for this profile to match the remote one and try enabling "
-                    "SSH again."));
+                box.setInformativeText(QStringLiteral("Try changing the master password for this profile to "
+                                                      "match the remote one and try enabling "
+                                                      "SSH again."));
                 box.setStandardButtons(QMessageBox::Ok);
                 box.setDefaultButton(QMessageBox::Ok);
                 box.exec();

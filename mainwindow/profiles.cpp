@@ -2,13 +2,13 @@
 // to the location an action stands for. Locations are compared as exact,
 // case-sensitive strings, never normalised.
 
+#include "app/datafolder.h"
 #include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -24,7 +24,7 @@ void Quillmarte::rebuildProfilesMenu()
         if (QFileInfo(profile).isDir()) {
             addProfileAction(profile);
         } else if (profile == dataLocation) {
-            QDir().mkpath(profile);
+            makeDataFolder(profile);
             addProfileAction(profile);
         } else {
             vanished << profile;

@@ -17,7 +17,8 @@ namespace {
 
 QString defaultDataLocation()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Quillmarte/");
 }
 
 // The style greys a disabled icon by desaturating it, which leaves light
@@ -96,10 +97,11 @@ void Quillmarte::showEvent(QShowEvent* event)
 void Quillmarte::closeEvent(QCloseEvent* event)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (const char16_t* passphrase = unprotectPassphrase())
-        lockVault(passphrase);
-    else
-        protectPassphrase();
+    if (!lockAtClose()) {
+        QApplication::restoreOverrideCursor();
+        event->ignore();
+        return;
+    }
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
     settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
     QApplication::restoreOverrideCursor();

@@ -42,7 +42,9 @@ public:
     const char16_t* unprotectPassphrase();
 
     void saveVault();
-    void lockVault(const char16_t* passphrase);
+    // False when the save failed: the vault then stays unlocked, with its
+    // entries, and a minimised window is restored.
+    bool lockVault(const char16_t* passphrase);
     void openDataLocation(const QString& location);
     void populateEntryList();
     void addEntryItem(const QString& title, const QString& id, bool pinned);
@@ -102,7 +104,9 @@ public slots:
 
 private:
     void setDataLocation(const QString& location);
-    void showEncryptionFailed(const QString& location);
+    Database::SaveResult saveAndLock(const char16_t* passphrase);
+    bool lockAtClose();
+    void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);
 
     QSettings settings;
@@ -112,6 +116,7 @@ private:
     IdleFilter* idleFilter = nullptr;
     QLabel* entryCountLabel = nullptr;
     LockState lockState;
+    bool reportingLockFailure = false;
     PassphraseCustody passphraseCustody;
     std::function<void(const QUrl&)> urlOpener;
     FileChooser fileChooser;

@@ -8,8 +8,8 @@
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
-#include "support/writedenied.h"
 #include "support/testapplication.h"
+#include "support/writedenied.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 
@@ -71,7 +71,7 @@ bool writeVault(const QString& location, const QString& secret, const QJsonArray
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(entries));
-    return database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false);
+    return static_cast<bool>(database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false));
 }
 
 // Entries as compact JSON, so that a failed comparison shows them.
@@ -454,6 +454,7 @@ void TestMainWindow::failedSaveKeepsVaultUnlocked()
         window->showMinimized();
     }
 
+    qDebug() << answerer.messages();
     QCOMPARE(answerer.messages(), QStringList{encryptionFailedText(folder.location())});
     QCOMPARE(answerer.seen().last().title, QStringLiteral("Quillmarte"));
     QVERIFY(!window->lockStatePointer()->isLocked());
