@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QStringList>
@@ -31,8 +32,12 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
     setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
     setFixedSize(size());
 
+    ui->formLayout->setRowVisible(ui->labelMessage, false);
+    formSlack = ui->formLayoutWidget->height() - formRowsHeight();
+
     connect(ui->lineEditMasterPassphrase, &QLineEdit::textChanged, this,
             &MasterPasswordDialog::PassphraseFieldChanged);
+    connect(ui->lineEditMasterPassphrase, &QLineEdit::textChanged, ui->labelMessage, &QLabel::clear);
 
     if (newPassphraseMode) {
         connect(ui->lineEditMasterPassphraseAgain, &QLineEdit::textChanged, this,
@@ -40,10 +45,10 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
         ui->comboBoxProfiles->insertItem(0, dataLocation);
         ui->comboBoxProfiles->setEnabled(false);
     } else {
-        ui->lineEditMasterPassphraseAgain->hide();
-        ui->label_MasterPassphraseAgain->hide();
+        ui->formLayout->setRowVisible(ui->lineEditMasterPassphraseAgain, false);
         fillProfiles(dataLocation);
     }
+    fitFormBlock();
 
     if (lockCancel)
         ui->cancelButton->setEnabled(false);
@@ -81,6 +86,28 @@ void MasterPasswordDialog::fitHeaderText()
     }
 }
 
+int MasterPasswordDialog::formRowsHeight() const
+{
+    const QFormLayout* form = ui->formLayout;
+    const int width = ui->formLayoutWidget->width();
+    return form->hasHeightForWidth() ? form->heightForWidth(width) : form->sizeHint().height();
+}
+
+// The blocks of the form sit at fixed places. When rows are hidden or shown,
+// the form block takes the height its rows need, the line and the buttons
+// below it move with its bottom edge, and the dialog's fixed size follows.
+void MasterPasswordDialog::fitFormBlock()
+{
+    QWidget* formBlock = ui->formLayoutWidget;
+    const int delta = formRowsHeight() + formSlack - formBlock->height();
+    if (delta == 0)
+        return;
+    formBlock->resize(formBlock->width(), formBlock->height() + delta);
+    for (QWidget* below : {static_cast<QWidget*>(ui->line_2), ui->layoutWidget})
+        below->move(below->x(), below->y() + delta);
+    setFixedSize(width(), height() + delta);
+}
+
 // The current location comes first; registered profiles follow in their
 // stored order, each once, and only while their folder exists. Locations are
 // compared as typed, so paths differing in letter case are different profiles.
@@ -111,6 +138,13 @@ QString MasterPasswordDialog::selectedProfile() const
 void MasterPasswordDialog::disableExit()
 {
     ui->pushButtonExit->setEnabled(false);
+}
+
+void MasterPasswordDialog::showMessage(const QString& message)
+{
+    ui->labelMessage->setText(message);
+    ui->formLayout->setRowVisible(ui->labelMessage, !message.isEmpty());
+    fitFormBlock();
 }
 
 void MasterPasswordDialog::setClosable(bool closable)

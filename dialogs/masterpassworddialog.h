@@ -31,6 +31,9 @@ public:
     QString passphrase() const;
     QString selectedProfile() const;
     void disableExit();
+    // Shows why the dialog is back (unlock use) on a line under the
+    // passphrase; typing a new passphrase clears it. Empty: no such line.
+    void showMessage(const QString& message);
     void setClosable(bool closable);
 
     // Replaces the system's on-screen keyboard; the button is shown only
@@ -52,10 +55,13 @@ public slots:
 private:
     void fillProfiles(const QString& dataLocation);
     void fitHeaderText();
+    int formRowsHeight() const;
+    void fitFormBlock();
 
     std::unique_ptr<Ui::DialogMasterPassword> ui;
     QSettings* settings;
     bool newPassphraseMode;
     bool closable = true;
+    int formSlack = 0; // room the designed form block leaves below its rows
     std::unique_ptr<platform::OnScreenKeyboard> onScreenKeyboard;
 };

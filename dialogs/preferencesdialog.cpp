@@ -1,11 +1,11 @@
 #include "dialogs/preferencesdialog.h"
 
+#include "app/datafolder.h"
 #include "app/settingskeys.h"
 #include "sync/sshsync.h"
 #include "ui_preferencesdialog.h"
 #include "vault/database.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -111,7 +111,7 @@ void PreferencesDialog::selectDataPath()
 void PreferencesDialog::accept()
 {
     const QString path = ui->lineEditDataLocation->text();
-    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+    if (!makeDataFolder(path)) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"),
                               QStringLiteral("Unable to create path ") + path + QStringLiteral(".\n Abort."));
         return;

@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonArray before = database.entries();
 
     bool asked = false;
-    const bool loaded =
+    const bool loaded = static_cast<bool>(
         database.loadFromFileBytes(fileBytes, [&asked](const unsigned char* salt, DerivedKey& key) {
             asked = true;
             // Like a derivation, the key record keeps the salt it was asked for.
             key = fixedKey();
             std::memcpy(key.salt, salt, sizeof key.salt);
             return true;
-        });
+        }));
 
     fuzzenv::require(!asked || size >= static_cast<size_t>(Crypto::headerLength()),
                      "a key was asked for a file shorter than the header");

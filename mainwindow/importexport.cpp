@@ -3,9 +3,11 @@
 
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
+#include "vault/filereader.h"
+#include "vault/secretwipe.h"
 
-#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -43,12 +45,13 @@ void Quillmarte::exportEntries()
 {
     if (!confirm(this, QStringLiteral("All entries are exported as plain text.")))
         return;
-    const QString fileName =
-        fileChooser ? fileChooser(true)
-                    : QFileDialog::getSaveFileName(this, QStringLiteral("Export Entries"), documentsFolder(),
-                                                   jsonFilter);
+    QString fileName = fileChooser ? fileChooser(true)
+                                   : QFileDialog::getSaveFileName(this, QStringLiteral("Export Entries"),
+                                                                  documentsFolder(), jsonFilter);
     if (fileName.isEmpty())
         return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".json");
 
     // Every password is in the clear here: only the owner may read the file,
     // and a failed write leaves the previous file (or none) in place.
@@ -66,22 +69,30 @@ void Quillmarte::importEntries()
 {
     if (!confirm(this, QStringLiteral("This will overwrite existing entries.")))
         return;
-    const QString fileName =
-        fileChooser ? fileChooser(false)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("Import Entries"), documentsFolder(),
-                                                   jsonFilter);
+    const QString fileName = fileChooser
+                                 ? fileChooser(false)
+                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Import Entries"),
+                                                                documentsFolder(), jsonFilter);
     if (fileName.isEmpty())
         return;
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const FileReader::Result read = FileReader::read(fileName, bytes);
+    const SecretGuard wipeBytes(bytes);
+    if (!read) {
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"), read.message, QMessageBox::Ok);
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    }
 
-    if (!importEntriesFromBytes(bytes))
+    if (!importEntriesFromBytes(bytes)) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"),
                              QStringLiteral("The file holds no entries to import."), QMessageBox::Ok);
+        return;
+    }
+    const qsizetype count = database.entries().size();
+    statusBar()->showMessage(count == 1 ? QStringLiteral("Imported 1 entry")
+                                        : QStringLiteral("Imported %1 entries").arg(count),
+                             2000);
 }
 
 bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)

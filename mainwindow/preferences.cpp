@@ -1,6 +1,7 @@
 // The Preferences command: runs the dialog and applies what it wrote to the
 // running window.
 
+#include "app/datafolder.h"
 #include "app/idlefilter.h"
 #include "app/settingskeys.h"
 #include "dialogs/preferencesdialog.h"
@@ -8,7 +9,6 @@
 #include "vault/database.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -29,7 +29,7 @@ void Quillmarte::showPreferences()
     // A profile known before, or one whose remote copy exists, takes the
     // server's copy of the vault.
     if (settings.value(SettingsKeys::SSHenabled, false).toBool() && !dialog.newLocalProfile()) {
-        if (!QDir().mkpath(dataLocation)) {
+        if (!makeDataFolder(dataLocation)) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
                                   QStringLiteral("Unable to create path ") + dataLocation +
                                       QStringLiteral("."),
@@ -38,7 +38,7 @@ void Quillmarte::showPreferences()
             syncFromServer(Database::vaultFilePath(dataLocation));
             const char16_t* passphrase = unprotectPassphrase();
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool loaded = database.load(passphrase, dataLocation);
+            const bool loaded = static_cast<bool>(database.load(passphrase, dataLocation));
             if (loaded)
                 populateEntryList();
             QApplication::restoreOverrideCursor();

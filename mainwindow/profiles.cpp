@@ -2,6 +2,7 @@
 // checked, and the switch to the location an action stands for. Locations are
 // compared as exact, case-sensitive strings, never normalised.
 
+#include "app/datafolder.h"
 #include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -25,7 +25,7 @@ void Quillmarte::rebuildProfilesMenu()
         if (QFileInfo(profile).isDir()) {
             addProfileAction(profile);
         } else if (profile == dataLocation) {
-            QDir().mkpath(profile);
+            makeDataFolder(profile);
             addProfileAction(profile);
         } else {
             vanished << profile;

@@ -116,10 +116,11 @@ void Quillmarte::showEvent(QShowEvent* event)
 void Quillmarte::closeEvent(QCloseEvent* event)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (const char16_t* passphrase = unprotectPassphrase())
-        lockVault(passphrase);
-    else
-        protectPassphrase();
+    if (!lockAtClose()) {
+        QApplication::restoreOverrideCursor();
+        event->ignore();
+        return;
+    }
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
     settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
     QApplication::restoreOverrideCursor();

@@ -43,7 +43,9 @@ public:
     const char16_t* unprotectPassphrase();
 
     void saveVault();
-    void lockVault(const char16_t* passphrase);
+    // False when the save failed: the vault then stays unlocked, with its
+    // entries, and a minimised window is restored.
+    bool lockVault(const char16_t* passphrase);
     void openDataLocation(const QString& location);
     void populateEntryList();
     void addEntryItem(const QString& title, const QString& id, bool pinned);
@@ -106,7 +108,9 @@ private:
     void setDataLocation(const QString& location);
     void updateEntryCount();
     void markCurrentProfile();
-    void showEncryptionFailed(const QString& location);
+    Database::SaveResult saveAndLock(const char16_t* passphrase);
+    bool lockAtClose();
+    void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
 
@@ -118,6 +122,7 @@ private:
     QLabel* entryCountLabel = nullptr;
     QActionGroup* profileGroup = nullptr;
     LockState lockState;
+    bool reportingLockFailure = false;
     PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;
     FileChooser fileChooser;

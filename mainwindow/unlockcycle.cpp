@@ -1,6 +1,7 @@
 // The unlock and lock cycle of the main window: every transition between a
 // locked vault (no entries in memory, empty list) and an unlocked one.
 
+#include "app/datafolder.h"
 #include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWindowStateChangeEvent>
@@ -18,15 +18,15 @@
 void Quillmarte::setPassphrase(const QString& passphrase)
 {
     if (!passphraseCustody.setPassphrase(passphrase) && passphraseCustody.buffer())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"), QStringLiteral("Protecting master passphrase failed."),
-                              QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
+                              QStringLiteral("Protecting master passphrase failed."), QMessageBox::Ok);
 }
 
 void Quillmarte::protectPassphrase()
 {
     if (!passphraseCustody.protect())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"), QStringLiteral("Protecting master passphrase failed."),
-                              QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
+                              QStringLiteral("Protecting master passphrase failed."), QMessageBox::Ok);
 }
 
 // A block that failed to decrypt holds no passphrase; handing it out would
@@ -43,12 +43,24 @@ const char16_t* Quillmarte::unprotectPassphrase()
     return passphrase;
 }
 
-void Quillmarte::showEncryptionFailed(const QString& location)
+namespace {
+
+// The system's reason goes on a line of its own after the question.
+QString encryptionFailedText(const QString& location, const QString& reason)
 {
-    QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                          QStringLiteral("Encryption failed.\nDo you have permission to write into the data "
-                                         "location:\n") +
-                              location + QStringLiteral(" ?"),
+    QString text =
+        QStringLiteral("Encryption failed.\nDo you have permission to write into the data location:\n") +
+        location + QStringLiteral(" ?");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
+
+} // namespace
+
+void Quillmarte::showEncryptionFailed(const QString& location, const QString& reason)
+{
+    QMessageBox::critical(this, QStringLiteral("Quillmarte"), encryptionFailedText(location, reason),
                           QMessageBox::Ok);
 }
 
@@ -84,14 +96,21 @@ void Quillmarte::syncFromServer(const QString& vaultPath)
 
 void Quillmarte::PostActivate()
 {
+    // An unlocked vault may hold entries that are not on disk yet (a lock
+    // whose save failed); asking again would load the file over them.
+    if (!lockState.isLocked())
+        return;
+
     // A failed load asks again, from the folder check on, until the vault
-    // opens or the user leaves through Exit.
+    // opens or the user leaves through Exit; the dialog tells why it is back.
+    QString failure;
     for (;;) {
-        if (!QDir().mkpath(dataLocation)) {
+        if (!makeDataFolder(dataLocation)) {
             showUnableToCreatePath(dataLocation);
             QCoreApplication::quit();
             return;
         }
+        Database::removeLeftoverSaveFiles(dataLocation);
         QString vaultPath = Database::vaultFilePath(dataLocation);
         syncFromServer(vaultPath);
 
@@ -110,6 +129,7 @@ void Quillmarte::PostActivate()
 
         MasterPasswordDialog dialog(dataLocation, &settings, false, true, this);
         dialog.setClosable(false);
+        dialog.showMessage(failure);
         if (dialog.exec() != QDialog::Accepted)
             break;
         QString passphrase = dialog.passphrase();
@@ -124,7 +144,7 @@ void Quillmarte::PostActivate()
         }
 
         const char16_t* clear = unprotectPassphrase();
-        const bool loaded = database.load(clear, dataLocation);
+        const Database::LoadResult loaded = database.load(clear, dataLocation);
         if (loaded) {
             lockState.setLocked(false);
             populateEntryList();
@@ -132,30 +152,80 @@ void Quillmarte::PostActivate()
         protectPassphrase();
         if (loaded)
             break;
+        failure = loaded.message;
     }
     updateEntryCount();
     statusBar()->showMessage(QStringLiteral("Ready"));
 }
 
-void Quillmarte::lockVault(const char16_t* passphrase)
+Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
 {
-    if (lockState.isLocked()) {
+    const Database::SaveResult saved =
+        database.save(this, statusBar(), &settings, passphrase, dataLocation, true);
+    if (saved) {
+        ui->listWidget->clear();
+        lockState.setLocked(true);
+        updateEntryCount();
+    }
+    return saved;
+}
+
+bool Quillmarte::lockVault(const char16_t* passphrase)
+{
+    // Re-entered from the failure box below, the window system is confirming
+    // the minimise that is being undone: nothing to save again.
+    if (lockState.isLocked() || reportingLockFailure) {
         if (passphrase)
             protectPassphrase();
-        return;
+        return lockState.isLocked();
     }
     if (!passphrase)
         passphrase = unprotectPassphrase();
 
-    if (database.save(this, statusBar(), &settings, passphrase, dataLocation, true)) {
-        ui->listWidget->clear();
-        lockState.setLocked(true);
-        updateEntryCount();
-    } else {
-        showEncryptionFailed(dataLocation);
+    const Database::SaveResult saved = saveAndLock(passphrase);
+    if (!saved) {
+        // The entries now live only in memory: the window stays up with them
+        // rather than looking like a locked vault.
+        const auto restore = [this] {
+            if (isMinimized())
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+        };
+        reportingLockFailure = true;
+        restore();
+        showEncryptionFailed(dataLocation, saved.reason);
+        reportingLockFailure = false;
+        restore();
     }
     protectPassphrase();
     statusBar()->showMessage(QStringLiteral("Ready"));
+    return static_cast<bool>(saved);
+}
+
+// A vault whose save fails at close is kept open unless the user chooses to
+// lose what is not on disk.
+bool Quillmarte::lockAtClose()
+{
+    // Without a passphrase nothing was ever set up to be saved (the first
+    // passphrase dialog was left).
+    if (lockState.isLocked() || !passphraseCustody.buffer())
+        return true;
+    const char16_t* passphrase = unprotectPassphrase();
+    const Database::SaveResult saved = saveAndLock(passphrase);
+    protectPassphrase();
+    if (saved)
+        return true;
+
+    QApplication::restoreOverrideCursor();
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Quillmarte"));
+    box.setText(encryptionFailedText(dataLocation, saved.reason));
+    box.setInformativeText(QStringLiteral("Quit anyway and lose the changes that are not saved?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    const bool quit = box.exec() == QMessageBox::Yes;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return quit;
 }
 
 void Quillmarte::saveVault()
@@ -163,9 +233,11 @@ void Quillmarte::saveVault()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!lockState.isLocked()) {
         const char16_t* passphrase = unprotectPassphrase();
-        if (!database.save(this, statusBar(), &settings, passphrase, dataLocation, false)) {
+        const Database::SaveResult saved =
+            database.save(this, statusBar(), &settings, passphrase, dataLocation, false);
+        if (!saved) {
             QApplication::restoreOverrideCursor();
-            showEncryptionFailed(dataLocation);
+            showEncryptionFailed(dataLocation, saved.reason);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
         protectPassphrase();
@@ -189,25 +261,23 @@ void Quillmarte::openDataLocation(const QString& location)
 {
     if (!lockState.isLocked()) {
         const char16_t* passphrase = unprotectPassphrase();
-        if (!database.save(this, statusBar(), &settings, passphrase, dataLocation, true)) {
-            showEncryptionFailed(dataLocation);
-            protectPassphrase();
+        const Database::SaveResult saved = saveAndLock(passphrase);
+        protectPassphrase();
+        if (!saved) {
+            showEncryptionFailed(dataLocation, saved.reason);
             return;
         }
-        protectPassphrase();
-        lockState.setLocked(true);
-        ui->listWidget->clear();
-        updateEntryCount();
     }
 
     if (!QFileInfo(location).isDir()) {
-        if (!QDir().mkpath(location)) {
+        if (!makeDataFolder(location)) {
             showUnableToCreatePath(location);
             return;
         }
         syncFromServer(Database::vaultFilePath(location));
     }
     setDataLocation(location);
+    Database::removeLeftoverSaveFiles(dataLocation);
 
     if (!QFileInfo::exists(Database::vaultFilePath(dataLocation))) {
         lockState.setLocked(false);

@@ -40,6 +40,7 @@ done
 cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/filesync.h"
 #include "platform/processhardening.h"
+#include "platform/regularfile.h"
 #include "platform/securememory.h"
 
 int main()
@@ -51,6 +52,9 @@ int main()
     platform::freeSecretMemory(block, size);
     platform::flushToDisk(-1);
     platform::syncFolder(".");
+    const platform::RegularFileRead read =
+        platform::readRegularFile("linkcheck.exe", 1, [](std::size_t) -> char* { return nullptr; });
+    (void)platform::systemErrorText(read.systemError);
     return ok && platform::restrictToOwner(-1) ? 0 : 1;
 }
 PROGRAM

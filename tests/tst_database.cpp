@@ -1,9 +1,13 @@
+#include "support/specialfiles.h"
 #include "support/tempvaultfolder.h"
+#include "support/writedenied.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 #include "vault/secretwipe.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -20,9 +24,10 @@ QByteArray sealVault(const QByteArray& plaintext, const char* passphraseUtf8)
     crypto.randomBytes(reinterpret_cast<unsigned char*>(iv.data()), 12);
     QByteArray tag(16, '\0');
     QByteArray ciphertext(plaintext.size(), '\0');
-    crypto.encrypt(reinterpret_cast<const unsigned char*>(plaintext.constData()), static_cast<int>(plaintext.size()),
-                   reinterpret_cast<const unsigned char*>(iv.constData()), key.key,
-                   reinterpret_cast<unsigned char*>(ciphertext.data()), reinterpret_cast<unsigned char*>(tag.data()));
+    crypto.encrypt(reinterpret_cast<const unsigned char*>(plaintext.constData()),
+                   static_cast<int>(plaintext.size()), reinterpret_cast<const unsigned char*>(iv.constData()),
+                   key.key, reinterpret_cast<unsigned char*>(ciphertext.data()),
+                   reinterpret_cast<unsigned char*>(tag.data()));
     return iv + QByteArray(reinterpret_cast<const char*>(key.salt), 64) + tag + ciphertext;
 }
 
@@ -49,11 +54,14 @@ QString id(int n)
 void fill(Database& database, int count)
 {
     for (int i = 0; i < count; ++i)
-        database.addEntry(QStringLiteral("title %1").arg(i), QStringLiteral("user"), QStringLiteral("pw %1").arg(i),
-                          QStringLiteral("example.org"), QStringLiteral("notes\nmore"), i % 2 == 0, id(i));
+        database.addEntry(QStringLiteral("title %1").arg(i), QStringLiteral("user"),
+                          QStringLiteral("pw %1").arg(i), QStringLiteral("example.org"),
+                          QStringLiteral("notes\nmore"), i % 2 == 0, id(i));
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Database::LoadResult::Failure)
 
 class TestDatabase : public QObject
 {
@@ -70,6 +78,9 @@ private slots:
     void changedByteFailsLoad();
     void shortOrMissingFileFailsLoad_data();
     void shortOrMissingFileFailsLoad();
+    void specialFileIsRefusedAtOnce_data();
+    void specialFileIsRefusedAtOnce();
+    void leftoverSaveFilesAreRemoved();
     void nonArrayContentLoadsAsNoEntries_data();
     void nonArrayContentLoadsAsNoEntries();
     void lookupsActOnFirstMatch();
@@ -94,7 +105,8 @@ void TestDatabase::loadsVaultWrittenByAnotherImplementation()
     QCOMPARE(bank.value(QStringLiteral("user")).toString(), QStringLiteral("älice"));
     QCOMPARE(bank.value(QStringLiteral("password")).toString(), QStringLiteral("pä$$wörd€"));
     QCOMPARE(bank.value(QStringLiteral("pinned")).toBool(), true);
-    QCOMPARE(titles(database), QStringList({QStringLiteral("Mail"), QStringLiteral("Bank — Ünïcode"), QString()}));
+    QCOMPARE(titles(database),
+             QStringList({QStringLiteral("Mail"), QStringLiteral("Bank — Ünïcode"), QString()}));
     QCOMPARE(database.entries().at(0).toObject().value(QStringLiteral("notes")).toString(),
              QStringLiteral("first line\nsecond line"));
 }
@@ -203,23 +215,27 @@ void TestDatabase::changedByteFailsLoad()
     writeFile(folder.vaultPath(), bytes);
 
     Database loaded;
-    QVERIFY(!loaded.load(passphrase, folder.location()));
+    const Database::LoadResult result = loaded.load(passphrase, folder.location());
+    QCOMPARE(result.failure, Database::LoadResult::Failure::NotAuthentic);
     QVERIFY(loaded.entries().isEmpty());
 }
 
 void TestDatabase::shortOrMissingFileFailsLoad_data()
 {
+    using Failure = Database::LoadResult::Failure;
     QTest::addColumn<int>("length");
-    QTest::newRow("missing") << -1;
-    QTest::newRow("empty") << 0;
-    QTest::newRow("iv only") << 12;
-    QTest::newRow("one short of header") << 91;
-    QTest::newRow("header, no ciphertext") << 92;
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("missing") << -1 << Failure::Unreadable;
+    QTest::newRow("empty") << 0 << Failure::TooShort;
+    QTest::newRow("iv only") << 12 << Failure::TooShort;
+    QTest::newRow("one short of header") << 91 << Failure::TooShort;
+    QTest::newRow("header, no ciphertext") << 92 << Failure::NotAuthentic;
 }
 
 void TestDatabase::shortOrMissingFileFailsLoad()
 {
     QFETCH(int, length);
+    QFETCH(Database::LoadResult::Failure, failure);
     TempVaultFolder folder;
     if (length >= 0) {
         Database database;
@@ -228,7 +244,75 @@ void TestDatabase::shortOrMissingFileFailsLoad()
         writeFile(folder.vaultPath(), folder.vaultBytes().left(length));
     }
     Database loaded;
-    QVERIFY(!loaded.load(passphrase, folder.location()));
+    const Database::LoadResult result = loaded.load(passphrase, folder.location());
+    QCOMPARE(result.failure, failure);
+    QVERIFY(!result.message.isEmpty());
+}
+
+void TestDatabase::specialFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("FIFO") << SpecialFile::Fifo << "entries.qmt is not a regular file.";
+    QTest::newRow("directory") << SpecialFile::Directory << "entries.qmt is not a regular file.";
+    QTest::newRow("symlink to /dev/zero") << SpecialFile::DevZeroLink << "entries.qmt is not a regular file.";
+    QTest::newRow("sparse, over the limit")
+        << SpecialFile::SparseOverLimit << "entries.qmt is larger than 512 MiB.";
+    QTest::newRow("unreadable") << SpecialFile::Unreadable
+                                << "entries.qmt cannot be opened: Permission denied.";
+}
+
+// Each would block, exhaust memory or take seconds if it were read; the
+// refusal comes before any of that, and the store keeps its entries.
+void TestDatabase::specialFileIsRefusedAtOnce()
+{
+    QFETCH(SpecialFile, kind);
+    QFETCH(QString, message);
+    TempVaultFolder folder;
+    QString error;
+    QVERIFY2(makeSpecialFile(kind, folder.vaultPath(), &error), qPrintable(error));
+
+    Database database;
+    fill(database, 2);
+    const QJsonArray before = database.entries();
+    std::optional<WriteDenied> denied; // root reads a file of mode 000 regardless
+    if (kind == SpecialFile::Unreadable) {
+        denied.emplace(folder.location());
+        QVERIFY2(denied->isEffective(), qPrintable(denied->errorString()));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Database::LoadResult result = database.load(passphrase, folder.location());
+    const qint64 elapsed = timer.elapsed();
+    denied.reset();
+
+    QCOMPARE(result.message, message);
+    QVERIFY(!result);
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(database.entries(), before);
+}
+
+// QSaveFile writes the new vault to "entries.qmt." and six letters or
+// digits; a save killed midway leaves that file behind.
+void TestDatabase::leftoverSaveFilesAreRemoved()
+{
+    TempVaultFolder folder;
+    const QStringList leftovers{QStringLiteral("entries.qmt.Ab3dE9"), QStringLiteral("entries.qmt.000000")};
+    const QStringList kept{QStringLiteral("entries.qmt"),        QStringLiteral("entries.qmt.bak"),
+                           QStringLiteral("entries.qmt.Ab3dE"),  QStringLiteral("entries.qmt.Ab3dE9x"),
+                           QStringLiteral("entries.qmt.Ab-dE9"), QStringLiteral("other.qmt.Ab3dE9"),
+                           QStringLiteral("entries.qmtXAb3dE9")};
+    for (const QString& name : leftovers + kept)
+        writeFile(folder.location() + name, "x");
+    QVERIFY(QDir().mkdir(folder.location() + QStringLiteral("entries.qmt.Dir123")));
+
+    Database::removeLeftoverSaveFiles(folder.location());
+
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(folder.fileNames(), expected);
+    QVERIFY(QFileInfo(folder.location() + QStringLiteral("entries.qmt.Dir123")).isDir());
 }
 
 void TestDatabase::nonArrayContentLoadsAsNoEntries_data()
@@ -290,7 +374,8 @@ void TestDatabase::replaceFromDocumentAddsMissingIds()
              QStringLiteral("{11111111-2222-4333-8444-555555555555}"));
     const QString madeId = entries.at(1).toObject().value(QStringLiteral("ID")).toString();
     QCOMPARE(madeId.size(), 38);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+    QVERIFY(QRegularExpression(
+                QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
                 .match(madeId)
                 .hasMatch());
     QCOMPARE(entries.at(2).toObject().value(QStringLiteral("ID")), QJsonValue(17));
@@ -307,7 +392,6 @@ void TestDatabase::wipeLeavesSharedCopiesIntact()
     wipeSecret(copy);
     QVERIFY(copy.isEmpty());
     QCOMPARE(original, QByteArray("correct horse"));
-
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

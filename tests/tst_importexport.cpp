@@ -7,13 +7,17 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
+#include "support/specialfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
+#include "support/writedenied.h"
 #include "ui_quillmarte.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -29,6 +33,7 @@
 #include <qplatformdefs.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -153,6 +158,12 @@ private slots:
     void importOfNoArrayChangesNothing_data();
     void importOfNoArrayChangesNothing();
     void importTakesElementsAsEntries();
+    void importCountsEntriesInStatusBar_data();
+    void importCountsEntriesInStatusBar();
+    void importRefusesSpecialFiles_data();
+    void importRefusesSpecialFiles();
+    void exportNameGetsJsonSuffix_data();
+    void exportNameGetsJsonSuffix();
     void lockingAfterImportWritesImportedEntries();
 };
 
@@ -366,6 +377,124 @@ void TestImportExport::importTakesElementsAsEntries()
     QCOMPARE(fixture.list()->item(1)->text(), QString());
     QCOMPARE(fixture.list()->item(2)->text(), QStringLiteral("NoId"));
     QCOMPARE(fixture.list()->item(3)->text(), QStringLiteral("Numeric"));
+}
+
+void TestImportExport::importCountsEntriesInStatusBar_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("none") << 0 << "Imported 0 entries";
+    QTest::newRow("one") << 1 << "Imported 1 entry";
+    QTest::newRow("three") << 3 << "Imported 3 entries";
+}
+
+void TestImportExport::importCountsEntriesInStatusBar()
+{
+    QFETCH(int, count);
+    QFETCH(QString, status);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    QJsonArray imported;
+    for (int i = 0; i < count; ++i)
+        imported.append(entry(QStringLiteral("E%1").arg(i), QStringLiteral("p"), false, QString::number(i)));
+    fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
+    QVERIFY(writeFile(fixture.chosenFile, QJsonDocument(imported).toJson()));
+    {
+        BoxAnswerer boxes;
+        fixture.window->form()->actionImport->trigger();
+    }
+    QCOMPARE(fixture.window->entryStore().entries(), imported);
+    QCOMPARE(fixture.window->statusBar()->currentMessage(), status);
+    // Gone after its time, like the other acknowledgements.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage(), QString(), 3000);
+}
+
+void TestImportExport::importRefusesSpecialFiles_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("FIFO") << SpecialFile::Fifo << "import.json is not a regular file.";
+    QTest::newRow("directory") << SpecialFile::Directory << "import.json is not a regular file.";
+    QTest::newRow("symlink to /dev/zero") << SpecialFile::DevZeroLink << "import.json is not a regular file.";
+    QTest::newRow("sparse, over the limit")
+        << SpecialFile::SparseOverLimit << "import.json is larger than 512 MiB.";
+    QTest::newRow("unreadable") << SpecialFile::Unreadable
+                                << "import.json cannot be opened: Permission denied.";
+}
+
+// Reading any of these would block the window, exhaust memory or take
+// seconds; the import refuses it at once with a warning and changes nothing.
+void TestImportExport::importRefusesSpecialFiles()
+{
+    QFETCH(SpecialFile, kind);
+    QFETCH(QString, message);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
+    QString error;
+    QVERIFY2(makeSpecialFile(kind, fixture.chosenFile, &error), qPrintable(error));
+    const QStringList rowsBefore = fixture.rows();
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+
+    std::optional<WriteDenied> denied; // root reads a file of mode 000 regardless
+    if (kind == SpecialFile::Unreadable) {
+        denied.emplace(fixture.files.path());
+        QVERIFY2(denied->isEffective(), qPrintable(denied->errorString()));
+    }
+    QElapsedTimer timer;
+    {
+        BoxAnswerer boxes;
+        timer.start();
+        fixture.window->form()->actionImport->trigger();
+        denied.reset();
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen.last().title, QStringLiteral("Quillmarte"));
+        QCOMPARE(boxes.seen.last().text, message);
+        QCOMPARE(boxes.seen.last().icon, QMessageBox::Warning);
+    }
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(fixture.rows(), rowsBefore);
+    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+    QCOMPARE(fixture.window->statusBar()->currentMessage(), QString());
+}
+
+void TestImportExport::exportNameGetsJsonSuffix_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no suffix") << "backup"
+                               << "backup.json";
+    QTest::newRow("json suffix") << "backup.json"
+                                 << "backup.json";
+    QTest::newRow("other suffix") << "backup.txt"
+                                  << "backup.txt";
+    QTest::newRow("dot in a folder name only") << "v1.2/backup"
+                                               << "v1.2/backup.json";
+}
+
+void TestImportExport::exportNameGetsJsonSuffix()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    QVERIFY(QDir(fixture.files.path()).mkdir(QStringLiteral("v1.2")));
+    fixture.chosenFile = fixture.fileIn(chosen);
+    {
+        BoxAnswerer boxes;
+        fixture.window->form()->actionExport->trigger();
+    }
+    QCOMPARE(readFile(fixture.fileIn(written)),
+             QJsonDocument(sampleEntries()).toJson(QJsonDocument::Indented));
+    if (chosen != written)
+        QVERIFY(!QFileInfo::exists(fixture.chosenFile));
 }
 
 void TestImportExport::lockingAfterImportWritesImportedEntries()

@@ -6,7 +6,9 @@
 #include "app/resources.h"
 #include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
+#include "support/fullfilesystem.h"
 #include "support/passphraseanswerer.h"
+#include "support/specialfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/writedenied.h"
@@ -15,12 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,8 +35,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using Press = PassphraseAnswerer::Press;
 using Answer = PassphraseAnswerer::Answer;
@@ -72,7 +83,7 @@ bool writeVault(const QString& location, const QString& secret, const QJsonArray
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(entries));
-    return database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false);
+    return static_cast<bool>(database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false));
 }
 
 // Entries as compact JSON, so that a failed comparison shows them.
@@ -151,10 +162,34 @@ QString encryptionFailedText(const QString& location)
 }
 
 enum class Minimise { Normal, FromMaximised, EncryptAction };
+enum class Fault { WriteDenied, DiskFull };
+enum class Ending { MinimiseAndShow, CloseAndStay, CloseAndQuit };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Minimise)
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(PassphraseAnswerer::Press)
 
 class TestMainWindow : public QObject
@@ -177,7 +212,11 @@ private slots:
     void minimiseLocks_data();
     void minimiseLocks();
     void restoreAsksAgain();
-    void failedSaveKeepsVaultUnlocked();
+    void failedSaveKeepsEntries_data();
+    void failedSaveKeepsEntries();
+    void unlockSaysWhyItAsksAgain_data();
+    void unlockSaysWhyItAsksAgain();
+    void openingLocationTidiesIt();
     void changeMasterPassphrase_data();
     void changeMasterPassphrase();
     void profileChosenAtUnlock();
@@ -484,35 +523,209 @@ void TestMainWindow::restoreAsksAgain()
     QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
 }
 
-void TestMainWindow::failedSaveKeepsVaultUnlocked()
+void TestMainWindow::failedSaveKeepsEntries_data()
 {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Ending>("ending");
+
+    QTest::newRow("write denied: minimise, show again") << Fault::WriteDenied << Ending::MinimiseAndShow;
+    QTest::newRow("write denied: close, stay") << Fault::WriteDenied << Ending::CloseAndStay;
+    QTest::newRow("write denied: close, quit anyway") << Fault::WriteDenied << Ending::CloseAndQuit;
+    QTest::newRow("disk full: minimise, show again") << Fault::DiskFull << Ending::MinimiseAndShow;
+    QTest::newRow("disk full: close, stay") << Fault::DiskFull << Ending::CloseAndStay;
+}
+
+// An entry added while the vault cannot be written lives only in memory: no
+// lock, show or close may drop it unasked, and once the fault is gone the
+// next lock or close stores it.
+void TestMainWindow::failedSaveKeepsEntries()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Ending, ending);
+
     TempVaultFolder folder;
-    QVERIFY(folder.isValid());
-    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
-    const QByteArray oldVault = folder.vaultBytes();
-    const auto window = makeWindow(folder.location());
+    std::optional<FullFilesystem> disk;
+    if (fault == Fault::DiskFull) {
+        disk.emplace();
+        if (!disk->isValid())
+            QSKIP(qPrintable(QStringLiteral("no small file system to fill: ") + disk->errorString()));
+    }
+    const QString location = disk ? disk->location() : folder.location();
+    const QString reason = QString::fromLocal8Bit(std::strerror(fault == Fault::DiskFull ? ENOSPC : EACCES));
+    const QString failureText = encryptionFailedText(location) + QLatin1Char('\n') + reason;
+    QVERIFY(writeVault(location, passphrase, sampleEntries()));
+    const QByteArray oldVault = fileBytes(Database::vaultFilePath(location));
+
+    const auto window = makeWindow(location);
     PassphraseAnswerer answerer(window.get(), window->settingsObject());
     answerer.enqueue(passphrase);
+    if (ending == Ending::CloseAndStay)
+        answerer.answerBoxesWith(QMessageBox::No);
     QVERIFY(showAndUnlock(*window));
     window->settingsObject()->sync();
 
-    {
-        const WriteDenied denied(folder.location());
-        QVERIFY2(denied.isEffective(), qPrintable(denied.errorString()));
+    std::optional<WriteDenied> denied;
+    if (fault == Fault::WriteDenied) {
+        denied.emplace(location);
+        QVERIFY2(denied->isEffective(), qPrintable(denied->errorString()));
+    } else {
+        QVERIFY(disk->fill());
+    }
+    const auto liftFault = [&] {
+        denied.reset();
+        if (disk)
+            disk->drain();
+    };
+
+    window->createEntry(QStringLiteral("Forum"), QStringLiteral("ak"), QStringLiteral("pw"), QString(), false,
+                        QString());
+    const QJsonArray withNewEntry = window->entryStore().entries();
+    QCOMPARE(withNewEntry.size(), sampleEntries().size() + 1);
+    QCOMPARE(answerer.messages(), QStringList{failureText});
+
+    if (ending == Ending::MinimiseAndShow) {
         window->showMinimized();
+        QTest::qWait(50); // the window system's answers to the minimise and the restore
+        QVERIFY(!window->isMinimized());
+        // A show event, as a restore from the task bar brings, may not ask
+        // for the vault and load the file over the entries.
+        window->hide();
+        window->show();
+        QTest::qWait(50);
+    } else {
+        window->close();
+    }
+    QCOMPARE(answerer.messages(), (QStringList{failureText, failureText}));
+    QCOMPARE(answerer.dialogs().size(), 1);
+    if (ending == Ending::CloseAndQuit) {
+        QVERIFY(!window->isVisible());
+    } else {
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        QCOMPARE(json(window->entryStore().entries()), json(withNewEntry));
+        QCOMPARE(window->form()->listWidget->count(), withNewEntry.size());
     }
 
-    QCOMPARE(answerer.messages(), QStringList{encryptionFailedText(folder.location())});
-    QCOMPARE(answerer.seen().last().title, QStringLiteral("Quillmarte"));
-    QVERIFY(!window->lockStatePointer()->isLocked());
-    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
-    QVERIFY(folder.vaultBytes() == oldVault);
-    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    liftFault();
+    QVERIFY(fileBytes(Database::vaultFilePath(location)) == oldVault);
+    QCOMPARE(QDir(location).entryList(QDir::Files | QDir::Hidden), QStringList{Database::vaultFileName()});
+    if (ending == Ending::CloseAndQuit)
+        return;
+    if (ending == Ending::MinimiseAndShow) {
+        window->showMinimized();
+        QVERIFY(window->lockStatePointer()->isLocked());
+    } else {
+        window->close();
+        QVERIFY(!window->isVisible());
+    }
+    QCOMPARE(readVault(location, passphrase), json(withNewEntry));
+    QCOMPARE(answerer.messages().size(), 2);
+}
 
-    // Writable again: the close saves what stayed in memory.
-    window->close();
-    QVERIFY(folder.vaultBytes() != oldVault);
-    QCOMPARE(readVault(folder.location(), passphrase), json(sampleEntries()));
+void TestMainWindow::unlockSaysWhyItAsksAgain_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("rightPassphrase");
+    QTest::addColumn<QString>("message"); // empty: the vault opens
+
+    const QString wrongOrDamaged = QStringLiteral("Wrong passphrase, or the vault file is damaged.");
+    const QString tooShort = QStringLiteral("The vault file is damaged (too short).");
+    for (const bool right : {true, false}) {
+        const char* const which = right ? "right passphrase" : "wrong passphrase";
+        QTest::addRow("intact, %s", which) << QString() << right << (right ? QString() : wrongOrDamaged);
+        for (const char* region : {"IV", "salt", "tag", "ciphertext"})
+            QTest::addRow("byte flipped in %s, %s", region, which) << region << right << wrongOrDamaged;
+        QTest::addRow("cut to 50 bytes, %s", which) << "short" << right << tooShort;
+        QTest::addRow("empty, %s", which) << "empty" << right << tooShort;
+        QTest::addRow("FIFO, %s", which) << "FIFO" << right << "entries.qmt is not a regular file.";
+        QTest::addRow("sparse 513 MiB, %s", which)
+            << "huge" << right << "entries.qmt is larger than 512 MiB.";
+    }
+}
+
+// After a failed load the dialog comes back with the reason; the first one
+// shows none.
+void TestMainWindow::unlockSaysWhyItAsksAgain()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, rightPassphrase);
+    QFETCH(QString, message);
+
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    QByteArray bytes = folder.vaultBytes();
+    const QHash<QString, int> regionStart{{QStringLiteral("IV"), 5},
+                                          {QStringLiteral("salt"), 40},
+                                          {QStringLiteral("tag"), 80},
+                                          {QStringLiteral("ciphertext"), 150}};
+    QString error;
+    if (regionStart.contains(damage)) {
+        bytes[regionStart.value(damage)] = static_cast<char>(bytes[regionStart.value(damage)] ^ 0x10);
+        QVERIFY(writeFile(folder.vaultPath(), bytes));
+    } else if (damage == QLatin1String("short")) {
+        QVERIFY(writeFile(folder.vaultPath(), bytes.left(50)));
+    } else if (damage == QLatin1String("empty")) {
+        QVERIFY(writeFile(folder.vaultPath(), QByteArray()));
+    } else if (!damage.isEmpty()) {
+        QVERIFY(QFile::remove(folder.vaultPath()));
+        const SpecialFile kind =
+            damage == QLatin1String("FIFO") ? SpecialFile::Fifo : SpecialFile::SparseOverLimit;
+        QVERIFY2(makeSpecialFile(kind, folder.vaultPath(), &error), qPrintable(error));
+    }
+    const QFileInfo before(folder.vaultPath());
+
+    const auto window = makeWindow(folder.location());
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(rightPassphrase ? passphrase : passphrase + QLatin1Char('!'));
+    QVERIFY(showAndUnlock(*window)); // the second dialog, unanswered, is ended
+
+    const QList<PassphraseAnswerer::Seen> dialogs = answerer.dialogs();
+    QVERIFY(answerer.messages().isEmpty());
+    QCOMPARE(dialogs.first().message, QString());
+    if (message.isEmpty()) {
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        return;
+    }
+    QCOMPARE(dialogs.size(), 2);
+    QCOMPARE(dialogs.last().message, message);
+    QVERIFY(window->lockStatePointer()->isLocked());
+    QVERIFY(window->entryStore().entries().isEmpty());
+    const QFileInfo after(folder.vaultPath());
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.lastModified(), before.lastModified());
+}
+
+void TestMainWindow::openingLocationTidiesIt()
+{
+    TempVaultFolder root;
+    const QString existing = root.location() + QStringLiteral("existing/");
+    const QString created = root.location() + QStringLiteral("new/parent/");
+    QVERIFY(QDir().mkdir(existing));
+    QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+    QVERIFY(writeVault(existing, passphrase, sampleEntries()));
+    const QStringList others{QStringLiteral("entries.qmt.bak"), QStringLiteral("entries.qmt.Ab3dE9x")};
+    for (const QString& name : others + QStringList{QStringLiteral("entries.qmt.Ab3dE9")})
+        QVERIFY(writeFile(existing + name, "left"));
+
+    // A vault whose save was killed midway: only the temporary file goes.
+    const auto window = makeWindow(existing);
+    PassphraseAnswerer answerer(window.get(), window->settingsObject());
+    answerer.enqueue(passphrase);
+    QVERIFY(showAndUnlock(*window));
+    QStringList expected = others + QStringList{Database::vaultFileName()};
+    expected.sort();
+    QCOMPARE(QDir(existing).entryList(QDir::Files | QDir::Hidden), expected);
+    QCOMPARE(modeOf(existing), 0705);
+
+    // A location that has to be made: each folder made is the owner's alone.
+    window->openDataLocation(created);
+    QCOMPARE(window->currentDataLocation(), created);
+    QCOMPARE(modeOf(root.location() + QStringLiteral("new")), 0700);
+    QCOMPARE(modeOf(created), 0700);
+    QCOMPARE(modeOf(existing), 0705);
 }
 
 void TestMainWindow::changeMasterPassphrase_data()

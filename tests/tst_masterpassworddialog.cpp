@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,13 +55,27 @@ struct Form
           keyboard(dialog.findChild<QPushButton*>(QStringLiteral("pushButtonVirtualKeyboard"))),
           ok(dialog.findChild<QPushButton*>(QStringLiteral("okButton"))),
           cancel(dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"))),
-          exit(dialog.findChild<QPushButton*>(QStringLiteral("pushButtonExit")))
+          exit(dialog.findChild<QPushButton*>(QStringLiteral("pushButtonExit"))),
+          message(dialog.findChild<QLabel*>(QStringLiteral("labelMessage"))),
+          line(dialog.findChild<QFrame*>(QStringLiteral("line_2")))
     {
     }
 
     bool complete() const
     {
-        return profiles && passphrase && again && againLabel && keyboard && ok && cancel && exit;
+        return profiles && passphrase && again && againLabel && keyboard && ok && cancel && exit && message &&
+               line;
+    }
+
+    // Room between the bottom of the lowest visible row and the line above
+    // the buttons.
+    int roomAboveLine(QWidget& dialog) const
+    {
+        const QWidget* lowest = message->isVisible() ? static_cast<QWidget*>(message)
+                                : again->isVisible() ? static_cast<QWidget*>(again)
+                                                     : static_cast<QWidget*>(passphrase);
+        return line->mapTo(&dialog, QPoint(0, 0)).y() -
+               lowest->mapTo(&dialog, QPoint(0, lowest->height())).y();
     }
 
     QComboBox* profiles;
@@ -71,6 +86,8 @@ struct Form
     QPushButton* ok;
     QPushButton* cancel;
     QPushButton* exit;
+    QLabel* message;
+    QFrame* line;
 };
 
 // Gives a field text the way a user would, or clears it.
@@ -104,6 +121,7 @@ private slots:
 
     void formPerUse_data();
     void formPerUse();
+    void messageLine();
     void okButton_data();
     void okButton();
     void tabOrder_data();
@@ -202,9 +220,15 @@ void TestMasterPasswordDialog::formPerUse()
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QCOMPARE(dialog->size(), QSize(402, 238));
-    QCOMPARE(dialog->minimumSize(), QSize(402, 238));
-    QCOMPARE(dialog->maximumSize(), QSize(402, 238));
+    // Fixed in size; without the Again row the dialog is shorter, not gapped.
+    QCOMPARE(dialog->minimumSize(), dialog->size());
+    QCOMPARE(dialog->maximumSize(), dialog->size());
+    QCOMPARE(dialog->width(), 402);
+    if (againShown)
+        QCOMPARE(dialog->height(), 238);
+    else
+        QVERIFY(dialog->height() < 238);
+    QVERIFY(!form.message->isVisible());
 
     QCOMPARE(form.again->isVisible(), againShown);
     QCOMPARE(form.againLabel->isVisible(), againShown);
@@ -214,6 +238,42 @@ void TestMasterPasswordDialog::formPerUse()
     QCOMPARE(form.cancel->isEnabled(), cancelEnabled);
     QCOMPARE(form.exit->isEnabled(), exitEnabled);
     QVERIFY(!form.ok->isEnabled());
+}
+
+// The unlock dialog tells why it is back on a line of its own under the
+// passphrase, with the same room below it as the designed form leaves; the
+// next passphrase typed clears the text without moving anything.
+void TestMasterPasswordDialog::messageLine()
+{
+    auto twoFields = makeDialog(Use::FirstUse);
+    twoFields->show();
+    QVERIFY(QTest::qWaitForWindowExposed(twoFields.get()));
+    const int designedRoom = Form(*twoFields).roomAboveLine(*twoFields);
+
+    auto dialog = makeDialog(Use::Unlock);
+    const Form form(*dialog);
+    QVERIFY(form.complete());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(form.roomAboveLine(*dialog), designedRoom);
+    const int heightWithoutMessage = dialog->height();
+
+    const QString message = QStringLiteral("Wrong passphrase, or the vault file is damaged.");
+    dialog->showMessage(message);
+    QVERIFY(form.message->isVisible());
+    QCOMPARE(form.message->text(), message);
+    QVERIFY(form.message->mapTo(dialog.get(), QPoint(0, 0)).y() >=
+            form.passphrase->mapTo(dialog.get(), QPoint(0, form.passphrase->height())).y());
+    QCOMPARE(form.roomAboveLine(*dialog), designedRoom);
+    QVERIFY(dialog->height() > heightWithoutMessage);
+    QCOMPARE(dialog->minimumSize(), dialog->size());
+    QCOMPARE(dialog->maximumSize(), dialog->size());
+    const QSize withMessage = dialog->size();
+    QVERIFY(form.ok->mapTo(dialog.get(), QPoint(0, form.ok->height())).y() <= dialog->height());
+
+    QTest::keyClicks(form.passphrase, QStringLiteral("x"));
+    QCOMPARE(form.message->text(), QString());
+    QCOMPARE(dialog->size(), withMessage);
 }
 
 void TestMasterPasswordDialog::okButton_data()

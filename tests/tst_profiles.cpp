@@ -110,7 +110,7 @@ bool writeVault(const QString& location, const QString& secret, const QJsonArray
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(content));
-    return database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false);
+    return static_cast<bool>(database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false));
 }
 
 QByteArray json(const QJsonArray& content)

@@ -4,16 +4,20 @@
 #include "platform/filesync.h"
 #include "sync/sshsync.h"
 #include "vault/crypto.h"
+#include "vault/filereader.h"
 #include "vault/secretwipe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QUuid>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -40,8 +44,8 @@ unsigned char* bytesOf(QByteArray& array)
 
 } // namespace
 
-void Database::addEntry(const QString& title, const QString& user, const QString& password, const QString& url,
-                        const QString& notes, bool pinned, const QString& id)
+void Database::addEntry(const QString& title, const QString& user, const QString& password,
+                        const QString& url, const QString& notes, bool pinned, const QString& id)
 {
     QJsonObject entry;
     entry.insert(QStringLiteral("title"), title);
@@ -84,15 +88,35 @@ void Database::setEntriesFromPlaintext(const QByteArray& plaintext)
     m_entries = entriesFromPlaintext(plaintext);
 }
 
-bool Database::load(const char16_t* passphrase, const QString& dataLocation)
+namespace {
+
+Database::LoadResult loadFailure(Database::LoadResult::Failure failure)
+{
+    using Failure = Database::LoadResult::Failure;
+    switch (failure) {
+    case Failure::None:
+    case Failure::Unreadable:
+        break;
+    case Failure::NoKey:
+        return {failure, QStringLiteral("The key could not be derived from the passphrase.")};
+    case Failure::TooShort:
+        return {failure, QStringLiteral("The vault file is damaged (too short).")};
+    case Failure::NotAuthentic:
+        return {failure, QStringLiteral("Wrong passphrase, or the vault file is damaged.")};
+    }
+    return {failure, {}};
+}
+
+} // namespace
+
+Database::LoadResult Database::load(const char16_t* passphrase, const QString& dataLocation)
 {
     if (!passphrase)
-        return false;
-    QFile file(vaultFilePath(dataLocation));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray contents = file.readAll();
-    file.close();
+        return loadFailure(LoadResult::Failure::NoKey);
+    QByteArray contents;
+    const FileReader::Result read = FileReader::read(vaultFilePath(dataLocation), contents);
+    if (!read)
+        return {LoadResult::Failure::Unreadable, read.message};
 
     return loadFromFileBytes(contents, [passphrase](const unsigned char* salt, DerivedKey& key) {
         QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
@@ -103,10 +127,13 @@ bool Database::load(const char16_t* passphrase, const QString& dataLocation)
     });
 }
 
-bool Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor)
+Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor)
 {
-    if (fileBytes.size() < Crypto::headerLength() || fileBytes.size() - Crypto::headerLength() > INT_MAX)
-        return false;
+    if (fileBytes.size() < Crypto::headerLength())
+        return loadFailure(LoadResult::Failure::TooShort);
+    // Crypto counts in int; FileReader keeps vault files far below that.
+    if (fileBytes.size() - Crypto::headerLength() > INT_MAX)
+        return loadFailure(LoadResult::Failure::NotAuthentic);
 
     const unsigned char* iv = bytesOf(fileBytes);
     const unsigned char* salt = iv + Crypto::ivLength();
@@ -118,7 +145,7 @@ bool Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& k
     const bool haveKey = keyFor && keyFor(salt, key);
     if (!haveKey) {
         wipeDerivedKey(key);
-        return false;
+        return loadFailure(LoadResult::Failure::NoKey);
     }
 
     QByteArray plaintext(ciphertextLength, Qt::Uninitialized);
@@ -129,16 +156,16 @@ bool Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& k
     if (decrypted)
         setEntriesFromPlaintext(plaintext);
     wipeSecret(plaintext);
-    return decrypted;
+    return decrypted ? LoadResult{} : loadFailure(LoadResult::Failure::NotAuthentic);
 }
 
-bool Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings, const char16_t* passphrase,
-                    const QString& dataLocation, bool discard)
+Database::SaveResult Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
+                                    const char16_t* passphrase, const QString& dataLocation, bool discard)
 {
     // Without a passphrase there is nothing to encrypt under; an empty key
     // would turn the vault into one anybody can open.
     if (!passphrase)
-        return false;
+        return {false, QStringLiteral("No master passphrase is held.")};
     const Crypto crypto;
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
 
@@ -152,7 +179,7 @@ bool Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
     deriver.join();
     wipeSecret(passphraseUtf8);
 
-    bool written = false;
+    SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
     if (derived && json.size() <= INT_MAX - Crypto::headerLength()) {
         QByteArray fileBytes(Crypto::headerLength() + json.size(), Qt::Uninitialized);
         unsigned char* iv = bytesOf(fileBytes);
@@ -161,42 +188,77 @@ bool Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
         unsigned char* ciphertext = tag + Crypto::tagLength();
         if (crypto.randomBytes(iv, Crypto::ivLength()) == 1) {
             std::memcpy(salt, key.salt, Crypto::saltLength());
-            const int encrypted = crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key,
-                                                 ciphertext, tag);
-            written = encrypted > 0 && writeVaultFile(vaultFilePath(dataLocation), fileBytes);
+            const int encrypted =
+                crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key, ciphertext, tag);
+            if (encrypted > 0)
+                written = writeVaultFile(vaultFilePath(dataLocation), fileBytes);
         }
     }
     wipeDerivedKey(key);
     wipeSecret(json);
     if (!written)
-        return false;
+        return written;
 
     if (discard) {
         m_document = QJsonDocument();
         m_entries = QJsonArray();
     }
     uploadIfEnabled(parent, statusBar, settings, vaultFilePath(dataLocation));
-    return true;
+    return written;
 }
 
 // The previous vault is replaced only by a complete, durable new file: the
 // bytes go to a temporary file in the same folder, which is synced and then
 // renamed over the old one. Any failure leaves the old file untouched.
-bool Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) const
+Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) const
 {
+    const auto failed = [](const QString& reason) { return SaveResult{false, reason}; };
+    const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const bool complete = platform::restrictToOwner(file.handle()) && file.write(fileBytes) == fileBytes.size() &&
-                          file.flush() && platform::flushToDisk(file.handle());
-    if (!complete) {
+        return failed(file.errorString());
+    if (!platform::restrictToOwner(file.handle())) {
+        const QString reason = systemReason();
         file.cancelWriting();
-        return false;
+        return failed(reason);
+    }
+    // A full disk first takes part of a write; only the write after it tells why.
+    qint64 written = 0;
+    while (written < fileBytes.size()) {
+        const qint64 chunk = file.write(fileBytes.constData() + written, fileBytes.size() - written);
+        if (chunk <= 0)
+            break;
+        written += chunk;
+    }
+    if (written < fileBytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failed(reason);
+    }
+    if (!platform::flushToDisk(file.handle())) {
+        const QString reason = systemReason();
+        file.cancelWriting();
+        return failed(reason);
     }
     if (!file.commit())
-        return false;
+        return failed(file.errorString());
     platform::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
-    return true;
+    return {true, {}};
+}
+
+void Database::removeLeftoverSaveFiles(const QString& dataLocation)
+{
+    // QSaveFile names its temporary file after the target and six letters or digits.
+    static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(vaultFileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folder(dataLocation);
+    const QStringList candidates = folder.entryList({vaultFileName() + QStringLiteral(".??????")},
+                                                    QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : candidates) {
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 // A failed upload is shown but does not fail the save: the vault is on disk.

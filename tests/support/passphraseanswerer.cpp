@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,7 +82,9 @@ void PassphraseAnswerer::answerBox(QPointer<QMessageBox> box)
     seen.text = box->text();
     m_seen << seen;
 
-    QAbstractButton* button = box->button(QMessageBox::Ok);
+    QAbstractButton* button = m_boxButton != QMessageBox::NoButton ? box->button(m_boxButton) : nullptr;
+    if (!button)
+        button = box->button(QMessageBox::Ok);
     if (!button)
         button = box->button(QMessageBox::Yes);
     if (!button && !box->buttons().isEmpty())
@@ -109,6 +112,9 @@ void PassphraseAnswerer::answerDialog(QPointer<MasterPasswordDialog> dialog)
     seen.profilesEnabled = profiles && profiles->isEnabled();
     for (int index = 0; profiles && index < profiles->count(); ++index)
         seen.profiles << profiles->itemText(index);
+    if (auto* message = dialog->findChild<QLabel*>(QStringLiteral("labelMessage"));
+        message && message->isVisibleTo(dialog))
+        seen.message = message->text();
     if (m_window)
         seen.windowTitle = m_window->windowTitle();
     if (m_settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -11,7 +12,6 @@
 #include <functional>
 
 class MasterPasswordDialog;
-class QMessageBox;
 class QSettings;
 class QWidget;
 
@@ -49,6 +49,7 @@ public:
         bool exitEnabled = false;
         bool profilesEnabled = false;
         QStringList profiles;
+        QString message; // the line that tells why the dialog is back; empty when hidden
         QString windowTitle;
         QString dataLocation;
         QList<bool> openAfterPress;
@@ -61,6 +62,10 @@ public:
     void enqueue(const Answer& answer);
     void enqueue(const QString& passphrase) { enqueue(Answer{passphrase, {}, {Press::Ok}, {}}); }
     qsizetype pending() const { return m_answers.size(); }
+
+    // A message box that offers this button gets it clicked; other boxes
+    // still get OK, Yes or their first button.
+    void answerBoxesWith(QMessageBox::StandardButton button) { m_boxButton = button; }
 
     // In the order they appeared.
     const QList<Seen>& seen() const { return m_seen; }
@@ -77,4 +82,5 @@ private:
     QQueue<Answer> m_answers;
     QList<Seen> m_seen;
     QTimer m_timer;
+    QMessageBox::StandardButton m_boxButton = QMessageBox::NoButton;
 };

@@ -1,0 +1,30 @@
+#include "app/datafolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+bool makeDataFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+
+    // The missing folders, outermost first.
+    QStringList missing;
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& folder : std::as_const(missing)) {
+        // Another process may have made it meanwhile; that one is left alone.
+        if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    return QFileInfo(path).isDir();
+}

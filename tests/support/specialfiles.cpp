@@ -1,0 +1,44 @@
+#include "support/specialfiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool makeSpecialFile(SpecialFile kind, const QString& path, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    switch (kind) {
+    case SpecialFile::Fifo:
+        made = ::mkfifo(name.constData(), 0600) == 0;
+        break;
+    case SpecialFile::Directory:
+        made = QDir().mkdir(path);
+        break;
+    case SpecialFile::DevZeroLink:
+        made = ::symlink("/dev/zero", name.constData()) == 0;
+        break;
+    case SpecialFile::SparseOverLimit: {
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        made = descriptor >= 0 && ::ftruncate(descriptor, off_t(513) * 1024 * 1024) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        break;
+    }
+    case SpecialFile::Unreadable: {
+        QFile file(path);
+        made = file.open(QIODevice::WriteOnly) && file.write("[]") == 2;
+        file.close();
+        made = made && ::chmod(name.constData(), 0) == 0;
+        break;
+    }
+    }
+    if (!made)
+        *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return made;
+}

@@ -1,0 +1,64 @@
+#include "vault/filereader.h"
+
+#include "vault/secretwipe.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray systemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString reasonText(int systemError)
+{
+    return QString::fromLocal8Bit(platform::systemErrorText(systemError).c_str());
+}
+
+QString refusalMessage(const platform::RegularFileRead& read, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (read.refusal) {
+    case platform::ReadRefusal::None:
+        break;
+    case platform::ReadRefusal::CannotOpen:
+        return QStringLiteral("%1 cannot be opened: %2.").arg(name, reasonText(read.systemError));
+    case platform::ReadRefusal::NotRegularFile:
+        return QStringLiteral("%1 is not a regular file.").arg(name);
+    case platform::ReadRefusal::TooLarge:
+        return QStringLiteral("%1 is larger than %2 MiB.")
+            .arg(name)
+            .arg(FileReader::maximumSize / (1024 * 1024));
+    case platform::ReadRefusal::ReadFailed:
+        if (read.systemError == 0)
+            return QStringLiteral("%1 changed while it was read.").arg(name);
+        return QStringLiteral("%1 cannot be read: %2.").arg(name, reasonText(read.systemError));
+    }
+    return {};
+}
+
+} // namespace
+
+FileReader::Result FileReader::read(const QString& path, QByteArray& contents)
+{
+    contents.clear();
+    // The buffer is sized once from the file's own size, so a file never
+    // costs more memory than it holds.
+    const platform::RegularFileRead read =
+        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+                                  [&contents](std::size_t size) {
+                                      contents = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+                                      return contents.data();
+                                  });
+    const Result result{read.refusal, refusalMessage(read, path)};
+    // What was read of a refused file may be an import's passwords in the clear.
+    if (!result)
+        wipeSecret(contents);
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/regularfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads a file the program did not write itself: a vault found in a data
+// location or a file chosen for import. Only a regular file of at most
+// maximumSize bytes is read; anything else is refused before its content is
+// touched, with a message that says why.
+class FileReader
+{
+public:
+    static constexpr qint64 maximumSize = qint64(512) * 1024 * 1024;
+
+    struct Result
+    {
+        platform::ReadRefusal refusal = platform::ReadRefusal::None;
+        QString message; // for the user; empty when the file was read
+
+        explicit operator bool() const { return refusal == platform::ReadRefusal::None; }
+    };
+
+    // On success `contents` holds the whole file; otherwise it is left empty.
+    static Result read(const QString& path, QByteArray& contents);
+};
