@@ -156,6 +156,12 @@ void Quillmarte::PostActivate()
     }
     updateEntryCount();
     statusBar()->showMessage(QStringLiteral("Ready"));
+    // The keyboard goes back to the window, where typing starts a search,
+    // also where no window manager hands it back when the dialog closes.
+    if (!lockState.isLocked()) {
+        activateWindow();
+        ui->lineEditSearch->setFocus();
+    }
 }
 
 Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)

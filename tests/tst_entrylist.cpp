@@ -236,6 +236,7 @@ private slots:
     void enterOpensSelectedRow_data();
     void enterOpensSelectedRow();
     void findShortcutFocusesSearch();
+    void unlockLeavesKeyboardInSearch();
     void typingOnListSearches_data();
     void typingOnListSearches();
     void copyKeyOnListCopiesPassword_data();
@@ -758,6 +759,21 @@ void TestEntryList::findShortcutFocusesSearch()
     press(*window, Qt::Key_M);
     QCOMPARE(field->text(), QStringLiteral("m"));
     QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Mail")});
+}
+
+// Right after the unlock the window has the keyboard and typing searches.
+void TestEntryList::unlockLeavesKeyboardInSearch()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), window->form()->lineEditSearch);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank")}));
+
+    press(*window, Qt::Key_B);
+
+    QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
 }
 
 void TestEntryList::typingOnListSearches_data()
