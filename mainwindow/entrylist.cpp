@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCborArray>
 #include <QCborMap>
+#include <QDialog>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 
 #include <vector>
 
@@ -170,5 +172,22 @@ bool Quillmarte::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && watched == ui->lineEditSearch &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !ui->lineEditSearch->text().isEmpty())
         ui->lineEditSearch->clear();
+    if (event->type() == QEvent::Hide)
+        takeKeyboardBackAfter(watched);
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A window manager gives the keyboard back to the window when one of its
+// dialogs closes; without one (a bare X server, a kiosk) the keyboard would
+// go nowhere, so the window asks for it itself once the dialog is gone.
+void Quillmarte::takeKeyboardBackAfter(QObject* hidden)
+{
+    const auto* dialog = qobject_cast<QDialog*>(hidden);
+    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() || dialog->parentWidget()->window() != this)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isMinimized() && !QApplication::activeModalWidget() &&
+            !QApplication::activePopupWidget())
+            activateWindow();
+    });
 }

@@ -107,6 +107,7 @@ public slots:
 private:
     void setDataLocation(const QString& location);
     void updateEntryCount();
+    void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();
     Database::SaveResult saveAndLock(const char16_t* passphrase);
     bool lockAtClose();

@@ -237,6 +237,7 @@ private slots:
     void enterOpensSelectedRow();
     void findShortcutFocusesSearch();
     void unlockLeavesKeyboardInSearch();
+    void closedDialogGivesKeyboardBack();
     void typingOnListSearches_data();
     void typingOnListSearches();
     void copyKeyOnListCopiesPassword_data();
@@ -774,6 +775,38 @@ void TestEntryList::unlockLeavesKeyboardInSearch()
     press(*window, Qt::Key_B);
 
     QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
+}
+
+// Ctrl+N, Escape, Ctrl+N: the second shortcut reaches the window only if the
+// window took the keyboard back when the first editor closed.
+void TestEntryList::closedDialogGivesKeyboardBack()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // As start-up installs it: the window watches the whole application.
+    qApp->installEventFilter(window.get());
+    int editorsSeen = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&editorsSeen] {
+        if (QWidget* editor = QApplication::activeModalWidget()) {
+            ++editorsSeen;
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+    });
+    answer.start(20);
+
+    for (int editor = 1; editor <= 2; ++editor) {
+        QVERIFY2(
+            QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window->windowHandle(); }),
+            qPrintable(QStringLiteral("before editor %1, focus on %2")
+                           .arg(editor)
+                           .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title()
+                                                               : QStringLiteral("nothing"))));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(editorsSeen, editor);
+    }
 }
 
 void TestEntryList::typingOnListSearches_data()
