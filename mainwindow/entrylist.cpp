@@ -112,9 +112,14 @@ void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinn
 }
 
 // Rows hidden by the search count as well; a locked vault has no count.
+// The count is what the list shows: the rows a search leaves visible, or
+// nothing while the vault is locked.
 void Quillmarte::updateEntryCount()
 {
-    const int rows = ui->listWidget->count();
+    const QListWidget* list = ui->listWidget;
+    int rows = 0;
+    for (int row = 0; row < list->count(); ++row)
+        rows += list->isRowHidden(row) ? 0 : 1;
     entryCountLabel->setText(lockState.isLocked()
                                  ? QString()
                                  : QString::number(rows) +
@@ -146,6 +151,7 @@ void Quillmarte::searchChanged()
         if (item->isHidden())
             item->setSelected(false);
     }
+    updateEntryCount();
 }
 
 void Quillmarte::listItemClicked(QListWidgetItem*)

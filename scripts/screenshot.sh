@@ -23,6 +23,12 @@
 #   <look>-3-unlock-dialog.png    second start: the unlock dialog over the locked window
 #   <look>-3b-unlock-typed.png    ... after typing without clicking first: shows
 #                                 where the keyboard focus was
+#   <look>-3c-unlock-wrong-passphrase.png, <look>-3d-unlock-short-file.png
+#                                 the unlock dialog's messages
+#   <look>-4-editor.png           the entry editor filled in with the keyboard alone
+#   <look>-5-list.png, <look>-5b-search.png
+#                                 three entries, then a search moved into with Down
+#   <look>-6-preferences.png      the Preferences dialog
 set -euo pipefail
 
 usage() {
@@ -274,9 +280,87 @@ shots_for_look() {
     # A user types the passphrase straight away.
     xdotool type --delay 20 "abc"
     shoot "$look-3b-unlock-typed"
+    xdotool key Return
+    sleep 1.5
+    shoot "$look-3c-unlock-wrong-passphrase"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+
+    # A vault cut short: the dialog says the file is damaged.
+    local vault
+    vault=$(find "$HOME/Documents/Quillmarte/" -name entries.qmt | head -n 1)
+    cp "$vault" "$work/vault-copy"
+    head -c 50 "$work/vault-copy" >"$vault"
+    run_program "$log_file"
+    wait_for "find_window '$title' >/dev/null" 20 || return 1
+    xdotool type --delay 20 "correct horse battery"
+    xdotool key Return
+    sleep 1.5
+    shoot "$look-3d-unlock-short-file"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    cp "$work/vault-copy" "$vault"
+
+    # The keyboard alone: unlock, two entries through the editor, a search.
+    run_program "$log_file"
+    wait_for "find_window '$title' >/dev/null" 20 || return 1
+    xdotool type --delay 20 "correct horse battery"
+    xdotool key Return
+    wait_for "! find_window '$title' >/dev/null" 10 || return 1
+    main=$(xdotool search --onlyvisible --name "^Quillmarte - " | head -n 1)
+    add_entry "Bank" "anna.k" "b4nk-Secret" "bank.example" "Card PIN in the safe"
+    shoot "$look-4-editor"
+    xdotool key Return
+    sleep 1
+    add_entry "GitHub" "anna" "gh-Secret" "github.com" ""
+    xdotool key Return
+    sleep 1
+    add_entry "Mail" "anna@mail" "m41l" "" ""
+    xdotool key Return
+    sleep 1
+    shoot "$look-5-list"
+    xdotool key ctrl+f
+    xdotool type --delay 20 "git"
+    xdotool key Down
+    shoot "$look-5b-search"
+    xdotool key Escape
+    sleep 0.2
+
+    open_file_menu "$main"
+    # Preferences is the second item from the bottom of the File menu.
+    xdotool key Up Up Return
+    wait_for "find_window 'Preferences' >/dev/null" 10 || {
+        log "  the Preferences dialog did not open"
+        return 1
+    }
+    shoot "$look-6-preferences"
+    xdotool key Escape
+    sleep 0.3
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null || true
     stop_desktop
+}
+
+# Opens the editor with Ctrl+N and fills it with the keyboard alone; leaves
+# it open on its Save button.
+add_entry() {
+    xdotool key ctrl+n
+    wait_for "find_window 'Add New Entry' >/dev/null" 10 || {
+        log "  the editor did not open"
+        return 1
+    }
+    xdotool type --delay 10 "$1"
+    xdotool key Tab
+    xdotool type --delay 10 "$2"
+    xdotool key Tab
+    xdotool type --delay 10 "$3"
+    # Show Password, Generate Password, then the URL.
+    xdotool key Tab space Tab Tab
+    xdotool type --delay 10 "$4"
+    xdotool key Tab
+    xdotool type --delay 10 "$5"
+    # Past Pinned to Save.
+    xdotool key Tab Tab
 }
 
 status=0

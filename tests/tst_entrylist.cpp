@@ -195,6 +195,7 @@ enum class Happening {
     DeleteOneOfTwo,
     DeleteTheOnlyOne,
     SearchHidesRows,
+    SearchCleared,
     ImportTwo,
     Lock,
     SwitchToEmptyProfile,
@@ -340,7 +341,8 @@ void TestEntryList::countLabel_data()
     QTest::newRow("one added to an empty vault") << Happening::AddToEmptyVault << "1 entry ";
     QTest::newRow("one of two deleted") << Happening::DeleteOneOfTwo << "1 entry ";
     QTest::newRow("the only one deleted") << Happening::DeleteTheOnlyOne << "0 entries ";
-    QTest::newRow("rows hidden by the search still count") << Happening::SearchHidesRows << "3 entries ";
+    QTest::newRow("rows hidden by the search do not count") << Happening::SearchHidesRows << "1 entry ";
+    QTest::newRow("search cleared again") << Happening::SearchCleared << "3 entries ";
     QTest::newRow("two imported over three") << Happening::ImportTwo << "2 entries ";
     QTest::newRow("locked: no count") << Happening::Lock << "";
     QTest::newRow("switched to a profile without a vault") << Happening::SwitchToEmptyProfile << "0 entries ";
@@ -398,6 +400,10 @@ void TestEntryList::countLabel()
     case Happening::SearchHidesRows:
         window->form()->lineEditSearch->setText(QStringLiteral("bank"));
         QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
+        break;
+    case Happening::SearchCleared:
+        window->form()->lineEditSearch->setText(QStringLiteral("bank"));
+        window->form()->lineEditSearch->clear();
         break;
     case Happening::ImportTwo:
         QVERIFY(window->importEntriesFromBytes(
@@ -525,7 +531,7 @@ void TestEntryList::rowAddedDuringSearchIsVisible()
     QCOMPARE(list->item(newRow)->text(), QStringLiteral("Shop"));
     QVERIFY(!list->isRowHidden(newRow));
     QCOMPARE(visibleTitles(*window).size(), 2);
-    QCOMPARE(countLabelText(*window), countText(4));
+    QCOMPARE(countLabelText(*window), countText(2));
 
     // The next change of the text applies to every row again.
     search->setText(QStringLiteral("ban"));
