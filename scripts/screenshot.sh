@@ -109,6 +109,12 @@ find_window() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
 }
 
+# Prints the id of the main window, waiting for it to be shown.
+find_main_window() {
+    wait_for "xdotool search --onlyvisible --name '^Quillmarte - ' >/dev/null 2>&1" 10 &&
+        xdotool search --onlyvisible --name "^Quillmarte - " | head -n 1
+}
+
 shoot() {
     # Lets the last repaint reach the frame buffer first.
     sleep 0.4
@@ -307,7 +313,7 @@ shots_for_look() {
     xdotool type --delay 20 "correct horse battery"
     xdotool key Return
     wait_for "! find_window '$title' >/dev/null" 10 || return 1
-    main=$(xdotool search --onlyvisible --name "^Quillmarte - " | head -n 1)
+    main=$(find_main_window) || return 1
     add_entry "Bank" "anna.k" "b4nk-Secret" "bank.example" "Card PIN in the safe"
     shoot "$look-4-editor"
     xdotool key Return
@@ -318,6 +324,7 @@ shots_for_look() {
     add_entry "Mail" "anna@mail" "m41l" "" ""
     xdotool key Return
     sleep 1
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
     shoot "$look-5-list"
     xdotool key ctrl+f
     xdotool type --delay 20 "git"
@@ -344,6 +351,12 @@ shots_for_look() {
 # Opens the editor with Ctrl+N and fills it with the keyboard alone; leaves
 # it open on its Save button.
 add_entry() {
+    # The window takes the keyboard once the vault is open or the last
+    # editor has closed.
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || {
+        log "  the main window did not take the keyboard"
+        return 1
+    }
     xdotool key ctrl+n
     wait_for "find_window 'Add New Entry' >/dev/null" 10 || {
         log "  the editor did not open"
