@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCborArray>
-#include <QCborMap>
 #include <QDialog>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -81,11 +80,9 @@ void Quillmarte::populateEntryList()
     std::vector<CustomListWidgetItem*> otherItems;
     otherItems.reserve(static_cast<std::size_t>(entries.size()));
     for (const QCborValue& value : entries) {
-        const QCborMap entry = value.toMap();
-        const bool pinned = entry.value(QLatin1String("pinned")).toBool(false);
-        CustomListWidgetItem* item = makeEntryItem(entry.value(QLatin1String("title")).toString(),
-                                                   entry.value(QLatin1String("ID")).toString(), pinned);
-        (pinned ? pinnedItems : otherItems).push_back(item);
+        const Entry::Summary entry = Entry::summaryOf(value.toMap());
+        CustomListWidgetItem* item = makeEntryItem(entry.title, entry.id, entry.pinned);
+        (entry.pinned ? pinnedItems : otherItems).push_back(item);
     }
 
     {

@@ -1,8 +1,6 @@
 #include "vault/database.h"
 
-#include "app/settingskeys.h"
 #include "platform/filesync.h"
-#include "sync/sshsync.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
@@ -10,12 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSettings>
-#include <QStatusBar>
-#include <QUuid>
 
 #include <cerrno>
 #include <climits>
@@ -44,34 +38,52 @@ unsigned char* bytesOf(QByteArray& array)
 
 } // namespace
 
+void Database::addEntry(const Entry& entry)
+{
+    m_entries.append(entry.toJson());
+}
+
 void Database::addEntry(const QString& title, const QString& user, const QString& password,
                         const QString& url, const QString& notes, bool pinned, const QString& id)
 {
-    QJsonObject entry;
-    entry.insert(QStringLiteral("title"), title);
-    entry.insert(QStringLiteral("user"), user);
-    entry.insert(QStringLiteral("password"), password);
-    entry.insert(QStringLiteral("url"), url);
-    entry.insert(QStringLiteral("notes"), notes);
-    entry.insert(QStringLiteral("pinned"), pinned);
-    entry.insert(QStringLiteral("ID"), id);
-    m_entries.append(entry);
+    Entry entry;
+    entry.title = title;
+    entry.user = user;
+    entry.password = password;
+    entry.url = url;
+    entry.notes = notes;
+    entry.pinned = pinned;
+    entry.id = id;
+    addEntry(entry);
 }
 
 QJsonObject Database::findEntry(const QString& id) const
 {
+    const QJsonValue wanted(id);
     for (const QJsonValue& value : m_entries) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("ID")) == QJsonValue(id))
+        if (entry.value(Entry::idKey()) == wanted)
             return entry;
     }
     return {};
 }
 
+std::optional<Entry> Database::entry(const QString& id) const
+{
+    const QJsonValue wanted(id);
+    for (const QJsonValue& value : m_entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(Entry::idKey()) == wanted)
+            return Entry::fromJson(entry);
+    }
+    return std::nullopt;
+}
+
 void Database::removeEntry(const QString& id)
 {
+    const QJsonValue wanted(id);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).toObject().value(QStringLiteral("ID")) == QJsonValue(id)) {
+        if (m_entries.at(i).toObject().value(Entry::idKey()) == wanted) {
             m_entries.removeAt(i);
             return;
         }
@@ -159,8 +171,12 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     return decrypted ? LoadResult{} : loadFailure(LoadResult::Failure::NotAuthentic);
 }
 
-Database::SaveResult Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
-                                    const char16_t* passphrase, const QString& dataLocation, bool discard)
+void Database::setAfterWrite(AfterWrite hook)
+{
+    m_afterWrite = std::move(hook);
+}
+
+Database::SaveResult Database::save(const char16_t* passphrase, const QString& dataLocation, bool discard)
 {
     // Without a passphrase there is nothing to encrypt under; an empty key
     // would turn the vault into one anybody can open.
@@ -203,7 +219,8 @@ Database::SaveResult Database::save(QWidget* parent, QStatusBar* statusBar, QSet
         m_document = QJsonDocument();
         m_entries = QJsonArray();
     }
-    uploadIfEnabled(parent, statusBar, settings, vaultFilePath(dataLocation));
+    if (m_afterWrite)
+        m_afterWrite(vaultFilePath(dataLocation));
     return written;
 }
 
@@ -261,23 +278,6 @@ void Database::removeLeftoverSaveFiles(const QString& dataLocation)
     }
 }
 
-// A failed upload is shown but does not fail the save: the vault is on disk.
-void Database::uploadIfEnabled(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
-                               const QString& vaultPath) const
-{
-    if (!settings || !settings->value(SettingsKeys::SSHenabled, false).toBool())
-        return;
-    if (statusBar) {
-        statusBar->showMessage(QStringLiteral("Please wait...Syncing..."));
-        statusBar->repaint();
-    }
-    SshSync sync(settings, parent);
-    if (!sync.upload(vaultPath))
-        QMessageBox::critical(parent, QStringLiteral("Quillmarte"), sync.lastError(), QMessageBox::Ok);
-    if (statusBar)
-        statusBar->showMessage(QStringLiteral("Sync Ready"));
-}
-
 void Database::replaceFromDocument(const QJsonDocument& imported)
 {
     m_document = imported;
@@ -285,8 +285,8 @@ void Database::replaceFromDocument(const QJsonDocument& imported)
     const QJsonArray source = imported.array();
     for (const QJsonValue& value : source) {
         QJsonObject entry = value.toObject();
-        if (!entry.contains(QStringLiteral("ID")))
-            entry.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithBraces));
+        if (!entry.contains(Entry::idKey()))
+            entry.insert(Entry::idKey(), Entry::newId());
         replaced.append(entry);
     }
     m_entries = replaced;
