@@ -3,6 +3,7 @@
 // selection.
 
 #include "mainwindow/customlistwidgetitem.h"
+#include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 
@@ -108,7 +109,11 @@ void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinn
     updateEntryCount();
 }
 
-// Rows hidden by the search count as well; a locked vault has no count.
+QString entryCountText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+}
+
 // The count is what the list shows: the rows a search leaves visible, or
 // nothing while the vault is locked.
 void Quillmarte::updateEntryCount()
@@ -117,10 +122,7 @@ void Quillmarte::updateEntryCount()
     int rows = 0;
     for (int row = 0; row < list->count(); ++row)
         rows += list->isRowHidden(row) ? 0 : 1;
-    entryCountLabel->setText(lockState.isLocked()
-                                 ? QString()
-                                 : QString::number(rows) +
-                                       (rows == 1 ? QStringLiteral(" entry ") : QStringLiteral(" entries ")));
+    entryCountLabel->setText(lockState.isLocked() ? QString() : entryCountText(rows) + QLatin1Char(' '));
 }
 
 // Only rows whose visibility changes are touched, so a keystroke costs a

@@ -1,6 +1,7 @@
 // Export of all entries to a plain JSON file, and import of such a file in
 // place of the store's entries.
 
+#include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 #include "vault/jsonexchange.h"
@@ -73,9 +74,7 @@ void Quillmarte::importEntries()
     }
     replaceEntries(read.document);
     const qsizetype count = database.entries().size();
-    statusBar()->showMessage(count == 1 ? QStringLiteral("Imported 1 entry")
-                                        : QStringLiteral("Imported %1 entries").arg(count),
-                             2000);
+    statusBar()->showMessage(QStringLiteral("Imported ") + entryCountText(count), 2000);
 }
 
 bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)

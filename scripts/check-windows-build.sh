@@ -52,6 +52,8 @@ int main()
     platform::freeSecretMemory(block, size);
     platform::flushToDisk(-1);
     platform::syncFolder(".");
+    int error = 0;
+    platform::replaceFile("a", "b", &error);
     const platform::RegularFileRead read =
         platform::readRegularFile("linkcheck.exe", 1, [](std::size_t) -> char* { return nullptr; });
     (void)platform::systemErrorText(read.systemError);

@@ -1,15 +1,17 @@
 #include "vault/database.h"
 
 #include "platform/filesync.h"
+#include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
+#include "vault/systempath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
@@ -226,20 +228,31 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
 
 // The previous vault is replaced only by a complete, durable new file: the
 // bytes go to a temporary file in the same folder, which is synced and then
-// renamed over the old one. Any failure leaves the old file untouched.
+// renamed over the old one. Any failure leaves the old file untouched and
+// removes the temporary one. (QSaveFile would sync the file a second time
+// when it commits, and ignore a failure of that sync.)
 Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) const
 {
-    const auto failed = [](const QString& reason) { return SaveResult{false, reason}; };
+    QFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        file.setFileName(temporaryNameFor(path));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            !file.exists())
+            return {false, file.errorString()};
+    }
+    if (!file.isOpen())
+        return {false, QStringLiteral("No temporary file could be made beside the vault.")};
+
+    const auto failed = [&file](const QString& reason) {
+        file.close();
+        file.remove();
+        return SaveResult{false, reason};
+    };
     const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (!platform::restrictToOwner(file.handle())) {
-        const QString reason = systemReason();
-        file.cancelWriting();
-        return failed(reason);
-    }
+    if (!platform::restrictToOwner(file.handle()))
+        return failed(systemReason());
     // A full disk first takes part of a write; only the write after it tells why.
     qint64 written = 0;
     while (written < fileBytes.size()) {
@@ -248,25 +261,37 @@ Database::SaveResult Database::writeVaultFile(const QString& path, const QByteAr
             break;
         written += chunk;
     }
-    if (written < fileBytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!platform::flushToDisk(file.handle())) {
-        const QString reason = systemReason();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!file.commit())
+    if (written < fileBytes.size() || !file.flush())
         return failed(file.errorString());
-    platform::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+    if (!platform::flushToDisk(file.handle()))
+        return failed(systemReason());
+    file.close();
+
+    int systemError = 0;
+    if (!platform::replaceFile(systemPath(file.fileName()).toStdString(), systemPath(path).toStdString(),
+                               &systemError)) {
+        file.remove();
+        return {false, QString::fromLocal8Bit(platform::systemErrorText(systemError).c_str())};
+    }
+    platform::syncFolder(systemPath(QFileInfo(path).absolutePath()).toStdString());
     return {true, {}};
+}
+
+// The vault's name, a dot and six letters or digits, as removeLeftoverSaveFiles
+// expects of what a killed save left.
+QString Database::temporaryNameFor(const QString& path)
+{
+    static const char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(
+            characters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof characters - 1))]);
+    return name;
 }
 
 void Database::removeLeftoverSaveFiles(const QString& dataLocation)
 {
-    // QSaveFile names its temporary file after the target and six letters or digits.
+    // The temporary file of a save: the vault's name and six letters or digits.
     static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(vaultFileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QDir folder(dataLocation);

@@ -21,7 +21,8 @@ public:
     static QString vaultFilePath(const QString& dataLocation) { return dataLocation + vaultFileName(); }
 
     // Removes what a save that was killed midway left beside the vault: the
-    // temporary file the new vault was being written to. No other file.
+    // temporary file the new vault was being written to ("entries.qmt." and
+    // six letters or digits). No other file.
     static void removeLeftoverSaveFiles(const QString& dataLocation);
 
     struct LoadResult
@@ -84,6 +85,7 @@ public:
 
 private:
     SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
+    static QString temporaryNameFor(const QString& path);
 
     QJsonDocument m_document;
     QJsonArray m_entries;
