@@ -11,12 +11,14 @@
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "support/testapplication.h"
+#include "support/windowovervault.h"
 #include "sync/sshsync.h"
 #include "vault/database.h"
 #include "vault/settingskeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -100,6 +102,7 @@ private slots:
     void hostKeyQuestion();
     void saveUploads_data();
     void saveUploads();
+    void windowSaveUploads();
     void syncFromServer_data();
     void syncFromServer();
     void unlockFetchesVaultFromServer();
@@ -245,6 +248,37 @@ void TestSyncWindow::saveUploads()
     if (uploaded)
         QVERIFY(bytesOf(m_server->remotePath(remoteName)) == bytesOf(folder.vaultPath()));
     QCOMPARE(m_server->connectionCount() - connectionsBefore, uploaded ? 1 : 0);
+}
+
+// The window's own saves upload: a new entry reaches the server before the
+// command returns, with the status texts around the transfer.
+void TestSyncWindow::windowSaveUploads()
+{
+    WindowOverVault fixture(QJsonArray(), passphrase);
+    QVERIFY(fixture.unlock());
+    QSettings* settings = fixture.window->settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHenabled, true);
+    QStringList statusTexts;
+    connect(fixture.window->statusBar(), &QStatusBar::messageChanged, this,
+            [&statusTexts](const QString& text) {
+                if (!text.isEmpty())
+                    statusTexts << text;
+            });
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    fixture.window->createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                                QString(), false, QString());
+
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(statusTexts, (QStringList{syncing, syncReady}));
+    const QString remote = m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath()));
+    QVERIFY(bytesOf(remote) == fixture.folder.vaultBytes());
+
+    // Leave without the close's save, which would upload again.
+    settings->setValue(SettingsKeys::SSHenabled, false);
+    fixture.window->hide();
 }
 
 void TestSyncWindow::syncFromServer_data()
