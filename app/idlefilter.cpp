@@ -1,7 +1,7 @@
 #include "app/idlefilter.h"
 
-#include "app/settingskeys.h"
-#include "mainwindow/lockstate.h"
+#include "vault/lockstate.h"
+#include "vault/settingskeys.h"
 
 #include <QEvent>
 #include <QSettings>

@@ -1,4 +1,3 @@
-#include "app/appidentity.h"
 #include "app/appstyle.h"
 #include "app/darkstylesheet.h"
 #include "app/idlefilter.h"
@@ -8,6 +7,7 @@
 #include "platform/processhardening.h"
 #include "platform/sessionlocksource.h"
 #include "platform/systemtheme.h"
+#include "vault/appidentity.h"
 
 #include <QApplication>
 #include <QTimer>

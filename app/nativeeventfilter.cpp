@@ -1,7 +1,7 @@
 #include "app/nativeeventfilter.h"
 
-#include "mainwindow/lockstate.h"
 #include "platform/sessionmessage.h"
+#include "vault/lockstate.h"
 
 #include <QByteArray>
 #include <QWidget>

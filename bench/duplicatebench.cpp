@@ -2,7 +2,7 @@
 // the report uses, and the pairwise comparison it replaced, which is only
 // run on the smaller store.
 
-#include "dialogs/duplicatedialog.h"
+#include "vault/duplicates.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -17,8 +17,8 @@ QJsonArray makeStore(int count)
 {
     QJsonArray entries;
     for (int i = 0; i < count; ++i) {
-        const QString password = i % 100 == 0 ? QStringLiteral("shared-%1").arg(i / 200)
-                                              : QStringLiteral("unique-%1").arg(i);
+        const QString password =
+            i % 100 == 0 ? QStringLiteral("shared-%1").arg(i / 200) : QStringLiteral("unique-%1").arg(i);
         entries.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("Entry %1").arg(i)},
                                    {QStringLiteral("password"), password},
                                    {QStringLiteral("ID"), QStringLiteral("{%1}").arg(i)}});
@@ -33,7 +33,8 @@ qsizetype pairwise(const QJsonArray& entries)
         const QJsonObject a = entries.at(i).toObject();
         for (qsizetype j = i + 1; j < entries.size(); ++j) {
             const QJsonObject b = entries.at(j).toObject();
-            if (a.value(QLatin1String("password")).toString() == b.value(QLatin1String("password")).toString() &&
+            if (a.value(QLatin1String("password")).toString() ==
+                    b.value(QLatin1String("password")).toString() &&
                 a.value(QLatin1String("title")).toString() != b.value(QLatin1String("title")).toString())
                 ++pairs;
         }
@@ -41,8 +42,7 @@ qsizetype pairwise(const QJsonArray& entries)
     return pairs;
 }
 
-template <typename Search>
-void report(const char* name, int count, Search search)
+template <typename Search> void report(const char* name, int count, Search search)
 {
     const QJsonArray entries = makeStore(count);
     QElapsedTimer timer;

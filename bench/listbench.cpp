@@ -11,12 +11,12 @@
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is unset). Settings
 // and data go to a temporary folder.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

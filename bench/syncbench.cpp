@@ -4,9 +4,9 @@
 // Every figure includes connecting and logging in. Prints the medians and
 // the ratios to scp; the aim is at most 1.5x.
 
-#include "app/settingskeys.h"
 #include "support/sshdfixture.h"
 #include "sync/sshsync.h"
+#include "vault/settingskeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

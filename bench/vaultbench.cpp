@@ -110,14 +110,15 @@ int main(int argc, char* argv[])
     std::vector<double> firstDerivations;
     for (int i = 0; i < 7; ++i)
         firstDerivations.push_back(timeMs(derive));
-    std::printf("One key derivation d (PBKDF2-HMAC-SHA256, %d iterations): median %.1f ms of 7 at the start\n",
-                Crypto::iterations, median(firstDerivations));
+    std::printf(
+        "One key derivation d (PBKDF2-HMAC-SHA256, %d iterations): median %.1f ms of 7 at the start\n",
+        Crypto::iterations, median(firstDerivations));
     // Other work on the machine changes the speed within seconds, so each
     // save and load follows a derivation of its own.
     std::printf("Ratios are to the median derivation of the same row, run between its saves and loads.\n\n");
 
-    std::printf("%9s  %10s  %9s  %9s  %7s  %9s  %7s  %9s  %s\n", "entries", "vault", "d ms", "save ms", "save/d",
-                "load ms", "load/d", "peak RSS", "target");
+    std::printf("%9s  %10s  %9s  %9s  %7s  %9s  %7s  %9s  %s\n", "entries", "vault", "d ms", "save ms",
+                "save/d", "load ms", "load/d", "peak RSS", "target");
     bool peakPerSize = true;
     for (const int count : {1000, 10000, 100000}) {
         peakPerSize = resetPeakMemory() && peakPerSize;
@@ -129,9 +130,7 @@ int main(int argc, char* argv[])
         bool intact = true;
         for (int run = 0; run < runs; ++run) {
             derivations.push_back(timeMs(derive));
-            saves.push_back(timeMs([&] {
-                intact = source.save(nullptr, nullptr, nullptr, passphrase, location, false) && intact;
-            }));
+            saves.push_back(timeMs([&] { intact = source.save(passphrase, location, false) && intact; }));
             derivations.push_back(timeMs(derive));
             loads.push_back(timeMs([&] {
                 Database target;
@@ -154,8 +153,9 @@ int main(int argc, char* argv[])
                               loadRatio <= 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED"));
         }
         std::printf("%9d  %10s  %9.1f  %9.1f  %6.2fx  %9.1f  %6.2fx  %9s  %s\n", count,
-                    qPrintable(sizeText(QFileInfo(Database::vaultFilePath(location)).size())), deriveMs, saveMs,
-                    saveRatio, loadMs, loadRatio, qPrintable(sizeText(peakMemoryKiB() * 1024)), qPrintable(target));
+                    qPrintable(sizeText(QFileInfo(Database::vaultFilePath(location)).size())), deriveMs,
+                    saveMs, saveRatio, loadMs, loadRatio, qPrintable(sizeText(peakMemoryKiB() * 1024)),
+                    qPrintable(target));
         std::fflush(stdout);
     }
     std::printf("\nMedians of 5 saves and 5 loads (3 at 100,000 entries). Peak RSS is %s.\n",

@@ -1,5 +1,6 @@
 #include "dialogs/aboutdialog.h"
 
+#include "dialogs/dialogframe.h"
 #include "ui_aboutdialog.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique
 {
     ui->setupUi(this);
 
-    // The close button has a hint of its own on X11; on Windows it goes with
-    // the system menu.
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    DialogFrame::removeCloseButton(this);
     setFixedSize(size());
 
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);

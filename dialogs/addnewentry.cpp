@@ -1,20 +1,14 @@
 #include "dialogs/addnewentry.h"
 
-#include "app/settingskeys.h"
+#include "dialogs/dialogframe.h"
 #include "ui_addnewentry.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QJsonValue>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-
-namespace {
-
-const QString filledFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
-const QString emptyFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
-
-} // namespace
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
                          QSettings* settings, QWidget* parent)
@@ -22,10 +16,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
 {
     ui->setupUi(this);
 
-    // The close button has a hint of its own on X11; on Windows it goes with
-    // the system menu.
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    DialogFrame::removeCloseButton(this);
     setFixedSize(size());
     setWindowTitle(windowTitle);
 
@@ -39,13 +30,14 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     setTabOrder(save, ui->buttonBox->button(QDialogButtonBox::Cancel));
 
     if (editMode) {
+        const Entry shown = Entry::fromJson(entry);
         ui->buttonBox->button(QDialogButtonBox::Save)->setText(QStringLiteral("Edit"));
-        ui->lineEdit_Title->setText(entry.value(QLatin1String("title")).toString());
-        ui->lineEdit_Username->setText(entry.value(QLatin1String("user")).toString());
-        ui->lineEdit_Password->setText(entry.value(QLatin1String("password")).toString());
-        ui->lineEdit_Url->setText(entry.value(QLatin1String("url")).toString());
-        ui->plainTextEditNotes->setPlainText(entry.value(QLatin1String("notes")).toString());
-        ui->checkBoxPinned->setChecked(entry.value(QLatin1String("pinned")).toBool(false));
+        ui->lineEdit_Title->setText(shown.title);
+        ui->lineEdit_Username->setText(shown.user);
+        ui->lineEdit_Password->setText(shown.password);
+        ui->lineEdit_Url->setText(shown.url);
+        ui->plainTextEditNotes->setPlainText(shown.notes);
+        ui->checkBoxPinned->setChecked(shown.pinned);
     }
 
     ValidateFields();
@@ -83,6 +75,17 @@ bool AddNewEntry::GetPinned() const
     return ui->checkBoxPinned->isChecked();
 }
 
+Entry AddNewEntry::edited(Entry entry) const
+{
+    entry.title = GetTitle();
+    entry.user = GetUsername();
+    entry.password = GetPassword();
+    entry.url = GetUrl();
+    entry.notes = GetNotes();
+    entry.pinned = GetPinned();
+    return entry;
+}
+
 void AddNewEntry::setRandomSource(PasswordGenerator::RandomSource source)
 {
     randomSource = std::move(source);
@@ -91,11 +94,17 @@ void AddNewEntry::setRandomSource(PasswordGenerator::RandomSource source)
 void AddNewEntry::GenerateNewPassword()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PasswordGenerator generator(this, randomSource);
+    const PasswordGenerator generator(randomSource);
     const int length =
         settings ? settings->value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt()
                  : SettingsKeys::DefaultPasswordLength;
-    ui->lineEdit_Password->setText(generator.generate(length));
+    PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
+    const QString password = generator.generate(length, &failure);
+    // A length out of range just leaves the field empty.
+    if (failure == PasswordGenerator::Failure::NoRandomBytes)
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"), PasswordGenerator::failureText(failure),
+                              QMessageBox::Ok);
+    ui->lineEdit_Password->setText(password);
     QApplication::restoreOverrideCursor();
 }
 
@@ -144,5 +153,5 @@ void AddNewEntry::UpdateFieldStyles()
         return;
     for (QLineEdit* field :
          {ui->lineEdit_Title, ui->lineEdit_Username, ui->lineEdit_Password, ui->lineEdit_Url})
-        field->setStyleSheet(field->text().isEmpty() ? emptyFieldStyle : filledFieldStyle);
+        DialogFrame::styleField(field);
 }

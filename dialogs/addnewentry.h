@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vault/entry.h"
 #include "vault/passwordgenerator.h"
 
 #include <QDialog>
@@ -34,6 +35,9 @@ public:
     QString GetUrl() const;
     QString GetNotes() const;
     bool GetPinned() const;
+    // `entry` with the form's values: its ID and the members the form does
+    // not show stay as they are.
+    Entry edited(Entry entry) const;
 
     // Replaces the random source of Generate Password; an empty source means
     // OpenSSL's generator.

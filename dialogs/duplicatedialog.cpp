@@ -1,11 +1,11 @@
 #include "dialogs/duplicatedialog.h"
 
 #include "dialogs/addnewentry.h"
+#include "dialogs/dialogframe.h"
 #include "ui_duplicatedialog.h"
 #include "vault/database.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QJsonObject>
 
@@ -16,57 +16,12 @@ CustomQTableWidgetItem::CustomQTableWidgetItem(const QString& text, const QStrin
 
 CustomQTableWidgetItem::~CustomQTableWidgetItem() = default;
 
-QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries)
-{
-    const qsizetype count = entries.size();
-    QVector<QString> titles(count);
-    QVector<QString> ids(count);
-    // Each entry's group of equal passwords (ascending indices) and its
-    // place in it.
-    QVector<QVector<qsizetype>> groups;
-    QVector<qsizetype> groupOf(count);
-    QVector<qsizetype> placeInGroup(count);
-    QHash<QString, qsizetype> groupOfPassword;
-    groupOfPassword.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const QJsonObject entry = entries.at(i).toObject();
-        titles[i] = entry.value(QLatin1String("title")).toString();
-        ids[i] = entry.value(QLatin1String("ID")).toString();
-        const QString password = entry.value(QLatin1String("password")).toString();
-        auto found = groupOfPassword.constFind(password);
-        if (found == groupOfPassword.constEnd()) {
-            found = groupOfPassword.insert(password, groups.size());
-            groups.append(QVector<qsizetype>());
-        }
-        groupOf[i] = found.value();
-        placeInGroup[i] = groups[found.value()].size();
-        groups[found.value()].append(i);
-    }
-
-    // Walking the entries in order and, for each, the later members of its
-    // group gives the pairs in the order of the pairwise comparison without
-    // sorting them.
-    QVector<DuplicatePair> pairs;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QVector<qsizetype>& group = groups.at(groupOf[i]);
-        for (qsizetype k = placeInGroup[i] + 1; k < group.size(); ++k) {
-            const qsizetype j = group.at(k);
-            if (titles[i] != titles[j])
-                pairs.append({titles[i], ids[i], titles[j], ids[j]});
-        }
-    }
-    return pairs;
-}
-
 DuplicateDialog::DuplicateDialog(QWidget* parent, Database* database, QSettings* settings)
     : QDialog(parent), ui(std::make_unique<Ui::DialogDuplicates>()), database(database), settings(settings)
 {
     ui->setupUi(this);
 
-    // The close button has a hint of its own on X11; on Windows it goes with
-    // the system menu.
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    DialogFrame::removeCloseButton(this);
     setFixedSize(size());
     ui->tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
@@ -105,12 +60,15 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     if (!cell)
         return;
     const QString id = cell->id();
-    AddNewEntry editor(QStringLiteral("Edit Entry"), true, database->findEntry(id), settings, this);
+    const QJsonObject stored = database->findEntry(id);
+    AddNewEntry editor(QStringLiteral("Edit Entry"), true, stored, settings, this);
     if (editor.exec() != QDialog::Accepted)
         return;
+    // The edited entry keeps its ID and the members the editor does not show.
+    Entry edited = editor.edited(Entry::fromJson(stored));
+    edited.id = id;
     database->removeEntry(id);
-    database->addEntry(editor.GetTitle(), editor.GetUsername(), editor.GetPassword(), editor.GetUrl(),
-                       editor.GetNotes(), editor.GetPinned(), id);
+    database->addEntry(edited);
     changed = true;
     searchDuplicates();
 }

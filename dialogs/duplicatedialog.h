@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vault/duplicates.h"
+
 #include <QDialog>
 #include <QJsonArray>
 #include <QString>
@@ -27,27 +29,6 @@ public:
 private:
     QString m_id;
 };
-
-// Two entries that share a password under different titles; "first" is the
-// one earlier in the store.
-struct DuplicatePair
-{
-    QString firstTitle;
-    QString firstId;
-    QString secondTitle;
-    QString secondId;
-
-    bool operator==(const DuplicatePair& other) const
-    {
-        return firstTitle == other.firstTitle && firstId == other.firstId &&
-               secondTitle == other.secondTitle && secondId == other.secondId;
-    }
-};
-
-// Every pair (i < j) of entries with equal passwords and different titles, in
-// the order i ascending, then j ascending. Entries are grouped by password
-// first, so the work grows with entries plus pairs.
-QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries);
 
 // The report of reused passwords. Edits go to the store at once; the caller
 // saves after the dialog closed when entriesChanged() says so.

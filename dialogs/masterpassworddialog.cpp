@@ -1,8 +1,9 @@
 #include "dialogs/masterpassworddialog.h"
 
-#include "app/settingskeys.h"
+#include "dialogs/dialogframe.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_masterpassworddialog.h"
+#include "vault/settingskeys.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,13 +11,6 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QStringList>
-
-namespace {
-
-const QString filledFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
-const QString emptyFieldStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
-
-} // namespace
 
 MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSettings* settings,
                                            bool newPassphraseMode, bool lockCancel, QWidget* parent)
@@ -26,10 +20,7 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
     ui->setupUi(this);
     fitHeaderText();
 
-    // The close button has a hint of its own on X11; on Windows it goes with
-    // the system menu.
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    DialogFrame::removeCloseButton(this);
     setFixedSize(size());
 
     ui->formLayout->setRowVisible(ui->labelMessage, false);
@@ -190,7 +181,7 @@ void MasterPasswordDialog::PassphraseFieldChanged()
 
     if (settings && settings->value(SettingsKeys::DarkThemeEnabled, false).toBool()) {
         for (QLineEdit* field : {ui->lineEditMasterPassphrase, ui->lineEditMasterPassphraseAgain})
-            field->setStyleSheet(field->text().isEmpty() ? emptyFieldStyle : filledFieldStyle);
+            DialogFrame::styleField(field);
     }
 }
 

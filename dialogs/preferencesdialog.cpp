@@ -1,15 +1,16 @@
 #include "dialogs/preferencesdialog.h"
 
-#include "app/datafolder.h"
-#include "app/settingskeys.h"
+#include "dialogs/dialogframe.h"
+#include "dialogs/hostkeyquestion.h"
 #include "sync/sshsync.h"
 #include "ui_preferencesdialog.h"
 #include "vault/database.h"
+#include "vault/datalocation.h"
+#include "vault/settingskeys.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -35,15 +36,9 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
 {
     ui->setupUi(this);
 
-    // The close button has a hint of its own on X11; on Windows it goes with
-    // the system menu.
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowFlags(windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint));
+    DialogFrame::removeCloseButton(this);
 
-    const QString defaultLocation =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillmarte/");
-    ui->lineEditDataLocation->setText(
-        settings->value(SettingsKeys::DatafileLocation, defaultLocation).toString());
+    ui->lineEditDataLocation->setText(DataLocation::current(*settings));
     ui->spinBox_LockInterval->setValue(
         settings->value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt());
     ui->spinBoxPasswordLength->setValue(
@@ -122,8 +117,8 @@ void PreferencesDialog::accept()
         profiles.append(path);
         settings->setValue(SettingsKeys::Profiles, profiles);
         // The check runs with the server settings stored before this dialog.
-        if (settings->value(SettingsKeys::SSHenabled, false).toBool()) {
-            SshSync sync(settings, this);
+        if (SshSync::enabledIn(*settings)) {
+            SshSync sync(settings, hostKeyQuestion(this));
             if (sync.remoteFileExists(Database::vaultFilePath(path)))
                 m_remoteProfileFound = true;
             else

@@ -5,6 +5,7 @@
 // seeds sealed under it reach the JSON parse.
 
 #include "fuzz/fuzzenvironment.h"
+#include "fuzz/storereadback.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 
@@ -58,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzenv::require(!asked || size >= static_cast<size_t>(Crypto::headerLength()),
                      "a key was asked for a file shorter than the header");
     fuzzenv::require(loaded || database.entries() == before, "a failed load changed the store");
-    if (loaded) {
-        // What the entry list and the commands read of each entry.
-        for (const QJsonValue& value : database.entries()) {
-            const QJsonObject entry = value.toObject();
-            (void)database.findEntry(entry.value(QLatin1String("ID")).toString());
-            (void)entry.value(QLatin1String("pinned")).toBool(false);
-        }
-    }
+    if (loaded)
+        fuzzenv::readBack(database);
     return 0;
 }

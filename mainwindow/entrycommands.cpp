@@ -12,13 +12,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QUrl>
-#include <QUuid>
 
 namespace {
 
@@ -29,11 +27,6 @@ namespace {
 CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentModelIndex& row)
 {
     return row.isValid() ? dynamic_cast<CustomListWidgetItem*>(list->itemFromIndex(row)) : nullptr;
-}
-
-QString stringField(const QJsonObject& entry, const char* name)
-{
-    return entry.value(QLatin1String(name)).toString();
 }
 
 // The text goes with the hints that keep clipboard managers and the system's
@@ -58,9 +51,21 @@ void Quillmarte::setUrlOpener(UrlOpener opener)
 void Quillmarte::createEntry(const QString& title, const QString& user, const QString& password,
                              const QString& url, bool pinned, const QString& notes)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithBraces);
-    database.addEntry(title, user, password, url, notes, pinned, id);
-    addEntryItem(title, id, pinned);
+    Entry entry;
+    entry.title = title;
+    entry.user = user;
+    entry.password = password;
+    entry.url = url;
+    entry.pinned = pinned;
+    entry.notes = notes;
+    createEntry(entry);
+}
+
+void Quillmarte::createEntry(Entry entry)
+{
+    entry.id = Entry::newId();
+    database.addEntry(entry);
+    addEntryItem(entry.title, entry.id, entry.pinned);
     saveVault();
 }
 
@@ -70,12 +75,11 @@ void Quillmarte::addNewEntry()
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
-    createEntry(editor.GetTitle(), editor.GetUsername(), editor.GetPassword(), editor.GetUrl(),
-                editor.GetPinned(), editor.GetNotes());
+    createEntry(editor.edited(Entry()));
 }
 
 // An edited entry is stored as a new one: new ID, end of the store, and a
-// row placed like any new row.
+// row placed like any new row. The members the editor does not show go with it.
 void Quillmarte::editEntry()
 {
     CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
@@ -83,7 +87,8 @@ void Quillmarte::editEntry()
         return;
     const QString id = item->id();
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
-    AddNewEntry editor(QStringLiteral("Edit Entry"), true, database.findEntry(id), &settings, this);
+    const QJsonObject stored = database.findEntry(id);
+    AddNewEntry editor(QStringLiteral("Edit Entry"), true, stored, &settings, this);
     if (editor.exec() != QDialog::Accepted)
         return;
     item = rowAfterDialog(ui->listWidget, row);
@@ -91,8 +96,7 @@ void Quillmarte::editEntry()
         return;
     database.removeEntry(id);
     delete item;
-    createEntry(editor.GetTitle(), editor.GetUsername(), editor.GetPassword(), editor.GetUrl(),
-                editor.GetPinned(), editor.GetNotes());
+    createEntry(editor.edited(Entry::fromJson(stored)));
 }
 
 void Quillmarte::cloneEntry()
@@ -100,10 +104,7 @@ void Quillmarte::cloneEntry()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    const QJsonObject entry = database.findEntry(item->id());
-    createEntry(stringField(entry, "title"), stringField(entry, "user"), stringField(entry, "password"),
-                stringField(entry, "url"), entry.value(QLatin1String("pinned")).toBool(false),
-                stringField(entry, "notes"));
+    createEntry(Entry::fromJson(database.findEntry(item->id())));
 }
 
 void Quillmarte::deleteSelectedItem()
@@ -136,7 +137,7 @@ void Quillmarte::copyPassword()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(stringField(database.findEntry(item->id()), "password"));
+    copySecret(Entry::fromJson(database.findEntry(item->id())).password);
     statusBar()->showMessage(QStringLiteral("Password copied"), 2000);
 }
 
@@ -146,7 +147,7 @@ void Quillmarte::copyUsername()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(stringField(database.findEntry(item->id()), "user"));
+    copySecret(Entry::fromJson(database.findEntry(item->id())).user);
     statusBar()->showMessage(QStringLiteral("Username copied"), 2000);
 }
 
@@ -155,7 +156,7 @@ void Quillmarte::openInBrowser()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    QString url = stringField(database.findEntry(item->id()), "url");
+    QString url = Entry::fromJson(database.findEntry(item->id())).url;
     if (url.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"),
                              QStringLiteral("The entry has no URL set. Edit the entry to add one."),
@@ -182,7 +183,7 @@ void Quillmarte::showContextMenu(const QPoint& position)
     menu.addAction(ui->actionCopyPassword);
     menu.addAction(ui->actionCopyUsername);
     menu.addSeparator();
-    if (!stringField(database.findEntry(item->id()), "url").isEmpty())
+    if (!Entry::fromJson(database.findEntry(item->id())).url.isEmpty())
         menu.addAction(ui->actionOpen_in_Browser);
     menu.addSeparator();
     menu.addAction(ui->actionDelete);

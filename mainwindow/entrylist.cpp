@@ -3,12 +3,12 @@
 // selection.
 
 #include "mainwindow/customlistwidgetitem.h"
+#include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 
 #include <QApplication>
 #include <QCborArray>
-#include <QCborMap>
 #include <QDialog>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -81,11 +81,9 @@ void Quillmarte::populateEntryList()
     std::vector<CustomListWidgetItem*> otherItems;
     otherItems.reserve(static_cast<std::size_t>(entries.size()));
     for (const QCborValue& value : entries) {
-        const QCborMap entry = value.toMap();
-        const bool pinned = entry.value(QLatin1String("pinned")).toBool(false);
-        CustomListWidgetItem* item = makeEntryItem(entry.value(QLatin1String("title")).toString(),
-                                                   entry.value(QLatin1String("ID")).toString(), pinned);
-        (pinned ? pinnedItems : otherItems).push_back(item);
+        const Entry::Summary entry = Entry::summaryOf(value.toMap());
+        CustomListWidgetItem* item = makeEntryItem(entry.title, entry.id, entry.pinned);
+        (entry.pinned ? pinnedItems : otherItems).push_back(item);
     }
 
     {
@@ -111,7 +109,11 @@ void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinn
     updateEntryCount();
 }
 
-// Rows hidden by the search count as well; a locked vault has no count.
+QString entryCountText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+}
+
 // The count is what the list shows: the rows a search leaves visible, or
 // nothing while the vault is locked.
 void Quillmarte::updateEntryCount()
@@ -120,10 +122,7 @@ void Quillmarte::updateEntryCount()
     int rows = 0;
     for (int row = 0; row < list->count(); ++row)
         rows += list->isRowHidden(row) ? 0 : 1;
-    entryCountLabel->setText(lockState.isLocked()
-                                 ? QString()
-                                 : QString::number(rows) +
-                                       (rows == 1 ? QStringLiteral(" entry ") : QStringLiteral(" entries ")));
+    entryCountLabel->setText(lockState.isLocked() ? QString() : entryCountText(rows) + QLatin1Char(' '));
 }
 
 // Only rows whose visibility changes are touched, so a keystroke costs a

@@ -1,16 +1,14 @@
 // Export of all entries to a plain JSON file, and import of such a file in
 // place of the store's entries.
 
+#include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
-#include "vault/filereader.h"
-#include "vault/secretwipe.h"
+#include "vault/jsonexchange.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 
@@ -53,14 +51,7 @@ void Quillmarte::exportEntries()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".json");
 
-    // Every password is in the clear here: only the owner may read the file,
-    // and a failed write leaves the previous file (or none) in place.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(database.entries()).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!JsonExchange::writeFile(fileName, database.entries()))
         return;
     statusBar()->showMessage(QStringLiteral("Entries exported."), 2000);
 }
@@ -76,35 +67,28 @@ void Quillmarte::importEntries()
     if (fileName.isEmpty())
         return;
 
-    QByteArray bytes;
-    const FileReader::Result read = FileReader::read(fileName, bytes);
-    const SecretGuard wipeBytes(bytes);
+    const JsonExchange::ReadResult read = JsonExchange::readFile(fileName);
     if (!read) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"), read.message, QMessageBox::Ok);
         return;
     }
-
-    if (!importEntriesFromBytes(bytes)) {
-        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
-                             QStringLiteral("The file holds no entries to import."), QMessageBox::Ok);
-        return;
-    }
+    replaceEntries(read.document);
     const qsizetype count = database.entries().size();
-    statusBar()->showMessage(count == 1 ? QStringLiteral("Imported 1 entry")
-                                        : QStringLiteral("Imported %1 entries").arg(count),
-                             2000);
+    statusBar()->showMessage(QStringLiteral("Imported ") + entryCountText(count), 2000);
 }
 
 bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)
 {
-    // Anything but a JSON array holds no entries; replacing the store with it
-    // would wipe the vault at the next save.
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isArray())
+    const std::optional<QJsonDocument> document = JsonExchange::parse(bytes);
+    if (!document)
         return false;
-
-    ui->listWidget->clear();
-    database.replaceFromDocument(document);
-    populateEntryList();
+    replaceEntries(*document);
     return true;
+}
+
+void Quillmarte::replaceEntries(const QJsonDocument& imported)
+{
+    ui->listWidget->clear();
+    database.replaceFromDocument(imported);
+    populateEntryList();
 }

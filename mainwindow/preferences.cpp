@@ -1,12 +1,13 @@
 // The Preferences command: runs the dialog and applies what it wrote to the
 // running window.
 
-#include "app/datafolder.h"
 #include "app/idlefilter.h"
-#include "app/settingskeys.h"
 #include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
+#include "sync/sshsync.h"
 #include "vault/database.h"
+#include "vault/datalocation.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ void Quillmarte::showPreferences()
 
     // A profile known before, or one whose remote copy exists, takes the
     // server's copy of the vault.
-    if (settings.value(SettingsKeys::SSHenabled, false).toBool() && !dialog.newLocalProfile()) {
+    if (SshSync::enabledIn(settings) && !dialog.newLocalProfile()) {
         if (!makeDataFolder(dataLocation)) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
                                   QStringLiteral("Unable to create path ") + dataLocation +

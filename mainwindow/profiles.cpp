@@ -2,10 +2,10 @@
 // checked, and the switch to the location an action stands for. Locations are
 // compared as exact, case-sensitive strings, never normalised.
 
-#include "app/datafolder.h"
-#include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
+#include "vault/datalocation.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,10 +1,12 @@
 #include "mainwindow/quillmarte.h"
 
 #include "app/idlefilter.h"
-#include "app/settingskeys.h"
 #include "mainwindow/entrylistkeys.h"
+#include "mainwindow/serversync.h"
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
+#include "vault/datalocation.h"
+#include "vault/settingskeys.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -13,16 +15,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
-
-QString defaultDataLocation()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/Quillmarte/");
-}
 
 // The style greys a disabled icon by desaturating and lightening it, which
 // on a dark tool bar makes it look brighter than an enabled one; in the dark
@@ -73,7 +68,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     if (!restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray()))
         move(screen()->availableGeometry().center() - rect().center());
 
-    dataLocation = settings.value(SettingsKeys::DatafileLocation, defaultDataLocation()).toString();
+    dataLocation = DataLocation::current(settings);
     if (!settings.contains(SettingsKeys::Profiles))
         settings.setValue(SettingsKeys::Profiles, QStringList{dataLocation});
 
@@ -96,6 +91,10 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     for (QAction* action : {ui->actionDelete, ui->actionCopyPassword, ui->actionCopyUsername,
                             ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone})
         action->setEnabled(false);
+
+    // Every save uploads the written vault before it returns.
+    database.setAfterWrite(
+        [this](const QString& vaultPath) { ServerSync(this, statusBar(), &settings).upload(vaultPath); });
 
     platform::registerSessionNotification(winId());
     lockState.setLocked(true);

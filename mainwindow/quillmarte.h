@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/lockstate.h"
 #include "vault/database.h"
+#include "vault/lockstate.h"
 #include "vault/passphrasecustody.h"
 
 #include <QMainWindow>
@@ -51,6 +51,8 @@ public:
     void addEntryItem(const QString& title, const QString& id, bool pinned);
     void createEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                      bool pinned, const QString& notes);
+    // Stores the entry under a fresh ID, adds its row and saves.
+    void createEntry(Entry entry);
     void syncFromServer(const QString& vaultPath);
     void rebuildProfilesMenu();
     void addProfileAction(const QString& path);
@@ -106,6 +108,7 @@ public slots:
 
 private:
     void setDataLocation(const QString& location);
+    void replaceEntries(const QJsonDocument& imported);
     void updateEntryCount();
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();

@@ -1,16 +1,16 @@
 // The unlock and lock cycle of the main window: every transition between a
 // locked vault (no entries in memory, empty list) and an unlocked one.
 
-#include "app/datafolder.h"
-#include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
+#include "mainwindow/serversync.h"
 #include "sync/sshsync.h"
 #include "ui_quillmarte.h"
+#include "vault/datalocation.h"
 #include "vault/secretwipe.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWindowStateChangeEvent>
@@ -79,18 +79,12 @@ void Quillmarte::setDataLocation(const QString& location)
     markCurrentProfile();
 }
 
-// A failed download is only logged: the local file is then used as it is.
 void Quillmarte::syncFromServer(const QString& vaultPath)
 {
-    if (!settings.value(SettingsKeys::SSHenabled, false).toBool())
+    if (!SshSync::enabledIn(settings))
         return;
-    SshSync sync(&settings, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    statusBar()->showMessage(QStringLiteral("Please wait...Syncing..."));
-    statusBar()->repaint();
-    if (!sync.download(vaultPath))
-        qWarning().noquote() << sync.lastError();
-    statusBar()->showMessage(QStringLiteral("Sync Ready"));
+    ServerSync(this, statusBar(), &settings).download(vaultPath);
     QApplication::restoreOverrideCursor();
 }
 
@@ -166,8 +160,7 @@ void Quillmarte::PostActivate()
 
 Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
 {
-    const Database::SaveResult saved =
-        database.save(this, statusBar(), &settings, passphrase, dataLocation, true);
+    const Database::SaveResult saved = database.save(passphrase, dataLocation, true);
     if (saved) {
         ui->listWidget->clear();
         lockState.setLocked(true);
@@ -239,8 +232,7 @@ void Quillmarte::saveVault()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!lockState.isLocked()) {
         const char16_t* passphrase = unprotectPassphrase();
-        const Database::SaveResult saved =
-            database.save(this, statusBar(), &settings, passphrase, dataLocation, false);
+        const Database::SaveResult saved = database.save(passphrase, dataLocation, false);
         if (!saved) {
             QApplication::restoreOverrideCursor();
             showEncryptionFailed(dataLocation, saved.reason);

@@ -11,6 +11,11 @@ bool restrictToOwner(int fileDescriptor);
 // Forces the file's data to the disk; false when the disk reports an error.
 bool flushToDisk(int fileDescriptor);
 
+// Renames `from` over `to`, replacing it in one step. Paths in the file
+// system's encoding (UTF-8 on Windows). On failure *systemError tells why
+// (see systemErrorText in regularfile.h).
+bool replaceFile(const std::string& from, const std::string& to, int* systemError);
+
 // Makes a rename inside the folder durable. Best effort.
 void syncFolder(const std::string& folderPath);
 

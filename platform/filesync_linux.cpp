@@ -1,5 +1,7 @@
 #include "platform/filesync.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,15 @@ bool restrictToOwner(int fileDescriptor)
 bool flushToDisk(int fileDescriptor)
 {
     return ::fsync(fileDescriptor) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to, int* systemError)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (systemError)
+        *systemError = errno;
+    return false;
 }
 
 void syncFolder(const std::string& folderPath)

@@ -1,6 +1,24 @@
 #include "platform/filesync.h"
 
 #include <io.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::wstring widePath(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+    return wide;
+}
+
+} // namespace
 
 namespace platform {
 
@@ -14,6 +32,16 @@ bool restrictToOwner(int)
 bool flushToDisk(int fileDescriptor)
 {
     return fileDescriptor < 0 || ::_commit(fileDescriptor) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to, int* systemError)
+{
+    if (::MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (systemError)
+        *systemError = static_cast<int>(::GetLastError());
+    return false;
 }
 
 // NTFS commits the rename with its metadata journal.

@@ -12,7 +12,7 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
     exit 77
 fi
 
-# The Windows libraries quillmarte_core links in CMakeLists.txt.
+# The Windows libraries quillmarte_vault and quillmarte_gui link in CMakeLists.txt.
 libraries=(-lcrypt32 -lwtsapi32)
 flags=(-std=c++17 -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Werror -I"$root")
 
@@ -52,6 +52,8 @@ int main()
     platform::freeSecretMemory(block, size);
     platform::flushToDisk(-1);
     platform::syncFolder(".");
+    int error = 0;
+    platform::replaceFile("a", "b", &error);
     const platform::RegularFileRead read =
         platform::readRegularFile("linkcheck.exe", 1, [](std::size_t) -> char* { return nullptr; });
     (void)platform::systemErrorText(read.systemError);

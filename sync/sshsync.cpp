@@ -1,17 +1,14 @@
 #include "sync/sshsync.h"
 
-#include "app/settingskeys.h"
 #include "platform/filesync.h"
-#include "sync/vaultbackup.h"
+#include "vault/settingskeys.h"
+#include "vault/vaultbackup.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-
-#include <memory>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -24,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -261,7 +259,15 @@ private:
 
 } // namespace
 
-SshSync::SshSync(QSettings* settings, QWidget* parent) : m_parent(parent), m_settings(settings) {}
+SshSync::SshSync(QSettings* settings, TrustHostKey trustHostKey)
+    : m_settings(settings), m_trustHostKey(std::move(trustHostKey))
+{
+}
+
+bool SshSync::enabledIn(const QSettings& settings)
+{
+    return settings.value(SettingsKeys::SSHenabled, false).toBool();
+}
 
 void SshSync::setSshDirectoryForTesting(const QString& directory)
 {
@@ -368,13 +374,7 @@ bool SshSync::verifyKnownHost(ssh_session session)
 
 bool SshSync::askToTrust(ssh_session session, const QString& fingerprint)
 {
-    QMessageBox question(m_parent);
-    question.setIcon(QMessageBox::Question);
-    question.setText(QStringLiteral("The server is unknown. Do you trust the host key?"));
-    question.setInformativeText(QStringLiteral("Public key hash: ") + fingerprint);
-    question.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-    question.setDefaultButton(QMessageBox::Yes);
-    if (question.exec() != QMessageBox::Yes)
+    if (!m_trustHostKey || !m_trustHostKey(fingerprint))
         return false;
 
     errno = 0;

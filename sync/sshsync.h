@@ -5,13 +5,12 @@
 #include <functional>
 
 class QSettings;
-class QWidget;
 struct ssh_session_struct;
 
 // Client side of the vault synchronisation over SFTP. One object serves one
 // operation: each operation opens its own SSH connection (server, port and
 // user read afresh from the settings), checks the server's host key against
-// the user's known-hosts file, asking whether to trust a new one, logs in with
+// the user's known-hosts file, asking the caller whether to trust a new one, logs in with
 // the user's public key, transfers one file and closes everything again.
 // After a false result lastError() tells why; some refusals leave it empty.
 //
@@ -24,7 +23,15 @@ struct ssh_session_struct;
 class SshSync
 {
 public:
-    SshSync(QSettings* settings, QWidget* parent);
+    // Asked when the server's key is not in the known-hosts file, with the
+    // key's SHA-256 hash as colon-separated hex pairs. True trusts the key,
+    // which is then recorded; an empty function trusts no new key.
+    using TrustHostKey = std::function<bool(const QString& fingerprint)>;
+
+    SshSync(QSettings* settings, TrustHostKey trustHostKey);
+
+    // Whether the settings turn synchronisation on ("SSHenabled", absent: off).
+    static bool enabledIn(const QSettings& settings);
 
     QString lastError() const { return m_error; }
 
@@ -50,6 +57,6 @@ private:
     bool askToTrust(ssh_session_struct* session, const QString& fingerprint);
 
     QString m_error;
-    QWidget* m_parent;
     QSettings* m_settings;
+    TrustHostKey m_trustHostKey;
 };

@@ -1,7 +1,7 @@
-#include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
 #include "support/dialogdriver.h"
 #include "support/modalanswerer.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QCheckBox>

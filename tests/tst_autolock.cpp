@@ -2,18 +2,18 @@
 // first on a plain widget with a lock flag, then on the main window, where a
 // minimise saves and locks the vault.
 
-#include "app/appidentity.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
-#include "mainwindow/lockstate.h"
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/lockstate.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

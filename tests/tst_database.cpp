@@ -85,6 +85,11 @@ private slots:
     void nonArrayContentLoadsAsNoEntries();
     void lookupsActOnFirstMatch();
     void replaceFromDocumentAddsMissingIds();
+    void typedEntry_data();
+    void typedEntry();
+    void unknownMembersSurviveSaveAndLoad();
+    void afterWriteRunsOnceTheFileIsWritten_data();
+    void afterWriteRunsOnceTheFileIsWritten();
     void wipeLeavesSharedCopiesIntact();
 };
 
@@ -116,7 +121,7 @@ void TestDatabase::saveThenLoadRoundTrip()
     TempVaultFolder folder;
     Database written;
     fill(written, 5);
-    QVERIFY(written.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(written.save(passphrase, folder.location(), false));
 
     Database read;
     QVERIFY(read.load(passphrase, folder.location()));
@@ -128,7 +133,7 @@ void TestDatabase::emptyStoreSavesEmptyArray()
 {
     TempVaultFolder folder;
     Database database;
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
     const QByteArray emptyArrayJson = QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented);
     QCOMPARE(folder.vaultBytes().size(), 92 + emptyArrayJson.size());
 
@@ -143,9 +148,9 @@ void TestDatabase::everySaveUsesFreshIvSaltAndKey()
     TempVaultFolder folder;
     Database database;
     fill(database, 3);
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
     const QByteArray first = folder.vaultBytes();
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
     const QByteArray second = folder.vaultBytes();
 
     QCOMPARE(first.size(), second.size());
@@ -165,9 +170,9 @@ void TestDatabase::discardEmptiesOnlyWhenAsked()
     Database database;
     fill(database, 4);
     const QJsonArray before = database.entries();
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
     QCOMPARE(database.entries(), before);
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), true));
+    QVERIFY(database.save(passphrase, folder.location(), true));
     QVERIFY(database.entries().isEmpty());
 
     QVERIFY(database.load(passphrase, folder.location()));
@@ -179,7 +184,7 @@ void TestDatabase::wrongPassphraseKeepsEntries()
     TempVaultFolder folder;
     Database database;
     fill(database, 2);
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
 
     Database other;
     other.addEntry(QStringLiteral("mine"), {}, {}, {}, {}, false, id(9));
@@ -208,7 +213,7 @@ void TestDatabase::changedByteFailsLoad()
     TempVaultFolder folder;
     Database database;
     fill(database, 2);
-    QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+    QVERIFY(database.save(passphrase, folder.location(), false));
     QByteArray bytes = folder.vaultBytes();
     const int position = offset < 0 ? static_cast<int>(bytes.size()) - 1 : offset;
     bytes[position] = static_cast<char>(bytes[position] ^ 0x01);
@@ -240,7 +245,7 @@ void TestDatabase::shortOrMissingFileFailsLoad()
     if (length >= 0) {
         Database database;
         fill(database, 1);
-        QVERIFY(database.save(nullptr, nullptr, nullptr, passphrase, folder.location(), false));
+        QVERIFY(database.save(passphrase, folder.location(), false));
         writeFile(folder.vaultPath(), folder.vaultBytes().left(length));
     }
     Database loaded;
@@ -383,6 +388,108 @@ void TestDatabase::replaceFromDocumentAddsMissingIds()
 
     database.replaceFromDocument(QJsonDocument::fromJson(R"({"title": "object"})"));
     QVERIFY(database.entries().isEmpty());
+}
+
+void TestDatabase::typedEntry_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("strings"); // title, user, password, url, notes, ID
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<QByteArray>("other"); // the members the program does not know
+
+    QTest::newRow("all members") << QByteArray(R"({"title": "Bank", "user": "anna", "password": "pw",
+                                     "url": "bank.example", "notes": "n", "pinned": true, "ID": "{1}"})")
+                                 << QStringList{"Bank", "anna", "pw", "bank.example", "n", "{1}"} << true
+                                 << QByteArray("{}");
+    QTest::newRow("unknown members") << QByteArray(R"({"title": "Mail", "colour": "blue",
+                                         "tags": ["a", 1], "ID": "{2}"})")
+                                     << QStringList{"Mail", "", "", "", "", "{2}"} << false
+                                     << QByteArray(R"({"colour": "blue", "tags": ["a", 1]})");
+    QTest::newRow("mistyped members read as empty")
+        << QByteArray(R"({"title": 5, "password": null, "pinned": "yes", "ID": 17})")
+        << QStringList{"", "", "", "", "", ""} << false << QByteArray("{}");
+    QTest::newRow("empty object") << QByteArray("{}") << QStringList{"", "", "", "", "", ""} << false
+                                  << QByteArray("{}");
+}
+
+// Known members read typed, others travel along; what is written reads back
+// the same, and the list's summary agrees with the typed entry.
+void TestDatabase::typedEntry()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, strings);
+    QFETCH(bool, pinned);
+    QFETCH(QByteArray, other);
+    const QJsonObject object = QJsonDocument::fromJson(stored).object();
+
+    const Entry entry = Entry::fromJson(object);
+    QCOMPARE((QStringList{entry.title, entry.user, entry.password, entry.url, entry.notes, entry.id}),
+             strings);
+    QCOMPARE(entry.pinned, pinned);
+    QCOMPARE(entry.otherMembers, QJsonDocument::fromJson(other).object());
+
+    const QJsonObject written = entry.toJson();
+    QCOMPARE(written.size(), 7 + entry.otherMembers.size());
+    QCOMPARE(Entry::fromJson(written), entry);
+    const Entry::Summary summary = Entry::summaryOf(QCborMap::fromJsonObject(object));
+    QCOMPARE(summary.title, entry.title);
+    QCOMPARE(summary.id, entry.id);
+    QCOMPARE(summary.pinned, entry.pinned);
+}
+
+void TestDatabase::unknownMembersSurviveSaveAndLoad()
+{
+    TempVaultFolder folder;
+    const QJsonObject stored{{QStringLiteral("title"), QStringLiteral("Bank")},
+                             {QStringLiteral("colour"), QStringLiteral("blue")},
+                             {QStringLiteral("ID"), id(1)}};
+    Database written;
+    written.replaceFromDocument(QJsonDocument(QJsonArray{stored}));
+    QVERIFY(written.save(passphrase, folder.location(), false));
+
+    Database read;
+    QVERIFY(read.load(passphrase, folder.location()));
+    QCOMPARE(read.entries(), QJsonArray{stored});
+    const std::optional<Entry> entry = read.entry(id(1));
+    QVERIFY(entry);
+    QCOMPARE(entry->otherMembers.value(QStringLiteral("colour")).toString(), QStringLiteral("blue"));
+    QVERIFY(!read.entry(id(2)));
+}
+
+void TestDatabase::afterWriteRunsOnceTheFileIsWritten_data()
+{
+    QTest::addColumn<bool>("withPassphrase");
+    QTest::addColumn<bool>("discard");
+
+    QTest::newRow("save") << true << false;
+    QTest::newRow("save that discards") << true << true;
+    QTest::newRow("failed save") << false << false;
+}
+
+// The hook sees the finished vault file, before save returns; a save that
+// wrote nothing does not run it.
+void TestDatabase::afterWriteRunsOnceTheFileIsWritten()
+{
+    QFETCH(bool, withPassphrase);
+    QFETCH(bool, discard);
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 3);
+    const QJsonArray entries = database.entries();
+    QStringList calls;
+    bool loadedInHook = false;
+    database.setAfterWrite([&](const QString& vaultPath) {
+        calls << vaultPath;
+        Database copy;
+        loadedInHook = copy.load(passphrase, folder.location()) && copy.entries() == entries;
+    });
+
+    const bool saved =
+        static_cast<bool>(database.save(withPassphrase ? passphrase : nullptr, folder.location(), discard));
+
+    QCOMPARE(saved, withPassphrase);
+    QCOMPARE(calls, withPassphrase ? QStringList{folder.vaultPath()} : QStringList());
+    QCOMPARE(loadedInHook, withPassphrase);
 }
 
 void TestDatabase::wipeLeavesSharedCopiesIntact()

@@ -1,17 +1,18 @@
-// The duplicate password report: its pairs against a plain pairwise
-// comparison, its table and label, and edits made from it on an unlocked main
+// The duplicate password report: its table and label against a plain
+// pairwise comparison, and edits made from it on an unlocked main
 // window (offscreen platform, dialogs answered from a timer).
 
-#include "app/appidentity.h"
 #include "app/resources.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/duplicatedialog.h"
 #include "mainwindow/quillmarte.h"
+#include "support/duplicateoracle.h"
 #include "support/modalanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -36,49 +36,6 @@
 namespace {
 
 const QString passphrase = QStringLiteral("correct horse battery");
-
-QJsonObject entry(const QString& title, const QString& password, const QString& id)
-{
-    return QJsonObject{{QStringLiteral("title"), title},
-                       {QStringLiteral("user"), QStringLiteral("anna")},
-                       {QStringLiteral("password"), password},
-                       {QStringLiteral("url"), QString()},
-                       {QStringLiteral("notes"), QString()},
-                       {QStringLiteral("pinned"), false},
-                       {QStringLiteral("ID"), id}};
-}
-
-// The definition of the report: every i < j with the same password and
-// different titles, i ascending, then j ascending.
-QVector<DuplicatePair> pairwiseOracle(const QJsonArray& entries)
-{
-    QVector<DuplicatePair> pairs;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QJsonObject a = entries.at(i).toObject();
-        for (qsizetype j = i + 1; j < entries.size(); ++j) {
-            const QJsonObject b = entries.at(j).toObject();
-            if (a.value(QStringLiteral("password")).toString() !=
-                b.value(QStringLiteral("password")).toString())
-                continue;
-            const QString titleA = a.value(QStringLiteral("title")).toString();
-            const QString titleB = b.value(QStringLiteral("title")).toString();
-            if (titleA == titleB)
-                continue;
-            pairs.append({titleA, a.value(QStringLiteral("ID")).toString(), titleB,
-                          b.value(QStringLiteral("ID")).toString()});
-        }
-    }
-    return pairs;
-}
-
-QString describe(const QVector<DuplicatePair>& pairs)
-{
-    QStringList rows;
-    for (const DuplicatePair& pair : pairs)
-        rows << pair.firstTitle + QLatin1Char('/') + pair.firstId + QStringLiteral(" ~ ") + pair.secondTitle +
-                    QLatin1Char('/') + pair.secondId;
-    return rows.join(QStringLiteral("\n"));
-}
 
 // The report's table, one "title/ID ~ title/ID" line a row.
 QString describeTable(const QTableWidget* table)
@@ -122,7 +79,6 @@ private slots:
 
     void reportMatchesPairwise_data();
     void reportMatchesPairwise();
-    void randomStoresMatchPairwise();
     void reportWindow();
     void editFromReport_data();
     void editFromReport();
@@ -140,31 +96,7 @@ void TestDuplicates::init()
 
 void TestDuplicates::reportMatchesPairwise_data()
 {
-    QTest::addColumn<QJsonArray>("entries");
-    QTest::addColumn<int>("expectedPairs");
-
-    const auto e = [](const char* title, const char* password, const char* id) {
-        return entry(QLatin1String(title), QLatin1String(password), QLatin1String(id));
-    };
-    QTest::newRow("empty store") << QJsonArray() << 0;
-    QTest::newRow("one entry") << QJsonArray{e("Bank", "pw", "1")} << 0;
-    QTest::newRow("same title, same password") << QJsonArray{e("Bank", "pw", "1"), e("Bank", "pw", "2")} << 0;
-    QTest::newRow("different titles, same password")
-        << QJsonArray{e("Bank", "pw", "1"), e("Mail", "pw", "2")} << 1;
-    QTest::newRow("passwords differ in case") << QJsonArray{e("Bank", "pw", "1"), e("Mail", "PW", "2")} << 0;
-    QTest::newRow("three share one password")
-        << QJsonArray{e("Bank", "pw", "1"), e("Mail", "pw", "2"), e("Shop", "pw", "3")} << 3;
-    QTest::newRow("both passwords empty") << QJsonArray{e("Bank", "", "1"), e("Mail", "", "2")} << 1;
-    QTest::newRow("missing, non-string and empty passwords read alike")
-        << QJsonArray{QJsonObject{{"title", "NoPw"}, {"ID", "1"}},
-                      QJsonObject{{"title", "Num"}, {"password", 5}, {"ID", "2"}}, e("Empty", "", "3"), 9}
-        << 6;
-    QTest::newRow("interleaved groups, repeated titles")
-        << QJsonArray{e("A", "x", "1"), e("B", "y", "2"), e("C", "x", "3"), e("A", "y", "4"),
-                      e("A", "x", "5"), e("D", "y", "6"), e("C", "x", "7")}
-        << 7;
-    QTest::newRow("titles differing only in case")
-        << QJsonArray{e("bank", "pw", "1"), e("Bank", "pw", "2")} << 1;
+    addDuplicateCases();
 }
 
 void TestDuplicates::reportMatchesPairwise()
@@ -172,10 +104,7 @@ void TestDuplicates::reportMatchesPairwise()
     QFETCH(QJsonArray, entries);
     QFETCH(int, expectedPairs);
 
-    const QVector<DuplicatePair> expected = pairwiseOracle(entries);
-    QCOMPARE(expected.size(), expectedPairs);
-    const QVector<DuplicatePair> found = findDuplicatePairs(entries);
-    QCOMPARE(describe(found), describe(expected));
+    QCOMPARE(pairwiseOracle(entries).size(), expectedPairs);
 
     Database database;
     database.replaceFromDocument(QJsonDocument(entries));
@@ -189,22 +118,6 @@ void TestDuplicates::reportMatchesPairwise()
     QCOMPARE(describeTable(table), describe(pairwiseOracle(database.entries())));
     QCOMPARE(report.findChild<QLabel*>(QStringLiteral("labelInfo"))->text(), expectedLabel(expectedPairs));
     QVERIFY(!report.entriesChanged());
-}
-
-void TestDuplicates::randomStoresMatchPairwise()
-{
-    for (quint32 seed = 1; seed <= 20; ++seed) {
-        QRandomGenerator random(seed);
-        QJsonArray entries;
-        const int count = random.bounded(1, 300);
-        for (int i = 0; i < count; ++i)
-            entries.append(entry(QStringLiteral("t%1").arg(random.bounded(8)),
-                                 QStringLiteral("p%1").arg(random.bounded(1 + count / 10)),
-                                 QString::number(i)));
-        const QVector<DuplicatePair> expected = pairwiseOracle(entries);
-        const QVector<DuplicatePair> found = findDuplicatePairs(entries);
-        QVERIFY2(found == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
-    }
 }
 
 void TestDuplicates::reportWindow()
@@ -244,8 +157,10 @@ void TestDuplicates::editFromReport()
     QFETCH(bool, escape);
     QFETCH(QString, tableAfterEdit);
 
-    const QJsonArray stored{entry(QStringLiteral("Bank"), QStringLiteral("same"), QStringLiteral("1")),
-                            entry(QStringLiteral("Mail"), QStringLiteral("same"), QStringLiteral("2")),
+    // Bank carries a member the program does not know; the edit keeps it.
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("same"), QStringLiteral("1"));
+    bank.insert(QStringLiteral("colour"), QStringLiteral("blue"));
+    const QJsonArray stored{bank, entry(QStringLiteral("Mail"), QStringLiteral("same"), QStringLiteral("2")),
                             entry(QStringLiteral("Shop"), QStringLiteral("same"), QStringLiteral("3")),
                             entry(QStringLiteral("Forum"), QStringLiteral("other"), QStringLiteral("4"))};
     Fixture fixture(stored);

@@ -3,7 +3,6 @@
 // timer; after every change the vault file is read back and compared with
 // the list.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/addnewentry.h"
@@ -14,6 +13,7 @@
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,15 +64,23 @@ QJsonObject entry(const QString& title, const QString& user, const QString& pass
                        {QStringLiteral("ID"), idOf(n)}};
 }
 
+// A member a later version may write: edits and clones carry it along.
+QJsonObject withUnknownMember(QJsonObject entry)
+{
+    entry.insert(QStringLiteral("colour"), QJsonArray{QStringLiteral("blue"), 3});
+    return entry;
+}
+
 // Lists as Cloud, Mail, Bank, Forum, Shop: Mail and Cloud are pinned, Forum
-// has no password and no URL.
+// has no password and no URL; Bank and Mail carry a member the program does
+// not know.
 QJsonArray sampleEntries()
 {
     return {
-        entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
-              QStringLiteral("bank.example"), false, 1),
-        entry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
-              QStringLiteral("https://mail.example"), true, 2),
+        withUnknownMember(entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                                QStringLiteral("bank.example"), false, 1)),
+        withUnknownMember(entry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                                QStringLiteral("https://mail.example"), true, 2)),
         entry(QStringLiteral("Forum"), QStringLiteral("ak"), QString(), QString(), false, 3),
         entry(QStringLiteral("Shop"), QStringLiteral("anna@shop"), QStringLiteral("sh0p"),
               QStringLiteral("http://shop.example"), false, 4),

@@ -3,9 +3,7 @@
 // field, the item actions that follow the selection, and the keyboard paths
 // between the search field and the list.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
@@ -14,7 +12,9 @@
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -421,9 +421,8 @@ void TestEntryList::countLabel()
     case Happening::SwitchToProfileWithOne: {
         Database database;
         database.replaceFromDocument(QJsonDocument(entriesFromPatterns({QStringLiteral("Elsewhere")})));
-        QVERIFY(database.save(nullptr, nullptr, nullptr,
-                              reinterpret_cast<const char16_t*>(passphrase.utf16()), other.location(),
-                              false));
+        QVERIFY(
+            database.save(reinterpret_cast<const char16_t*>(passphrase.utf16()), other.location(), false));
         window->changeProfile(other.location());
         QCOMPARE(titles(*window), QStringList{QStringLiteral("Elsewhere")});
         break;

@@ -2,7 +2,6 @@
 // the offscreen platform. Boxes are answered from a timer and the file name
 // comes from the window's file chooser, never from a real file dialog.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
@@ -13,6 +12,7 @@
 #include "support/windowovervault.h"
 #include "support/writedenied.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,9 +2,7 @@
 // offscreen platform: the passphrase dialogs and message boxes are answered
 // by PassphraseAnswerer, and every vault is checked on disk with Database.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "support/fullfilesystem.h"
 #include "support/passphraseanswerer.h"
@@ -13,7 +11,9 @@
 #include "support/testapplication.h"
 #include "support/writedenied.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +83,7 @@ bool writeVault(const QString& location, const QString& secret, const QJsonArray
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(entries));
-    return static_cast<bool>(database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false));
+    return static_cast<bool>(database.save(utf16Of(secret), location, false));
 }
 
 // Entries as compact JSON, so that a failed comparison shows them.

@@ -1,8 +1,8 @@
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
 #include "platform/onscreenkeyboard.h"
 #include "support/dialogdriver.h"
+#include "vault/settingskeys.h"
 
 #include <QApplication>
 #include <QComboBox>

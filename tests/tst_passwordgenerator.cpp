@@ -1,10 +1,10 @@
-#include "support/modalanswerer.h"
 #include "vault/passwordgenerator.h"
 
 #include <QtTest>
 
 #include <cstring>
 
+Q_DECLARE_METATYPE(PasswordGenerator::Failure)
 
 class TestPasswordGenerator : public QObject
 {
@@ -15,28 +15,34 @@ private slots:
     void lengths();
     void everyPositionOwnsEqualShare();
     void realSourceIsRoughlyUniform();
-    void failingSourceShowsOneMessageAndGivesNothing_data();
-    void failingSourceShowsOneMessageAndGivesNothing();
+    void failingSourceGivesNothingAndTellsWhy_data();
+    void failingSourceGivesNothingAndTellsWhy();
 };
 
 void TestPasswordGenerator::lengths_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("expected");
-    QTest::newRow("default") << 26 << 26;
-    QTest::newRow("one") << 1 << 1;
-    QTest::newRow("zero") << 0 << 0;
-    QTest::newRow("negative") << -5 << 0;
-    QTest::newRow("largest") << 32767 << 32767;
-    QTest::newRow("too long") << 32768 << 0;
+    QTest::addColumn<PasswordGenerator::Failure>("failure");
+    using Failure = PasswordGenerator::Failure;
+    QTest::newRow("default") << 26 << 26 << Failure::None;
+    QTest::newRow("one") << 1 << 1 << Failure::None;
+    QTest::newRow("zero") << 0 << 0 << Failure::LengthOutOfRange;
+    QTest::newRow("negative") << -5 << 0 << Failure::LengthOutOfRange;
+    QTest::newRow("largest") << 32767 << 32767 << Failure::None;
+    QTest::newRow("too long") << 32768 << 0 << Failure::LengthOutOfRange;
 }
 
 void TestPasswordGenerator::lengths()
 {
     QFETCH(int, length);
     QFETCH(int, expected);
-    const QString password = PasswordGenerator(nullptr).generate(length);
+    QFETCH(PasswordGenerator::Failure, failure);
+    PasswordGenerator::Failure reported = PasswordGenerator::Failure::NoRandomBytes;
+    const QString password = PasswordGenerator().generate(length, &reported);
     QCOMPARE(password.size(), expected);
+    QCOMPARE(reported, failure);
+    QCOMPARE(PasswordGenerator::failureText(reported).isEmpty(), failure == PasswordGenerator::Failure::None);
     for (QChar c : password)
         QVERIFY2(PasswordGenerator::alphabet().contains(c), qPrintable(QString(c)));
 }
@@ -49,7 +55,7 @@ void TestPasswordGenerator::everyPositionOwnsEqualShare()
     QCOMPARE(PasswordGenerator::alphabet().size(), 72);
     quint32 next = 0;
     int draws = 0;
-    PasswordGenerator generator(nullptr, [&](unsigned char* buffer, int count) {
+    PasswordGenerator generator([&](unsigned char* buffer, int count) {
         const quint32 value = (next & 0x7fff) | 0xA5A50000u | ((next & 1u) << 15);
         ++next;
         std::memcpy(buffer, &value, static_cast<size_t>(count));
@@ -80,7 +86,7 @@ void TestPasswordGenerator::everyPositionOwnsEqualShare()
 void TestPasswordGenerator::realSourceIsRoughlyUniform()
 {
     const int perPosition = 2000;
-    const PasswordGenerator generator(nullptr);
+    const PasswordGenerator generator;
     QHash<QChar, int> counts;
     for (int chunk = 0; chunk < 8; ++chunk) {
         for (QChar c : generator.generate(72 * perPosition / 8))
@@ -97,28 +103,30 @@ void TestPasswordGenerator::realSourceIsRoughlyUniform()
     }
 }
 
-void TestPasswordGenerator::failingSourceShowsOneMessageAndGivesNothing_data()
+void TestPasswordGenerator::failingSourceGivesNothingAndTellsWhy_data()
 {
     QTest::addColumn<int>("successfulDraws");
     QTest::newRow("first draw fails") << 0;
     QTest::newRow("fails midway") << 10;
 }
 
-void TestPasswordGenerator::failingSourceShowsOneMessageAndGivesNothing()
+// Generation stops at the first failed draw; the generator shows nothing
+// itself, it tells its caller why.
+void TestPasswordGenerator::failingSourceGivesNothingAndTellsWhy()
 {
     QFETCH(int, successfulDraws);
     int draws = 0;
-    QWidget parent;
-    PasswordGenerator generator(&parent, [&](unsigned char* buffer, int count) {
+    PasswordGenerator generator([&](unsigned char* buffer, int count) {
         std::memset(buffer, 0, static_cast<size_t>(count));
         return draws++ < successfulDraws ? 1 : 0;
     });
-    ModalAnswerer answerer;
-    QCOMPARE(generator.generate(26), QString());
-    QCOMPARE(answerer.count(), 1);
-    QCOMPARE(answerer.texts().value(0), QStringLiteral("Failure generating random bytes. Abort."));
+    PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
+    QCOMPARE(generator.generate(26, &failure), QString());
+    QCOMPARE(failure, PasswordGenerator::Failure::NoRandomBytes);
+    QCOMPARE(PasswordGenerator::failureText(failure),
+             QStringLiteral("Failure generating random bytes. Abort."));
     QCOMPARE(draws, successfulDraws + 1);
 }
 
-QTEST_MAIN(TestPasswordGenerator)
+QTEST_GUILESS_MAIN(TestPasswordGenerator)
 #include "tst_passwordgenerator.moc"

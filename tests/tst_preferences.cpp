@@ -2,10 +2,8 @@
 // writes) and the main window's Preferences command: profile switch, idle
 // interval, profile registration and, against a real OpenSSH server
 // (SshdFixture), the download and reload of the remote copy.
-#include "app/appidentity.h"
 #include "app/idlefilter.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
@@ -14,7 +12,9 @@
 #include "support/testapplication.h"
 #include "sync/sshsync.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +72,7 @@ QByteArray vaultBytes(Database& database, const QString& secret)
 {
     QTemporaryDir scratch;
     const QString location = scratch.path() + QLatin1Char('/');
-    if (!database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false))
+    if (!database.save(utf16Of(secret), location, false))
         return {};
     QFile file(Database::vaultFilePath(location));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -1,9 +1,7 @@
 // The Profiles menu of the main window: how it is built from "Profiles" and
 // the folders on disk, and the switch that its actions start.
 
-#include "app/appidentity.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
@@ -11,7 +9,9 @@
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
 #include "ui_quillmarte.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -110,7 +110,7 @@ bool writeVault(const QString& location, const QString& secret, const QJsonArray
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(content));
-    return static_cast<bool>(database.save(nullptr, nullptr, nullptr, utf16Of(secret), location, false));
+    return static_cast<bool>(database.save(utf16Of(secret), location, false));
 }
 
 QByteArray json(const QJsonArray& content)

@@ -3,17 +3,17 @@
 // manager, the screen savers and an impostor, each on a connection of its
 // own, and emits their signals.
 
-#include "app/appidentity.h"
-#include "support/testapplication.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
-#include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/sessionlocksource.h"
 #include "support/passphraseanswerer.h"
 #include "support/privatebus.h"
 #include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
+#include "vault/appidentity.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractInterface>

@@ -1,38 +1,23 @@
 // Synchronisation of the vault over SFTP against a real OpenSSH server on
-// 127.0.0.1 (SshdFixture): trusting host keys, failed log-ins, whole-file
-// transfers both ways, transfers broken off by the server going away, the
-// backups a download keeps, and the save and unlock that start transfers.
-// Host-key questions and error boxes are answered from a timer.
+// 127.0.0.1 (SshdFixture), without a GUI: trusting host keys, failed log-ins,
+// whole-file transfers both ways, transfers broken off by the server going
+// away, and the backups a download keeps. The host-key question is answered
+// by the test.
 
-#include "app/appidentity.h"
-#include "support/testapplication.h"
-#include "app/resources.h"
-#include "app/settingskeys.h"
-#include "mainwindow/quillmarte.h"
-#include "support/modalanswerer.h"
-#include "support/passphraseanswerer.h"
 #include "support/sshdfixture.h"
-#include "support/tempvaultfolder.h"
+#include "support/syncfixtures.h"
 #include "sync/sshsync.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,28 +26,14 @@
 
 namespace {
 
-const QString connectionFailed = QStringLiteral("SSH connection failed, check preferences?");
-const QString authenticationFailed = QStringLiteral("SSH authentication failed");
 const QString keyChanged =
     QStringLiteral("Host key for server changed. For security reasons,\n connection will be stopped.");
 const QString otherKeyType = QStringLiteral(
     "The host key for this server was not found but an othertype of key exists.\n An attacker might change "
     "the "
     "default server key to confuse your client into thinking the key does not exist. Aborting.");
-const QString syncing = QStringLiteral("Please wait...Syncing...");
-const QString syncReady = QStringLiteral("Sync Ready");
-const QString passphrase = QStringLiteral("correct horse battery");
-
-// Every vault below lives in a folder of this name, so its remote copy is this file.
-const QString folderName = QStringLiteral("Work");
-const QString remoteName = QStringLiteral(".Work_quillmarte.sync");
-const QString remoteAside = remoteName + QStringLiteral(".previous");
-const QString remoteStaging = remoteName + QStringLiteral(".upload");
 
 constexpr qsizetype largeVault = 10 * 1024 * 1024 + 123; // ends in a partial piece
-
-const QFileDevice::Permissions ownerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {
@@ -73,98 +44,20 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
-QByteArray bytesOf(const QString& path)
+// Answers the host-key question and records the fingerprints it was asked about.
+struct TrustAnswers
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("(missing)");
-}
+    bool trust = true;
+    QStringList asked;
 
-bool put(const QString& path, const QByteArray& bytes,
-         QFileDevice::Permissions permissions = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-           file.setPermissions(permissions);
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-const char16_t* utf16Of(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-// A data location named `folderName` inside a temporary folder.
-class WorkFolder
-{
-public:
-    explicit WorkFolder(const QString& name = folderName)
+    SshSync::TrustHostKey question()
     {
-        QDir(m_parent.path()).mkdir(name);
-        m_location = m_parent.path() + QLatin1Char('/') + name + QLatin1Char('/');
+        return [this](const QString& fingerprint) {
+            asked << fingerprint;
+            return trust;
+        };
     }
-    bool isValid() const { return m_parent.isValid() && QFileInfo(m_location).isDir(); }
-    QString location() const { return m_location; }
-    QString vaultPath() const { return Database::vaultFilePath(m_location); }
-
-private:
-    QTemporaryDir m_parent;
-    QString m_location;
 };
-
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QString informativeText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-enum class Reply { Accept, Cancel, Escape, Close };
-
-// Records each message box and answers it: Accept clicks Yes, or OK where there is no Yes.
-ModalAnswerer::Answer reply(Reply how, QList<SeenBox>* seen)
-{
-    return [how, seen](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
-        SeenBox record;
-        record.title = box->windowTitle();
-        record.text = box->text();
-        record.informativeText = box->informativeText();
-        record.icon = box->icon();
-        record.buttons = box->standardButtons();
-        record.defaultButton = box->standardButton(box->defaultButton());
-        seen->append(record);
-        switch (how) {
-        case Reply::Accept:
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->close();
-            break;
-        case Reply::Cancel:
-            box->button(QMessageBox::Cancel)->click();
-            break;
-        case Reply::Escape:
-            QTest::keyClick(box, Qt::Key_Escape);
-            break;
-        case Reply::Close:
-            box->close();
-            break;
-        }
-    };
-}
 
 enum class Operation { Download, Upload, Exists };
 
@@ -172,7 +65,6 @@ enum class Setup { WrongUser, NoAuthorisedKey, ServerStopped, NoServer, NoSftp }
 
 } // namespace
 
-Q_DECLARE_METATYPE(Reply)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Setup)
 
@@ -215,14 +107,11 @@ private slots:
     void downloadKeepsLocalChanges();
     void onlyNewestBackupsKept();
 
-    void saveUploads_data();
-    void saveUploads();
-    void syncFromServer_data();
-    void syncFromServer();
-    void unlockFetchesVaultFromServer();
-
 private:
-    SshSync client() { return SshSync(m_settings.get(), nullptr); }
+    SshSync client(SshSync::TrustHostKey trustHostKey = {})
+    {
+        return SshSync(m_settings.get(), trustHostKey);
+    }
 
     std::unique_ptr<SshdFixture> m_server;
     QTemporaryDir m_settingsFolder;
@@ -232,7 +121,7 @@ private:
 
 void TestSshSync::initTestCase()
 {
-    prepareTestApplication();
+    QStandardPaths::setTestModeEnabled(true);
     // Keys come from the fixture's SSH directory only, never from an agent.
     qunsetenv("SSH_AUTH_SOCK");
 
@@ -254,9 +143,6 @@ void TestSshSync::init()
     for (const QString& name : filesIn(m_server->remoteDirectory()))
         QVERIFY(QFile::remove(m_server->remotePath(name)));
 
-    // The main window's own store; a data location left in it would be
-    // created again by the next window.
-    QSettings().clear();
     m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("settings.ini")),
                                              QSettings::IniFormat);
     m_settings->clear();
@@ -269,7 +155,6 @@ void TestSshSync::cleanup()
     if (QTest::currentTestFailed())
         m_server->stop();
     SshSync::setTransferObserverForTesting({});
-    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
 }
 
 void TestSshSync::remoteFileName_data()
@@ -318,8 +203,8 @@ void TestSshSync::newHostKeyAskedOnce_data()
                       "AAAAC3NzaC1lZDI1NTE5AAAAIHd6PPcd1Jlv6Ol6o5Nq3FqZR4pxiK/Bq4B4mC+8kK1B\n");
 }
 
-// The question carries the server key's SHA-256 hash; Yes records the key,
-// and the next connection asks nothing.
+// The question carries the server key's SHA-256 hash; trusting it records
+// the key, and the next connection asks nothing.
 void TestSshSync::newHostKeyAskedOnce()
 {
     QFETCH(QByteArray, knownHosts);
@@ -329,47 +214,34 @@ void TestSshSync::newHostKeyAskedOnce()
     WorkFolder folder;
     QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
 
-    QList<SeenBox> seen;
+    TrustAnswers answers;
     {
-        ModalAnswerer answerer(reply(Reply::Accept, &seen));
-        SshSync sync = client();
+        SshSync sync = client(answers.question());
         QVERIFY2(sync.remoteFileExists(folder.vaultPath()), qPrintable(sync.lastError()));
     }
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen.at(0).title, QString());
-    QCOMPARE(seen.at(0).icon, QMessageBox::Question);
-    QCOMPARE(seen.at(0).text, QStringLiteral("The server is unknown. Do you trust the host key?"));
-    QCOMPARE(seen.at(0).informativeText,
-             QStringLiteral("Public key hash: ") + m_server->hostKeyFingerprint());
-    QCOMPARE(seen.at(0).buttons, QMessageBox::Yes | QMessageBox::Cancel);
-    QCOMPARE(seen.at(0).defaultButton, QMessageBox::Yes);
+    QCOMPARE(answers.asked, QStringList{m_server->hostKeyFingerprint()});
 
     const QByteArray recorded = bytesOf(m_server->knownHostsPath());
     QVERIFY2(recorded.startsWith(knownHosts), recorded.constData());
     QVERIFY2(recorded.contains("[127.0.0.1]:" + QByteArray::number(m_server->port()) + " ssh-ed25519 "),
              recorded.constData());
 
-    seen.clear();
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    SshSync again = client();
+    answers.asked.clear();
+    SshSync again = client(answers.question());
     QVERIFY2(again.remoteFileExists(folder.vaultPath()), qPrintable(again.lastError()));
-    QCOMPARE(seen.size(), 0);
+    QCOMPARE(answers.asked, QStringList());
 }
 
 void TestSshSync::refusedHostKeyWritesNothing_data()
 {
-    QTest::addColumn<Reply>("answer");
     QTest::addColumn<bool>("knownHostsFile");
 
-    QTest::newRow("Cancel, no known_hosts file") << Reply::Cancel << false;
-    QTest::newRow("Cancel, other hosts known") << Reply::Cancel << true;
-    QTest::newRow("Escape") << Reply::Escape << true;
-    QTest::newRow("box closed") << Reply::Close << true;
+    QTest::newRow("no known_hosts file") << false;
+    QTest::newRow("other hosts known") << true;
 }
 
 void TestSshSync::refusedHostKeyWritesNothing()
 {
-    QFETCH(Reply, answer);
     QFETCH(bool, knownHostsFile);
     const QByteArray otherHost("[127.0.0.1]:1 ssh-ed25519 "
                                "AAAAC3NzaC1lZDI1NTE5AAAAIHd6PPcd1Jlv6Ol6o5Nq3FqZR4pxiK/Bq4B4mC+8kK1B\n");
@@ -380,12 +252,12 @@ void TestSshSync::refusedHostKeyWritesNothing()
     QVERIFY(put(folder.vaultPath(), "local vault"));
     QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
 
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(answer, &seen));
-    SshSync sync = client();
+    TrustAnswers answers;
+    answers.trust = false;
+    SshSync sync = client(answers.question());
     QVERIFY(!sync.download(folder.vaultPath()));
 
-    QCOMPARE(seen.size(), 1);
+    QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(sync.lastError(), QString());
     QCOMPARE(QFile::exists(m_server->knownHostsPath()), knownHostsFile);
     if (knownHostsFile)
@@ -413,18 +285,17 @@ void TestSshSync::changedHostKeyRefused()
     WorkFolder folder;
     QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
 
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    SshSync sync = client();
+    TrustAnswers answers;
+    SshSync sync = client(answers.question());
     QVERIFY(!sync.download(folder.vaultPath()));
 
     QCOMPARE(sync.lastError(), expectedError);
-    QCOMPARE(seen.size(), 0);
+    QCOMPARE(answers.asked, QStringList());
     QCOMPARE(bytesOf(m_server->knownHostsPath()), trusted);
     QVERIFY(!QFile::exists(folder.vaultPath()));
 }
 
-// A Yes whose key cannot be recorded refuses the connection with the
+// A trusted key that cannot be recorded refuses the connection with the
 // system's reason.
 void TestSshSync::knownHostsNotAFile()
 {
@@ -433,14 +304,13 @@ void TestSshSync::knownHostsNotAFile()
     WorkFolder folder;
     QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
 
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    SshSync sync = client();
+    TrustAnswers answers;
+    SshSync sync = client(answers.question());
     const bool result = sync.remoteFileExists(folder.vaultPath());
     QVERIFY(QDir().rmdir(m_server->knownHostsPath()));
 
     QVERIFY(!result);
-    QCOMPARE(seen.size(), 1);
+    QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(sync.lastError(), qt_error_string(EISDIR));
 }
 
@@ -484,12 +354,11 @@ void TestSshSync::connectionFailures()
     WorkFolder folder;
     QVERIFY(put(folder.vaultPath(), "local vault"));
 
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    SshSync sync = client();
+    TrustAnswers answers;
+    SshSync sync = client(answers.question());
     QVERIFY(!sync.upload(folder.vaultPath()));
     QCOMPARE(sync.lastError(), expectedError);
-    QCOMPARE(seen.size(), 0);
+    QCOMPARE(answers.asked, QStringList());
     QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList());
 
     if (setup == Setup::NoSftp)
@@ -824,143 +693,5 @@ void TestSshSync::onlyNewestBackupsKept()
     QCOMPARE(bytesOf(folder.location() + newest), QByteArray("local changes"));
 }
 
-void TestSshSync::saveUploads_data()
-{
-    QTest::addColumn<bool>("syncEnabled");
-    QTest::addColumn<bool>("serverUp");
-    QTest::addColumn<QStringList>("expectedBoxes");
-
-    QTest::newRow("sync on") << true << true << QStringList();
-    QTest::newRow("sync on, server down") << true << false << QStringList{connectionFailed};
-    QTest::newRow("sync off") << false << true << QStringList();
-}
-
-// The save's result never depends on the upload; a failed upload shows one
-// box, and the status bar ends with "Sync Ready" either way. With sync off
-// the server never hears from the program.
-void TestSshSync::saveUploads()
-{
-    QFETCH(bool, syncEnabled);
-    QFETCH(bool, serverUp);
-    QFETCH(QStringList, expectedBoxes);
-    m_settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
-    if (!serverUp)
-        m_server->stop();
-    WorkFolder folder;
-    QStatusBar statusBar;
-    QStringList statusTexts;
-    connect(&statusBar, &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
-        if (!text.isEmpty())
-            statusTexts << text;
-    });
-    const int connectionsBefore = m_server->connectionCount();
-
-    Database database;
-    database.addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
-                      QString(), false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    QVERIFY(
-        database.save(nullptr, &statusBar, m_settings.get(), utf16Of(passphrase), folder.location(), false));
-
-    QStringList boxes;
-    for (const SeenBox& box : seen)
-        boxes << box.text;
-    QCOMPARE(boxes, expectedBoxes);
-    for (const SeenBox& box : seen) {
-        QCOMPARE(box.title, QStringLiteral("Quillmarte"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::Ok);
-    }
-    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
-    QVERIFY(Database().load(utf16Of(passphrase), folder.location()));
-    const bool uploaded = syncEnabled && serverUp;
-    QCOMPARE(filesIn(m_server->remoteDirectory()), uploaded ? QStringList{remoteName} : QStringList());
-    if (uploaded)
-        QVERIFY(bytesOf(m_server->remotePath(remoteName)) == bytesOf(folder.vaultPath()));
-    QCOMPARE(m_server->connectionCount() - connectionsBefore, uploaded ? 1 : 0);
-}
-
-void TestSshSync::syncFromServer_data()
-{
-    QTest::addColumn<bool>("syncEnabled");
-    QTest::addColumn<bool>("serverUp");
-
-    QTest::newRow("sync on") << true << true;
-    QTest::newRow("sync on, server down") << true << false;
-    QTest::newRow("sync off") << false << true;
-}
-
-// The download before an unlock: a failure is only logged, the status bar
-// ends with "Sync Ready", and the wait cursor is gone afterwards.
-void TestSshSync::syncFromServer()
-{
-    QFETCH(bool, syncEnabled);
-    QFETCH(bool, serverUp);
-    WorkFolder folder;
-    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
-    Quillmarte window(false);
-    QSettings* settings = window.settingsObject();
-    m_server->configure(settings);
-    settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
-    if (!serverUp)
-        m_server->stop();
-    QVERIFY(put(m_server->remotePath(remoteName), "server copy"));
-    QStringList statusTexts;
-    connect(window.statusBar(), &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
-        if (!text.isEmpty())
-            statusTexts << text;
-    });
-    const int connectionsBefore = m_server->connectionCount();
-
-    if (syncEnabled && !serverUp)
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(connectionFailed));
-    QList<SeenBox> seen;
-    ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    window.syncFromServer(folder.vaultPath());
-
-    QCOMPARE(seen.size(), 0);
-    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
-    const bool downloaded = syncEnabled && serverUp;
-    QCOMPARE(bytesOf(folder.vaultPath()), downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
-    QCOMPARE(m_server->connectionCount() - connectionsBefore, downloaded ? 1 : 0);
-}
-
-// A vault that exists only on the server arrives before the unlock looks for
-// the local file, so the unlock dialog (not the new-vault one) opens it.
-void TestSshSync::unlockFetchesVaultFromServer()
-{
-    WorkFolder elsewhere;
-    Database original;
-    original.addEntry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("üñï©ødé"), QString(),
-                      QString(), true, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"));
-    QVERIFY(original.save(nullptr, nullptr, nullptr, utf16Of(passphrase), elsewhere.location(), false));
-    QVERIFY(put(m_server->remotePath(remoteName), bytesOf(elsewhere.vaultPath())));
-
-    WorkFolder folder;
-    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
-    Quillmarte window(false);
-    m_server->configure(window.settingsObject());
-    window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
-    PassphraseAnswerer answerer(&window, window.settingsObject());
-    answerer.enqueue(passphrase);
-
-    window.show();
-    QVERIFY(QTest::qWaitFor(
-        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
-
-    QCOMPARE(answerer.dialogs().size(), 1);
-    QVERIFY(!answerer.dialogs().at(0).againVisible);
-    QCOMPARE(answerer.messages(), QStringList());
-    QVERIFY(!window.lockStatePointer()->isLocked());
-    QCOMPARE(window.entryStore().entries(), original.entries());
-    QVERIFY(bytesOf(folder.vaultPath()) == bytesOf(elsewhere.vaultPath()));
-
-    // Leave without the close's save, which would upload again.
-    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
-    window.hide();
-}
-
-QTEST_MAIN(TestSshSync)
+QTEST_GUILESS_MAIN(TestSshSync)
 #include "tst_sshsync.moc"

@@ -1,21 +1,17 @@
 #include "vault/database.h"
 
-#include "app/settingskeys.h"
 #include "platform/filesync.h"
-#include "sync/sshsync.h"
+#include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
+#include "vault/systempath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QSettings>
-#include <QStatusBar>
-#include <QUuid>
 
 #include <cerrno>
 #include <climits>
@@ -44,34 +40,52 @@ unsigned char* bytesOf(QByteArray& array)
 
 } // namespace
 
+void Database::addEntry(const Entry& entry)
+{
+    m_entries.append(entry.toJson());
+}
+
 void Database::addEntry(const QString& title, const QString& user, const QString& password,
                         const QString& url, const QString& notes, bool pinned, const QString& id)
 {
-    QJsonObject entry;
-    entry.insert(QStringLiteral("title"), title);
-    entry.insert(QStringLiteral("user"), user);
-    entry.insert(QStringLiteral("password"), password);
-    entry.insert(QStringLiteral("url"), url);
-    entry.insert(QStringLiteral("notes"), notes);
-    entry.insert(QStringLiteral("pinned"), pinned);
-    entry.insert(QStringLiteral("ID"), id);
-    m_entries.append(entry);
+    Entry entry;
+    entry.title = title;
+    entry.user = user;
+    entry.password = password;
+    entry.url = url;
+    entry.notes = notes;
+    entry.pinned = pinned;
+    entry.id = id;
+    addEntry(entry);
 }
 
 QJsonObject Database::findEntry(const QString& id) const
 {
+    const QJsonValue wanted(id);
     for (const QJsonValue& value : m_entries) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("ID")) == QJsonValue(id))
+        if (entry.value(Entry::idKey()) == wanted)
             return entry;
     }
     return {};
 }
 
+std::optional<Entry> Database::entry(const QString& id) const
+{
+    const QJsonValue wanted(id);
+    for (const QJsonValue& value : m_entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(Entry::idKey()) == wanted)
+            return Entry::fromJson(entry);
+    }
+    return std::nullopt;
+}
+
 void Database::removeEntry(const QString& id)
 {
+    const QJsonValue wanted(id);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).toObject().value(QStringLiteral("ID")) == QJsonValue(id)) {
+        if (m_entries.at(i).toObject().value(Entry::idKey()) == wanted) {
             m_entries.removeAt(i);
             return;
         }
@@ -159,8 +173,12 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     return decrypted ? LoadResult{} : loadFailure(LoadResult::Failure::NotAuthentic);
 }
 
-Database::SaveResult Database::save(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
-                                    const char16_t* passphrase, const QString& dataLocation, bool discard)
+void Database::setAfterWrite(AfterWrite hook)
+{
+    m_afterWrite = std::move(hook);
+}
+
+Database::SaveResult Database::save(const char16_t* passphrase, const QString& dataLocation, bool discard)
 {
     // Without a passphrase there is nothing to encrypt under; an empty key
     // would turn the vault into one anybody can open.
@@ -203,26 +221,38 @@ Database::SaveResult Database::save(QWidget* parent, QStatusBar* statusBar, QSet
         m_document = QJsonDocument();
         m_entries = QJsonArray();
     }
-    uploadIfEnabled(parent, statusBar, settings, vaultFilePath(dataLocation));
+    if (m_afterWrite)
+        m_afterWrite(vaultFilePath(dataLocation));
     return written;
 }
 
 // The previous vault is replaced only by a complete, durable new file: the
 // bytes go to a temporary file in the same folder, which is synced and then
-// renamed over the old one. Any failure leaves the old file untouched.
+// renamed over the old one. Any failure leaves the old file untouched and
+// removes the temporary one. (QSaveFile would sync the file a second time
+// when it commits, and ignore a failure of that sync.)
 Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) const
 {
-    const auto failed = [](const QString& reason) { return SaveResult{false, reason}; };
+    QFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        file.setFileName(temporaryNameFor(path));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            !file.exists())
+            return {false, file.errorString()};
+    }
+    if (!file.isOpen())
+        return {false, QStringLiteral("No temporary file could be made beside the vault.")};
+
+    const auto failed = [&file](const QString& reason) {
+        file.close();
+        file.remove();
+        return SaveResult{false, reason};
+    };
     const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (!platform::restrictToOwner(file.handle())) {
-        const QString reason = systemReason();
-        file.cancelWriting();
-        return failed(reason);
-    }
+    if (!platform::restrictToOwner(file.handle()))
+        return failed(systemReason());
     // A full disk first takes part of a write; only the write after it tells why.
     qint64 written = 0;
     while (written < fileBytes.size()) {
@@ -231,25 +261,37 @@ Database::SaveResult Database::writeVaultFile(const QString& path, const QByteAr
             break;
         written += chunk;
     }
-    if (written < fileBytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!platform::flushToDisk(file.handle())) {
-        const QString reason = systemReason();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!file.commit())
+    if (written < fileBytes.size() || !file.flush())
         return failed(file.errorString());
-    platform::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+    if (!platform::flushToDisk(file.handle()))
+        return failed(systemReason());
+    file.close();
+
+    int systemError = 0;
+    if (!platform::replaceFile(systemPath(file.fileName()).toStdString(), systemPath(path).toStdString(),
+                               &systemError)) {
+        file.remove();
+        return {false, QString::fromLocal8Bit(platform::systemErrorText(systemError).c_str())};
+    }
+    platform::syncFolder(systemPath(QFileInfo(path).absolutePath()).toStdString());
     return {true, {}};
+}
+
+// The vault's name, a dot and six letters or digits, as removeLeftoverSaveFiles
+// expects of what a killed save left.
+QString Database::temporaryNameFor(const QString& path)
+{
+    static const char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(
+            characters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof characters - 1))]);
+    return name;
 }
 
 void Database::removeLeftoverSaveFiles(const QString& dataLocation)
 {
-    // QSaveFile names its temporary file after the target and six letters or digits.
+    // The temporary file of a save: the vault's name and six letters or digits.
     static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(vaultFileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QDir folder(dataLocation);
@@ -261,23 +303,6 @@ void Database::removeLeftoverSaveFiles(const QString& dataLocation)
     }
 }
 
-// A failed upload is shown but does not fail the save: the vault is on disk.
-void Database::uploadIfEnabled(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
-                               const QString& vaultPath) const
-{
-    if (!settings || !settings->value(SettingsKeys::SSHenabled, false).toBool())
-        return;
-    if (statusBar) {
-        statusBar->showMessage(QStringLiteral("Please wait...Syncing..."));
-        statusBar->repaint();
-    }
-    SshSync sync(settings, parent);
-    if (!sync.upload(vaultPath))
-        QMessageBox::critical(parent, QStringLiteral("Quillmarte"), sync.lastError(), QMessageBox::Ok);
-    if (statusBar)
-        statusBar->showMessage(QStringLiteral("Sync Ready"));
-}
-
 void Database::replaceFromDocument(const QJsonDocument& imported)
 {
     m_document = imported;
@@ -285,8 +310,8 @@ void Database::replaceFromDocument(const QJsonDocument& imported)
     const QJsonArray source = imported.array();
     for (const QJsonValue& value : source) {
         QJsonObject entry = value.toObject();
-        if (!entry.contains(QStringLiteral("ID")))
-            entry.insert(QStringLiteral("ID"), QUuid::createUuid().toString(QUuid::WithBraces));
+        if (!entry.contains(Entry::idKey()))
+            entry.insert(Entry::idKey(), Entry::newId());
         replaced.append(entry);
     }
     m_entries = replaced;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "vault/entry.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct DerivedKey;
-class QSettings;
-class QStatusBar;
-class QWidget;
 
 // The in-memory entry store of an unlocked vault, and the reader and writer of
 // its file. The file is IV (12 bytes), salt (64), GCM tag (16), ciphertext.
@@ -21,7 +21,8 @@ public:
     static QString vaultFilePath(const QString& dataLocation) { return dataLocation + vaultFileName(); }
 
     // Removes what a save that was killed midway left beside the vault: the
-    // temporary file the new vault was being written to. No other file.
+    // temporary file the new vault was being written to ("entries.qmt." and
+    // six letters or digits). No other file.
     static void removeLeftoverSaveFiles(const QString& dataLocation);
 
     struct LoadResult
@@ -41,9 +42,12 @@ public:
         explicit operator bool() const { return saved; }
     };
 
+    void addEntry(const Entry& entry);
     void addEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                   const QString& notes, bool pinned, const QString& id);
+    // The stored object of the first entry with this ID; empty when none has it.
     QJsonObject findEntry(const QString& id) const;
+    std::optional<Entry> entry(const QString& id) const;
     void removeEntry(const QString& id);
     const QJsonArray& entries() const { return m_entries; }
 
@@ -63,8 +67,15 @@ public:
     // Takes decrypted vault content as the store's entries (see
     // entriesFromPlaintext).
     void setEntriesFromPlaintext(const QByteArray& plaintext);
-    SaveResult save(QWidget* parent, QStatusBar* statusBar, QSettings* settings, const char16_t* passphrase,
-                    const QString& dataLocation, bool discard);
+
+    // Encrypts the entries under a fresh salt and IV and replaces the vault
+    // file; with `discard` the store is emptied afterwards. Once the file is
+    // written the after-write hook runs (for instance an upload), before
+    // save returns; what it does never changes the result.
+    SaveResult save(const char16_t* passphrase, const QString& dataLocation, bool discard);
+
+    using AfterWrite = std::function<void(const QString& vaultPath)>;
+    void setAfterWrite(AfterWrite hook);
 
     void replaceFromDocument(const QJsonDocument& imported);
 
@@ -74,9 +85,9 @@ public:
 
 private:
     SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
-    void uploadIfEnabled(QWidget* parent, QStatusBar* statusBar, QSettings* settings,
-                         const QString& vaultPath) const;
+    static QString temporaryNameFor(const QString& path);
 
     QJsonDocument m_document;
     QJsonArray m_entries;
+    AfterWrite m_afterWrite;
 };

@@ -1,20 +1,12 @@
 #include "vault/filereader.h"
 
 #include "vault/secretwipe.h"
+#include "vault/systempath.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-QByteArray systemPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
 
 QString reasonText(int systemError)
 {

@@ -1,8 +1,7 @@
 #include "vault/passwordgenerator.h"
 
 #include "vault/crypto.h"
-
-#include <QMessageBox>
+#include "vault/secretwipe.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,17 +13,34 @@ const QString& PasswordGenerator::alphabet()
     return characters;
 }
 
-PasswordGenerator::PasswordGenerator(QWidget* parent, RandomSource randomSource)
-    : m_parent(parent), m_randomSource(std::move(randomSource))
+QString PasswordGenerator::failureText(Failure failure)
+{
+    switch (failure) {
+    case Failure::None:
+        break;
+    case Failure::LengthOutOfRange:
+        return QStringLiteral("The length must be from 1 to %1.").arg(maxLength);
+    case Failure::NoRandomBytes:
+        return QStringLiteral("Failure generating random bytes. Abort.");
+    }
+    return {};
+}
+
+PasswordGenerator::PasswordGenerator(RandomSource randomSource) : m_randomSource(std::move(randomSource))
 {
     if (!m_randomSource)
         m_randomSource = [](unsigned char* buffer, int count) { return Crypto().randomBytes(buffer, count); };
 }
 
-QString PasswordGenerator::generate(int length) const
+QString PasswordGenerator::generate(int length, Failure* failure) const
 {
+    const auto failed = [failure](Failure why) {
+        if (failure)
+            *failure = why;
+        return QString();
+    };
     if (length < 1 || length > maxLength)
-        return {};
+        return failed(Failure::LengthOutOfRange);
 
     // Each alphabet position owns bucketWidth consecutive 15-bit numbers; the
     // few numbers above the last full bucket are drawn again, so every
@@ -38,9 +54,8 @@ QString PasswordGenerator::generate(int length) const
     while (password.size() < length) {
         unsigned char bytes[4];
         if (m_randomSource(bytes, sizeof bytes) != 1) {
-            QMessageBox::critical(m_parent, QStringLiteral("Quillmarte"),
-                                  QStringLiteral("Failure generating random bytes. Abort."), QMessageBox::Ok);
-            return {};
+            wipeSecret(password);
+            return failed(Failure::NoRandomBytes);
         }
         std::uint32_t number;
         std::memcpy(&number, bytes, sizeof number);
@@ -49,5 +64,7 @@ QString PasswordGenerator::generate(int length) const
             continue;
         password.append(alphabet().at(drawn / bucketWidth));
     }
+    if (failure)
+        *failure = Failure::None;
     return password;
 }

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QWidget;
-
 // Random passwords drawn uniformly by position from a fixed alphabet.
 class PasswordGenerator
 {
@@ -13,17 +11,21 @@ public:
     // Fills the buffer with count random bytes; returns 1 on success, as RAND_bytes does.
     using RandomSource = std::function<int(unsigned char* buffer, int count)>;
 
+    enum class Failure { None, LengthOutOfRange, NoRandomBytes };
+
     static const QString& alphabet();
     static constexpr int maxLength = 32767;
 
-    // The parent receives the error box. Without a source, OpenSSL's random generator is used.
-    explicit PasswordGenerator(QWidget* parent, RandomSource randomSource = {});
+    // Why generate() gave nothing, in words for the user; empty for None.
+    static QString failureText(Failure failure);
+
+    // Without a source, OpenSSL's random generator is used.
+    explicit PasswordGenerator(RandomSource randomSource = {});
 
     // Exactly length characters, or an empty string when the length is out
-    // of range or the random source failed.
-    QString generate(int length) const;
+    // of range or the random source failed; `failure` then tells which.
+    QString generate(int length, Failure* failure = nullptr) const;
 
 private:
-    QWidget* m_parent;
     RandomSource m_randomSource;
 };

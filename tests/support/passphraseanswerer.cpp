@@ -1,7 +1,7 @@
 #include "support/passphraseanswerer.h"
 
-#include "app/settingskeys.h"
 #include "dialogs/masterpassworddialog.h"
+#include "vault/settingskeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

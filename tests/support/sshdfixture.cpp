@@ -1,6 +1,6 @@
 #include "support/sshdfixture.h"
 
-#include "app/settingskeys.h"
+#include "vault/settingskeys.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/appidentity.h"
 #include "app/resources.h"
+#include "vault/appidentity.h"
 
 #include <QStandardPaths>
 

@@ -1,10 +1,10 @@
 #include "support/windowovervault.h"
 
-#include "app/settingskeys.h"
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
+#include "vault/settingskeys.h"
 
 #include <QJsonDocument>
 #include <QListWidget>
@@ -26,7 +26,7 @@ WindowOverVault::WindowOverVault(const QJsonArray& entries, const QString& passp
 {
     Database database;
     database.replaceFromDocument(QJsonDocument(entries));
-    if (!database.save(nullptr, nullptr, nullptr, utf16Of(m_passphrase), folder.location(), false))
+    if (!database.save(utf16Of(m_passphrase), folder.location(), false))
         return;
     QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
     window = std::make_unique<Quillmarte>(false);

@@ -28,11 +28,12 @@ void fillSet(Database& database, int count, const QString& tag)
     const QUuid space(QStringLiteral("{6c1f0f5e-2b1e-4d38-9a55-0d7c2b7e4f11}"));
     for (int i = 0; i < count; ++i) {
         const QString key = tag + QLatin1Char('-') + QString::number(i);
-        database.addEntry(key, QStringLiteral("user%1@example.org").arg(i),
-                          QStringLiteral("pw-%1-%2").arg(key).arg(i * 7919 % 100003),
-                          QStringLiteral("https://site%1.example/%2").arg(i).arg(tag),
-                          QStringLiteral("Notes of %1: the quick brown fox jumps over the lazy dog.").arg(key),
-                          i % 5 == 0, QUuid::createUuidV5(space, key).toString(QUuid::WithBraces));
+        database.addEntry(
+            key, QStringLiteral("user%1@example.org").arg(i),
+            QStringLiteral("pw-%1-%2").arg(key).arg(i * 7919 % 100003),
+            QStringLiteral("https://site%1.example/%2").arg(i).arg(tag),
+            QStringLiteral("Notes of %1: the quick brown fox jumps over the lazy dog.").arg(key), i % 5 == 0,
+            QUuid::createUuidV5(space, key).toString(QUuid::WithBraces));
     }
 }
 
@@ -114,7 +115,7 @@ int main(int argc, char* argv[])
             return usage();
         Database database;
         fillSet(database, count, args.size() > 5 ? args.at(5) : QStringLiteral("E"));
-        if (!database.save(nullptr, nullptr, nullptr, passphrase.c_str(), location, true)) {
+        if (!database.save(passphrase.c_str(), location, true)) {
             std::fputs("save failed\n", stderr);
             return 1;
         }
@@ -129,7 +130,7 @@ int main(int argc, char* argv[])
         for (qint64 k = 1;; ++k) {
             Database database;
             fillSet(database, count, k % 2 ? QStringLiteral("A") : QStringLiteral("B"));
-            if (!database.save(nullptr, nullptr, nullptr, passphrase.c_str(), location, true)) {
+            if (!database.save(passphrase.c_str(), location, true)) {
                 std::fputs("save failed\n", stderr);
                 return 1;
             }

@@ -1,8 +1,23 @@
-#include "app/datafolder.h"
+#include "vault/datalocation.h"
+
+#include "vault/settingskeys.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+
+QString DataLocation::defaultLocation()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Quillmarte/");
+}
+
+QString DataLocation::current(const QSettings& settings)
+{
+    return settings.value(SettingsKeys::DatafileLocation, defaultLocation()).toString();
+}
 
 bool makeDataFolder(const QString& path)
 {

@@ -1,4 +1,4 @@
-#include "sync/vaultbackup.h"
+#include "vault/vaultbackup.h"
 
 #include "platform/filesync.h"
 

@@ -1,4 +1,4 @@
-#include "app/appidentity.h"
+#include "vault/appidentity.h"
 
 #include <QCoreApplication>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QLineEdit;
+
+namespace DialogFrame {
+
+// Leaves the dialog's title bar without a close button: its buttons are
+// the only ways out.
+void removeCloseButton(QDialog* dialog);
+
+// In the dark look a line edit's text colour follows whether it holds text.
+void styleField(QLineEdit* field);
+
+} // namespace DialogFrame

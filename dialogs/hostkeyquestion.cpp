@@ -1,0 +1,18 @@
+#include "dialogs/hostkeyquestion.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+SshSync::TrustHostKey hostKeyQuestion(QWidget* parent)
+{
+    // The synchronisation may outlive a dialog that asked for it.
+    return [parent = QPointer<QWidget>(parent)](const QString& fingerprint) {
+        QMessageBox question(parent);
+        question.setIcon(QMessageBox::Question);
+        question.setText(QStringLiteral("The server is unknown. Do you trust the host key?"));
+        question.setInformativeText(QStringLiteral("Public key hash: ") + fingerprint);
+        question.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        question.setDefaultButton(QMessageBox::Yes);
+        return question.exec() == QMessageBox::Yes;
+    };
+}

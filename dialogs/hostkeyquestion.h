@@ -1,0 +1,9 @@
+#pragma once
+
+#include "sync/sshsync.h"
+
+class QWidget;
+
+// The question a synchronisation asks about a server key the user's
+// known-hosts file does not hold, as a box over `parent`.
+SshSync::TrustHostKey hostKeyQuestion(QWidget* parent);

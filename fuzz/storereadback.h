@@ -1,0 +1,66 @@
+#pragma once
+
+// The reading that the entry list, the commands and the duplicate report do
+// of a filled store, with the promises each makes about it.
+
+#include "fuzz/fuzzenvironment.h"
+#include "vault/database.h"
+#include "vault/duplicates.h"
+#include "vault/entry.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QVector>
+
+namespace fuzzenv {
+
+// The grouped search against the plain pairwise comparison it replaces, on
+// stores small enough for that.
+inline void checkDuplicatePairs(const QJsonArray& entries)
+{
+    const QVector<DuplicatePair> pairs = findDuplicatePairs(entries);
+    if (entries.size() > 64)
+        return;
+    QVector<DuplicatePair> expected;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry first = Entry::fromJson(entries.at(i).toObject());
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            const Entry second = Entry::fromJson(entries.at(j).toObject());
+            if (first.password == second.password && first.title != second.title)
+                expected.append({first.title, first.id, second.title, second.id});
+        }
+    }
+    require(pairs == expected, "the duplicate pairs differ from the pairwise comparison");
+}
+
+// Every entry reads the same through the list's CBOR view as through the
+// typed entry; the typed entry keeps every member it does not know and
+// reads back what it writes; each ID finds an entry the way the commands
+// look it up.
+inline void readBack(const Database& store)
+{
+    const QJsonArray& entries = store.entries();
+    const QCborArray listed = QCborArray::fromJsonArray(entries);
+    require(listed.size() == entries.size(), "the list's view has another number of entries");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject object = entries.at(i).toObject();
+        const Entry entry = Entry::fromJson(object);
+        const Entry::Summary summary = Entry::summaryOf(listed.at(i).toMap());
+        require(summary.title == entry.title && summary.id == entry.id && summary.pinned == entry.pinned,
+                "the list reads an entry differently from the typed entry");
+
+        const QJsonObject written = entry.toJson();
+        require(Entry::fromJson(written) == entry, "an entry reads back differently from what it wrote");
+        for (auto member = entry.otherMembers.constBegin(); member != entry.otherMembers.constEnd(); ++member)
+            require(written.value(member.key()) == member.value(), "an unknown member was lost");
+
+        const bool found = store.entry(entry.id).has_value();
+        require(found == !store.findEntry(entry.id).isEmpty(), "entry() and findEntry() disagree");
+        require(found || !object.value(Entry::idKey()).isString(), "an entry is not found by its ID");
+    }
+    checkDuplicatePairs(entries);
+}
+
+} // namespace fuzzenv

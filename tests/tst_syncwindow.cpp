@@ -1,0 +1,366 @@
+// What the window shows of synchronisation, against a real OpenSSH server on
+// 127.0.0.1 (SshdFixture): the question about a new host key, the upload
+// after each save with its status texts and error box, and the download
+// before an unlock. Boxes are answered from a timer.
+
+#include "dialogs/hostkeyquestion.h"
+#include "mainwindow/quillmarte.h"
+#include "mainwindow/serversync.h"
+#include "support/modalanswerer.h"
+#include "support/passphraseanswerer.h"
+#include "support/sshdfixture.h"
+#include "support/syncfixtures.h"
+#include "support/testapplication.h"
+#include "support/windowovervault.h"
+#include "sync/sshsync.h"
+#include "vault/database.h"
+#include "vault/settingskeys.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString syncing = QStringLiteral("Please wait...Syncing...");
+const QString syncReady = QStringLiteral("Sync Ready");
+const QString passphrase = QStringLiteral("correct horse battery");
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QString informativeText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+enum class Reply { Accept, Cancel, Escape, Close };
+
+// Records each message box and answers it: Accept clicks Yes, or OK where there is no Yes.
+ModalAnswerer::Answer reply(Reply how, QList<SeenBox>* seen)
+{
+    return [how, seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        SeenBox record;
+        record.title = box->windowTitle();
+        record.text = box->text();
+        record.informativeText = box->informativeText();
+        record.icon = box->icon();
+        record.buttons = box->standardButtons();
+        record.defaultButton = box->standardButton(box->defaultButton());
+        seen->append(record);
+        switch (how) {
+        case Reply::Accept:
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+            break;
+        case Reply::Cancel:
+            box->button(QMessageBox::Cancel)->click();
+            break;
+        case Reply::Escape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case Reply::Close:
+            box->close();
+            break;
+        }
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reply)
+
+class TestSyncWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void hostKeyQuestion_data();
+    void hostKeyQuestion();
+    void saveUploads_data();
+    void saveUploads();
+    void windowSaveUploads();
+    void syncFromServer_data();
+    void syncFromServer();
+    void unlockFetchesVaultFromServer();
+
+private:
+    std::unique_ptr<SshdFixture> m_server;
+    QTemporaryDir m_settingsFolder;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+void TestSyncWindow::initTestCase()
+{
+    prepareTestApplication();
+    // Keys come from the fixture's SSH directory only, never from an agent.
+    qunsetenv("SSH_AUTH_SOCK");
+
+    m_server = std::make_unique<SshdFixture>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    SshSync::setSshDirectoryForTesting(m_server->sshDirectory());
+    QVERIFY(m_settingsFolder.isValid());
+}
+
+// Each test starts with a running server whose key is trusted, an empty
+// remote folder and settings that point at the server.
+void TestSyncWindow::init()
+{
+    if (!m_server->isRunning())
+        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->trustHostKey());
+    for (const QString& name : filesIn(m_server->remoteDirectory()))
+        QVERIFY(QFile::remove(m_server->remotePath(name)));
+
+    // The main window's own store; a data location left in it would be
+    // created again by the next window.
+    QSettings().clear();
+    m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("settings.ini")),
+                                             QSettings::IniFormat);
+    m_settings->clear();
+    m_server->configure(m_settings.get());
+}
+
+void TestSyncWindow::cleanup()
+{
+    // A test that failed half-way may have left the server changed.
+    if (QTest::currentTestFailed())
+        m_server->stop();
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+}
+
+void TestSyncWindow::hostKeyQuestion_data()
+{
+    QTest::addColumn<Reply>("answer");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("Yes") << Reply::Accept << true;
+    QTest::newRow("Cancel") << Reply::Cancel << false;
+    QTest::newRow("Escape") << Reply::Escape << false;
+    QTest::newRow("box closed") << Reply::Close << false;
+}
+
+// A new server key is asked about once, in a question box with its SHA-256
+// hash; only Yes trusts it and records it in known_hosts.
+void TestSyncWindow::hostKeyQuestion()
+{
+    QFETCH(Reply, answer);
+    QFETCH(bool, trusted);
+    QFile::remove(m_server->knownHostsPath());
+    WorkFolder folder;
+    QVERIFY(put(m_server->remotePath(remoteName), "remote copy"));
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(answer, &seen));
+    SshSync sync(m_settings.get(), ::hostKeyQuestion(nullptr));
+    QCOMPARE(sync.remoteFileExists(folder.vaultPath()), trusted);
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).title, QString());
+    QCOMPARE(seen.at(0).icon, QMessageBox::Question);
+    QCOMPARE(seen.at(0).text, QStringLiteral("The server is unknown. Do you trust the host key?"));
+    QCOMPARE(seen.at(0).informativeText,
+             QStringLiteral("Public key hash: ") + m_server->hostKeyFingerprint());
+    QCOMPARE(seen.at(0).buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(seen.at(0).defaultButton, QMessageBox::Yes);
+    QCOMPARE(sync.lastError(), QString());
+    QCOMPARE(QFile::exists(m_server->knownHostsPath()), trusted);
+}
+
+void TestSyncWindow::saveUploads_data()
+{
+    QTest::addColumn<bool>("syncEnabled");
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QStringList>("expectedBoxes");
+
+    QTest::newRow("sync on") << true << true << QStringList();
+    QTest::newRow("sync on, server down") << true << false << QStringList{connectionFailed};
+    QTest::newRow("sync off") << false << true << QStringList();
+}
+
+// The save's result never depends on the upload; a failed upload shows one
+// box, and the status bar ends with "Sync Ready" either way. With sync off
+// the server never hears from the program.
+void TestSyncWindow::saveUploads()
+{
+    QFETCH(bool, syncEnabled);
+    QFETCH(bool, serverUp);
+    QFETCH(QStringList, expectedBoxes);
+    m_settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
+    if (!serverUp)
+        m_server->stop();
+    WorkFolder folder;
+    QStatusBar statusBar;
+    QStringList statusTexts;
+    connect(&statusBar, &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
+        if (!text.isEmpty())
+            statusTexts << text;
+    });
+    const int connectionsBefore = m_server->connectionCount();
+
+    Database database;
+    database.addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
+                      QString(), false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
+    // What the window installs on its store.
+    database.setAfterWrite([this, &statusBar](const QString& vaultPath) {
+        ServerSync(nullptr, &statusBar, m_settings.get()).upload(vaultPath);
+    });
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    QVERIFY(database.save(utf16Of(passphrase), folder.location(), false));
+
+    QStringList boxes;
+    for (const SeenBox& box : seen)
+        boxes << box.text;
+    QCOMPARE(boxes, expectedBoxes);
+    for (const SeenBox& box : seen) {
+        QCOMPARE(box.title, QStringLiteral("Quillmarte"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::Ok);
+    }
+    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
+    QVERIFY(Database().load(utf16Of(passphrase), folder.location()));
+    const bool uploaded = syncEnabled && serverUp;
+    QCOMPARE(filesIn(m_server->remoteDirectory()), uploaded ? QStringList{remoteName} : QStringList());
+    if (uploaded)
+        QVERIFY(bytesOf(m_server->remotePath(remoteName)) == bytesOf(folder.vaultPath()));
+    QCOMPARE(m_server->connectionCount() - connectionsBefore, uploaded ? 1 : 0);
+}
+
+// The window's own saves upload: a new entry reaches the server before the
+// command returns, with the status texts around the transfer.
+void TestSyncWindow::windowSaveUploads()
+{
+    WindowOverVault fixture(QJsonArray(), passphrase);
+    QVERIFY(fixture.unlock());
+    QSettings* settings = fixture.window->settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHenabled, true);
+    QStringList statusTexts;
+    connect(fixture.window->statusBar(), &QStatusBar::messageChanged, this,
+            [&statusTexts](const QString& text) {
+                if (!text.isEmpty())
+                    statusTexts << text;
+            });
+
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    fixture.window->createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                                QString(), false, QString());
+
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(statusTexts, (QStringList{syncing, syncReady}));
+    const QString remote = m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath()));
+    QVERIFY(bytesOf(remote) == fixture.folder.vaultBytes());
+
+    // Leave without the close's save, which would upload again.
+    settings->setValue(SettingsKeys::SSHenabled, false);
+    fixture.window->hide();
+}
+
+void TestSyncWindow::syncFromServer_data()
+{
+    QTest::addColumn<bool>("syncEnabled");
+    QTest::addColumn<bool>("serverUp");
+
+    QTest::newRow("sync on") << true << true;
+    QTest::newRow("sync on, server down") << true << false;
+    QTest::newRow("sync off") << false << true;
+}
+
+// The download before an unlock: a failure is only logged, the status bar
+// ends with "Sync Ready", and the wait cursor is gone afterwards.
+void TestSyncWindow::syncFromServer()
+{
+    QFETCH(bool, syncEnabled);
+    QFETCH(bool, serverUp);
+    WorkFolder folder;
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+    Quillmarte window(false);
+    QSettings* settings = window.settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHenabled, syncEnabled);
+    if (!serverUp)
+        m_server->stop();
+    QVERIFY(put(m_server->remotePath(remoteName), "server copy"));
+    QStringList statusTexts;
+    connect(window.statusBar(), &QStatusBar::messageChanged, this, [&statusTexts](const QString& text) {
+        if (!text.isEmpty())
+            statusTexts << text;
+    });
+    const int connectionsBefore = m_server->connectionCount();
+
+    if (syncEnabled && !serverUp)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(connectionFailed));
+    QList<SeenBox> seen;
+    ModalAnswerer answerer(reply(Reply::Accept, &seen));
+    window.syncFromServer(folder.vaultPath());
+
+    QCOMPARE(seen.size(), 0);
+    QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    const bool downloaded = syncEnabled && serverUp;
+    QCOMPARE(bytesOf(folder.vaultPath()), downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
+    QCOMPARE(m_server->connectionCount() - connectionsBefore, downloaded ? 1 : 0);
+}
+
+// A vault that exists only on the server arrives before the unlock looks for
+// the local file, so the unlock dialog (not the new-vault one) opens it.
+void TestSyncWindow::unlockFetchesVaultFromServer()
+{
+    WorkFolder elsewhere;
+    Database original;
+    original.addEntry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("üñï©ødé"), QString(),
+                      QString(), true, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"));
+    QVERIFY(original.save(utf16Of(passphrase), elsewhere.location(), false));
+    QVERIFY(put(m_server->remotePath(remoteName), bytesOf(elsewhere.vaultPath())));
+
+    WorkFolder folder;
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder.location());
+    Quillmarte window(false);
+    m_server->configure(window.settingsObject());
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
+    PassphraseAnswerer answerer(&window, window.settingsObject());
+    answerer.enqueue(passphrase);
+
+    window.show();
+    QVERIFY(QTest::qWaitFor(
+        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
+
+    QCOMPARE(answerer.dialogs().size(), 1);
+    QVERIFY(!answerer.dialogs().at(0).againVisible);
+    QCOMPARE(answerer.messages(), QStringList());
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    QCOMPARE(window.entryStore().entries(), original.entries());
+    QVERIFY(bytesOf(folder.vaultPath()) == bytesOf(elsewhere.vaultPath()));
+
+    // Leave without the close's save, which would upload again.
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+QTEST_MAIN(TestSyncWindow)
+#include "tst_syncwindow.moc"

@@ -1,0 +1,48 @@
+#include "vault/duplicates.h"
+
+#include "vault/entry.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries)
+{
+    const qsizetype count = entries.size();
+    QVector<QString> titles(count);
+    QVector<QString> ids(count);
+    // Each entry's group of equal passwords (ascending indices) and its
+    // place in it.
+    QVector<QVector<qsizetype>> groups;
+    QVector<qsizetype> groupOf(count);
+    QVector<qsizetype> placeInGroup(count);
+    QHash<QString, qsizetype> groupOfPassword;
+    groupOfPassword.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        titles[i] = entry.value(Entry::titleKey()).toString();
+        ids[i] = entry.value(Entry::idKey()).toString();
+        const QString password = entry.value(Entry::passwordKey()).toString();
+        auto found = groupOfPassword.constFind(password);
+        if (found == groupOfPassword.constEnd()) {
+            found = groupOfPassword.insert(password, groups.size());
+            groups.append(QVector<qsizetype>());
+        }
+        groupOf[i] = found.value();
+        placeInGroup[i] = groups[found.value()].size();
+        groups[found.value()].append(i);
+    }
+
+    // Walking the entries in order and, for each, the later members of its
+    // group gives the pairs in the order of the pairwise comparison without
+    // sorting them.
+    QVector<DuplicatePair> pairs;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QVector<qsizetype>& group = groups.at(groupOf[i]);
+        for (qsizetype k = placeInGroup[i] + 1; k < group.size(); ++k) {
+            const qsizetype j = group.at(k);
+            if (titles[i] != titles[j])
+                pairs.append({titles[i], ids[i], titles[j], ids[j]});
+        }
+    }
+    return pairs;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <QVector>
+
+// Two entries that share a password under different titles; "first" is the
+// one earlier in the store.
+struct DuplicatePair
+{
+    QString firstTitle;
+    QString firstId;
+    QString secondTitle;
+    QString secondId;
+
+    bool operator==(const DuplicatePair& other) const
+    {
+        return firstTitle == other.firstTitle && firstId == other.firstId &&
+               secondTitle == other.secondTitle && secondId == other.secondId;
+    }
+};
+
+// Every pair (i < j) of entries with equal passwords and different titles, in
+// the order i ascending, then j ascending. Entries are grouped by password
+// first, so the work grows with entries plus pairs.
+QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries);

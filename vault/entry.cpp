@@ -1,0 +1,79 @@
+#include "vault/entry.h"
+
+#include <QCborValue>
+#include <QUuid>
+
+namespace {
+
+constexpr QLatin1String titleName("title");
+constexpr QLatin1String userName("user");
+constexpr QLatin1String passwordName("password");
+constexpr QLatin1String urlName("url");
+constexpr QLatin1String notesName("notes");
+constexpr QLatin1String pinnedName("pinned");
+constexpr QLatin1String idName("ID");
+
+} // namespace
+
+Entry Entry::fromJson(const QJsonObject& object)
+{
+    Entry entry;
+    entry.title = object.value(titleName).toString();
+    entry.user = object.value(userName).toString();
+    entry.password = object.value(passwordName).toString();
+    entry.url = object.value(urlName).toString();
+    entry.notes = object.value(notesName).toString();
+    entry.pinned = object.value(pinnedName).toBool(false);
+    entry.id = object.value(idName).toString();
+    entry.otherMembers = object;
+    for (const QLatin1String known :
+         {titleName, userName, passwordName, urlName, notesName, pinnedName, idName})
+        entry.otherMembers.remove(known);
+    return entry;
+}
+
+QJsonObject Entry::toJson() const
+{
+    QJsonObject object = otherMembers;
+    object.insert(titleName, title);
+    object.insert(userName, user);
+    object.insert(passwordName, password);
+    object.insert(urlName, url);
+    object.insert(notesName, notes);
+    object.insert(pinnedName, pinned);
+    object.insert(idName, id);
+    return object;
+}
+
+Entry::Summary Entry::summaryOf(const QCborMap& object)
+{
+    return {object.value(titleName).toString(), object.value(idName).toString(),
+            object.value(pinnedName).toBool(false)};
+}
+
+QString Entry::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces);
+}
+
+QLatin1String Entry::idKey()
+{
+    return idName;
+}
+
+QLatin1String Entry::titleKey()
+{
+    return titleName;
+}
+
+QLatin1String Entry::passwordKey()
+{
+    return passwordName;
+}
+
+bool Entry::operator==(const Entry& other) const
+{
+    return title == other.title && user == other.user && password == other.password && url == other.url &&
+           notes == other.notes && pinned == other.pinned && id == other.id &&
+           otherMembers == other.otherMembers;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCborMap>
+#include <QJsonObject>
+#include <QString>
+
+// One credential of the vault, as the program reads and writes it. The store
+// keeps entries as JSON objects; this is the one place that names their
+// members. Members the program does not know (a later version may add some)
+// travel in `otherMembers`, so editing or cloning an entry keeps them.
+struct Entry
+{
+    QString title;
+    QString user;
+    QString password;
+    QString url;
+    QString notes;
+    bool pinned = false;
+    QString id;
+    QJsonObject otherMembers;
+
+    // A missing or mistyped string reads as empty, a missing or mistyped
+    // "pinned" as false.
+    static Entry fromJson(const QJsonObject& object);
+    QJsonObject toJson() const;
+
+    // What the entry list shows of an entry, read through the CBOR view of
+    // the store's array, which reads values without the wrapping the JSON
+    // classes add: the same values as fromJson gives.
+    struct Summary
+    {
+        QString title;
+        QString id;
+        bool pinned = false;
+    };
+    static Summary summaryOf(const QCborMap& object);
+
+    // A fresh ID: a random UUID in braces, 38 characters.
+    static QString newId();
+
+    // Names of the members the store and the duplicate search look up.
+    static QLatin1String idKey();
+    static QLatin1String titleKey();
+    static QLatin1String passwordKey();
+
+    bool operator==(const Entry& other) const;
+    bool operator!=(const Entry& other) const { return !(*this == other); }
+};

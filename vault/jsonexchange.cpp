@@ -1,0 +1,60 @@
+#include "vault/jsonexchange.h"
+
+#include "vault/database.h"
+#include "vault/filereader.h"
+#include "vault/secretwipe.h"
+
+#include <QSaveFile>
+
+namespace JsonExchange {
+
+std::optional<QJsonDocument> parse(const QByteArray& bytes)
+{
+    QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isArray())
+        return std::nullopt;
+    return document;
+}
+
+ReadResult readFile(const QString& path)
+{
+    QByteArray bytes;
+    const FileReader::Result read = FileReader::read(path, bytes);
+    const SecretGuard wipeBytes(bytes);
+    if (!read)
+        return {{}, read.message};
+    std::optional<QJsonDocument> document = parse(bytes);
+    if (!document)
+        return {{}, QStringLiteral("The file holds no entries to import.")};
+    return {*document, {}};
+}
+
+bool importBytes(Database& database, const QByteArray& bytes)
+{
+    const std::optional<QJsonDocument> document = parse(bytes);
+    if (!document)
+        return false;
+    database.replaceFromDocument(*document);
+    return true;
+}
+
+QByteArray serialise(const QJsonArray& entries)
+{
+    return QJsonDocument(entries).toJson(QJsonDocument::Indented);
+}
+
+WriteResult writeFile(const QString& path, const QJsonArray& entries)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray content = serialise(entries);
+    const SecretGuard wipeContent(content);
+    file.write(content);
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
+} // namespace JsonExchange
