@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+class QSettings;
+
+namespace cli {
+
+// What a command gets: its parsed options and arguments, the settings store
+// and the data location chosen for this run.
+struct Invocation
+{
+    const QCommandLineParser& parser;
+    QStringList arguments;
+    QSettings& settings;
+    QString dataLocation;
+};
+
+struct Command
+{
+    QString name;
+    QString argumentSyntax; // as shown in the usage line, e.g. "TITLE|ID"
+    QString summary;
+    QList<QCommandLineOption> options;
+    int minimumArguments;
+    int maximumArguments;
+    int (*run)(const Invocation& invocation);
+};
+
+const QList<Command>& commands();
+const Command* findCommand(const QString& name);
+
+} // namespace cli
