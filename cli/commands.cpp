@@ -260,7 +260,7 @@ bool wantsGenerated(const QCommandLineParser& parser)
 }
 
 // A password of the given length, or of the "PasswordLength" setting.
-int generatedPassword(int length, QString& password)
+int generatedPassword(const Command& command, int length, QString& password)
 {
     bool sourceFailed = false;
     password = VaultSession::generatePassword(length, &sourceFailed);
@@ -268,10 +268,8 @@ int generatedPassword(int length, QString& password)
         printError(QStringLiteral("Failure generating random bytes. Abort."));
         return NotWritten;
     }
-    if (password.isEmpty()) {
-        printError(QStringLiteral("A password length must be between 1 and 32767."));
-        return UsageError;
-    }
+    if (password.isEmpty())
+        return usageError(QStringLiteral("A password length must be between 1 and 32767."), &command);
     return Done;
 }
 
@@ -289,7 +287,7 @@ int generatedPassword(const Invocation& invocation, QString& password)
     const int length = invocation.parser.isSet(lengthOption)
                            ? lengthArgument(invocation.parser.value(lengthOption))
                            : VaultSession::defaultPasswordLength(&invocation.settings);
-    return generatedPassword(length, password);
+    return generatedPassword(invocation.command, length, password);
 }
 
 int readPassword(QString& password)
@@ -302,27 +300,22 @@ int readPassword(QString& password)
 }
 
 // Argument checks that need no vault, so that a wrong call asks for nothing.
-int checkEntryOptions(const QCommandLineParser& parser)
+int checkEntryOptions(const Invocation& invocation)
 {
-    if (wantsGenerated(parser) && parser.isSet(QStringLiteral("password-stdin"))) {
-        printError(QStringLiteral("--generate and --password-stdin exclude each other."));
-        return UsageError;
-    }
+    const QCommandLineParser& parser = invocation.parser;
+    if (wantsGenerated(parser) && parser.isSet(QStringLiteral("password-stdin")))
+        return usageError(QStringLiteral("--generate and --password-stdin exclude each other."),
+                          &invocation.command);
     // optionNames() holds only what was given, and asks no option that the command lacks.
     const QStringList given = parser.optionNames();
-    if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned"))) {
-        printError(QStringLiteral("--pinned and --unpinned exclude each other."));
-        return UsageError;
-    }
+    if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned")))
+        return usageError(QStringLiteral("--pinned and --unpinned exclude each other."), &invocation.command);
+    const QString title = invocation.command.name == QLatin1String("add") ? invocation.arguments.at(0)
+                          : parser.isSet(QStringLiteral("title")) ? parser.value(QStringLiteral("title"))
+                                                                  : QStringLiteral("unchanged");
+    if (title.trimmed().isEmpty())
+        return usageError(QStringLiteral("The title must not be blank."), &invocation.command);
     return Done;
-}
-
-bool blankTitle(const QString& title)
-{
-    if (!title.trimmed().isEmpty())
-        return false;
-    printError(QStringLiteral("The title must not be blank."));
-    return true;
 }
 
 // ---- the commands ----
@@ -394,13 +387,11 @@ int runShow(const Invocation& invocation)
 int runAdd(const Invocation& invocation)
 {
     const QCommandLineParser& parser = invocation.parser;
-    if (const int status = checkEntryOptions(parser))
+    if (const int status = checkEntryOptions(invocation))
         return status;
     EntryFields fields;
     const SecretGuard wipePassword(fields.password);
     fields.title = invocation.arguments.at(0);
-    if (blankTitle(fields.title))
-        return UsageError;
     fields.user = parser.value(QStringLiteral("user"));
     fields.url = parser.value(QStringLiteral("url"));
     fields.notes = parser.value(QStringLiteral("notes"));
@@ -427,10 +418,8 @@ int runAdd(const Invocation& invocation)
 int runEdit(const Invocation& invocation)
 {
     const QCommandLineParser& parser = invocation.parser;
-    if (const int status = checkEntryOptions(parser))
+    if (const int status = checkEntryOptions(invocation))
         return status;
-    if (parser.isSet(QStringLiteral("title")) && blankTitle(parser.value(QStringLiteral("title"))))
-        return UsageError;
     QString generated;
     const SecretGuard wipeGenerated(generated);
     if (wantsGenerated(parser)) {
@@ -498,7 +487,7 @@ int runGenerate(const Invocation& invocation)
                            : lengthArgument(invocation.arguments.at(0));
     QString password;
     const SecretGuard wipePassword(password);
-    if (const int status = generatedPassword(length, password))
+    if (const int status = generatedPassword(invocation.command, length, password))
         return status;
     QByteArray line = (password + QLatin1Char('\n')).toUtf8();
     printData(line);
@@ -647,6 +636,27 @@ const QList<Command>& commands()
          runPasswd},
     };
     return all;
+}
+
+QString usageLine(const Command* command)
+{
+    if (!command)
+        return QStringLiteral("Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the "
+                              "commands)")
+            .arg(programName);
+    QString line = QStringLiteral("Usage: %1 [--folder DIR] %2").arg(programName, command->name);
+    if (!command->options.isEmpty())
+        line += QStringLiteral(" [OPTIONS]");
+    if (!command->argumentSyntax.isEmpty())
+        line += QLatin1Char(' ') + command->argumentSyntax;
+    return line;
+}
+
+int usageError(const QString& reason, const Command* command)
+{
+    printError(reason);
+    printMessage(usageLine(command));
+    return UsageError;
 }
 
 const Command* findCommand(const QString& name)

@@ -12,8 +12,11 @@ namespace cli {
 
 // What a command gets: its parsed options and arguments, the settings store
 // and the data location chosen for this run.
+struct Command;
+
 struct Invocation
 {
+    const Command& command;
     const QCommandLineParser& parser;
     QStringList arguments;
     QSettings& settings;
@@ -33,5 +36,10 @@ struct Command
 
 const QList<Command>& commands();
 const Command* findCommand(const QString& name);
+
+// "Usage: ..." for a command, or for the program when command is null.
+QString usageLine(const Command* command);
+// Reports a wrong call with the usage line; returns the usage exit status.
+int usageError(const QString& reason, const Command* command);
 
 } // namespace cli

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString programName = QStringLiteral("quillmarte-cli");
-
 QCommandLineOption folderOption()
 {
     return {QStringLiteral("folder"), QStringLiteral("The vault folder (default: the one Quillmarte uses)."),
@@ -51,30 +49,9 @@ QStringList withGenerateLength(QStringList arguments)
     return arguments;
 }
 
-QString usageLine(const cli::Command* command)
-{
-    if (!command)
-        return QStringLiteral("Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the "
-                              "commands)")
-            .arg(programName);
-    QString line = QStringLiteral("Usage: %1 [--folder DIR] %2").arg(programName, command->name);
-    if (!command->options.isEmpty())
-        line += QStringLiteral(" [OPTIONS]");
-    if (!command->argumentSyntax.isEmpty())
-        line += QLatin1Char(' ') + command->argumentSyntax;
-    return line;
-}
-
-int usageError(const QString& reason, const cli::Command* command)
-{
-    cli::printError(reason);
-    cli::printMessage(usageLine(command));
-    return cli::UsageError;
-}
-
 QString programHelp(const QCommandLineParser& parser)
 {
-    QString text = usageLine(nullptr) + QStringLiteral("\n\n");
+    QString text = cli::usageLine(nullptr) + QStringLiteral("\n\n");
     text +=
         QStringLiteral("Reads and changes Quillmarte vaults. The master passphrase is read from the terminal "
                        "without echo, or as the first line of standard input.\n\n");
@@ -84,13 +61,14 @@ QString programHelp(const QCommandLineParser& parser)
     text += options + QStringLiteral("\n\nCommands:\n");
     for (const cli::Command& command : cli::commands())
         text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.summary);
-    text += QStringLiteral("\n%1 COMMAND --help shows a command's options.\n").arg(programName);
+    text += QStringLiteral("\n%1 COMMAND --help shows a command's options.\n").arg(cli::programName);
     return text;
 }
 
 QString commandHelp(const cli::Command& command, const QCommandLineParser& parser)
 {
-    QString text = usageLine(&command) + QStringLiteral("\n\n") + command.summary + QStringLiteral("\n\n");
+    QString text =
+        cli::usageLine(&command) + QStringLiteral("\n\n") + command.summary + QStringLiteral("\n\n");
     QString options = parser.helpText();
     options = options.mid(options.indexOf(QStringLiteral("Options:")));
     const qsizetype arguments = options.indexOf(QStringLiteral("Arguments:"));
@@ -105,9 +83,9 @@ int run(const QStringList& arguments)
     global.addOptions({folderOption(), helpOption(), versionOption()});
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!global.parse(arguments))
-        return usageError(global.errorText(), nullptr);
+        return cli::usageError(global.errorText(), nullptr);
     if (global.isSet(QStringLiteral("version"))) {
-        cli::printLine(programName + QLatin1Char(' ') + AppIdentity::applicationVersion);
+        cli::printLine(cli::programName + QLatin1Char(' ') + AppIdentity::applicationVersion);
         return cli::Done;
     }
     const QStringList positional = global.positionalArguments();
@@ -116,12 +94,12 @@ int run(const QStringList& arguments)
             cli::printData(programHelp(global).toUtf8());
             return cli::Done;
         }
-        return usageError(QStringLiteral("No command was given."), nullptr);
+        return cli::usageError(QStringLiteral("No command was given."), nullptr);
     }
     const cli::Command* command = cli::findCommand(positional.first());
     if (!command)
-        return usageError(QStringLiteral("Unknown command \"%1\".").arg(cli::oneLine(positional.first())),
-                          nullptr);
+        return cli::usageError(
+            QStringLiteral("Unknown command \"%1\".").arg(cli::oneLine(positional.first())), nullptr);
 
     QCommandLineParser parser;
     parser.addOptions({folderOption(), helpOption()});
@@ -131,17 +109,17 @@ int run(const QStringList& arguments)
             parser.addOption(generateLengthOption());
     }
     if (!parser.parse(QStringList{arguments.first()} + withGenerateLength(positional.mid(1))))
-        return usageError(parser.errorText(), command);
+        return cli::usageError(parser.errorText(), command);
     if (global.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help"))) {
         cli::printData(commandHelp(*command, parser).toUtf8());
         return cli::Done;
     }
     const QStringList commandArguments = parser.positionalArguments();
     if (commandArguments.size() < command->minimumArguments)
-        return usageError(QStringLiteral("%1 needs %2.").arg(command->name, command->argumentSyntax),
-                          command);
+        return cli::usageError(QStringLiteral("%1 needs %2.").arg(command->name, command->argumentSyntax),
+                               command);
     if (commandArguments.size() > command->maximumArguments)
-        return usageError(QStringLiteral("Too many arguments for %1.").arg(command->name), command);
+        return cli::usageError(QStringLiteral("Too many arguments for %1.").arg(command->name), command);
 
     QSettings settings;
     const QString folder = parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder"))
@@ -149,8 +127,8 @@ int run(const QStringList& arguments)
                                ? global.value(QStringLiteral("folder"))
                                : cli::VaultSession::defaultDataLocation(&settings);
     if (folder.isEmpty())
-        return usageError(QStringLiteral("The folder must not be empty."), command);
-    return command->run({parser, commandArguments, settings, folder});
+        return cli::usageError(QStringLiteral("The folder must not be empty."), command);
+    return command->run({*command, parser, commandArguments, settings, folder});
 }
 
 } // namespace

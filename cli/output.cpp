@@ -21,7 +21,7 @@ void printMessage(const QString& text, bool newline)
 
 void printError(const QString& text)
 {
-    printMessage(QStringLiteral("quillmarte-cli: ") + text);
+    printMessage(programName + QStringLiteral(": ") + text);
 }
 
 void printData(const QByteArray& bytes)

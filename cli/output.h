@@ -5,6 +5,8 @@
 
 namespace cli {
 
+inline const QString programName = QStringLiteral("quillmarte-cli");
+
 // Exit statuses of the program; the man page lists them.
 enum ExitStatus {
     Done = 0,
