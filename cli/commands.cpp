@@ -5,9 +5,13 @@
 #include "cli/vaultsession.h"
 #include "vault/secretwipe.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace cli {
 
@@ -232,18 +236,15 @@ bool pinnedField(const QJsonObject& entry)
 }
 
 // The window's list order: pinned entries first, newest pin on top (reverse
-// store order), then the others in store order.
-QList<QJsonObject> inListOrder(const QJsonArray& entries)
+// store order), then the others in store order. Indices into the store.
+QList<qsizetype> listOrder(const QJsonArray& entries)
 {
-    QList<QJsonObject> pinned;
-    QList<QJsonObject> others;
-    for (const QJsonValue& value : entries) {
-        const QJsonObject entry = value.toObject();
-        if (pinnedField(entry))
-            pinned.prepend(entry);
-        else
-            others.append(entry);
-    }
+    QList<qsizetype> pinned;
+    QList<qsizetype> others;
+    others.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        (pinnedField(entries.at(i).toObject()) ? pinned : others).append(i);
+    std::reverse(pinned.begin(), pinned.end());
     return pinned + others;
 }
 
@@ -325,20 +326,34 @@ int runList(const Invocation& invocation)
     VaultSession session(invocation.dataLocation, &invocation.settings);
     if (const int status = openExisting(session))
         return status;
-    const QList<QJsonObject> listed = inListOrder(session.entries());
+    const QJsonArray& entries = session.entries();
+    const QList<qsizetype> order = listOrder(entries);
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
-        for (const QJsonObject& entry : listed)
+        for (const qsizetype index : order) {
+            const QJsonObject entry = entries.at(index).toObject();
             rows.append(QJsonObject{{QStringLiteral("ID"), entry.value(QLatin1String("ID"))},
                                     {QStringLiteral("title"), stringField(entry, "title")},
                                     {QStringLiteral("user"), stringField(entry, "user")},
                                     {QStringLiteral("pinned"), pinnedField(entry)}});
+        }
         printJson(QJsonDocument(rows));
         return Done;
     }
-    for (const QJsonObject& entry : listed)
-        printLine(oneLine(stringField(entry, "title")) + QLatin1Char('\t') +
-                  oneLine(stringField(entry, "user")));
+    // One write for the whole list. The CBOR view shares the store's data and
+    // reads values without wrapping each in a JSON value, as the window's
+    // list does; the values read the same.
+    const QCborArray view = QCborArray::fromJsonArray(entries);
+    QString text;
+    text.reserve(entries.size() * 40);
+    for (const qsizetype index : order) {
+        const QCborMap entry = view.at(index).toMap();
+        text += oneLine(entry.value(QLatin1String("title")).toString());
+        text += QLatin1Char('\t');
+        text += oneLine(entry.value(QLatin1String("user")).toString());
+        text += QLatin1Char('\n');
+    }
+    printData(text.toUtf8());
     return Done;
 }
 

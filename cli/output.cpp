@@ -1,5 +1,6 @@
 #include "cli/output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cli {
@@ -36,9 +37,12 @@ void printLine(const QString& text)
 
 QString oneLine(const QString& text)
 {
+    const auto isControl = [](QChar character) { return character.category() == QChar::Other_Control; };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
     QString line = text;
     for (QChar& character : line) {
-        if (character.category() == QChar::Other_Control)
+        if (isControl(character))
             character = QLatin1Char('?');
     }
     return line;
