@@ -47,6 +47,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
 	./$(BUILD_DIR)/bench/syncbench
 	./$(BUILD_DIR)/bench/duplicatebench
+	./$(BUILD_DIR)/bench/clibench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

@@ -66,9 +66,19 @@ QLatin1String Entry::titleKey()
     return titleName;
 }
 
+QLatin1String Entry::userKey()
+{
+    return userName;
+}
+
 QLatin1String Entry::passwordKey()
 {
     return passwordName;
+}
+
+QLatin1String Entry::pinnedKey()
+{
+    return pinnedName;
 }
 
 bool Entry::operator==(const Entry& other) const

@@ -41,7 +41,9 @@ struct Entry
     // Names of the members the store and the duplicate search look up.
     static QLatin1String idKey();
     static QLatin1String titleKey();
+    static QLatin1String userKey();
     static QLatin1String passwordKey();
+    static QLatin1String pinnedKey();
 
     bool operator==(const Entry& other) const;
     bool operator!=(const Entry& other) const { return !(*this == other); }

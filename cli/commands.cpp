@@ -1,0 +1,683 @@
+#include "cli/commands.h"
+
+#include "cli/output.h"
+#include "cli/terminal.h"
+#include "cli/vaultsession.h"
+#include "vault/secretwipe.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+// Options shared by several commands; each is defined once here.
+namespace Options {
+
+QCommandLineOption json()
+{
+    return {QStringLiteral("json"), QStringLiteral("Print JSON for programs.")};
+}
+QCommandLineOption password()
+{
+    return {QStringLiteral("password"), QStringLiteral("Show the password too.")};
+}
+QCommandLineOption title()
+{
+    return {QStringLiteral("title"), QStringLiteral("New title."), QStringLiteral("TITLE")};
+}
+QCommandLineOption user()
+{
+    return {QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("USER")};
+}
+QCommandLineOption url()
+{
+    return {QStringLiteral("url"), QStringLiteral("Web address."), QStringLiteral("URL")};
+}
+QCommandLineOption notes()
+{
+    return {QStringLiteral("notes"), QStringLiteral("Notes."), QStringLiteral("NOTES")};
+}
+QCommandLineOption pinned()
+{
+    return {QStringLiteral("pinned"), QStringLiteral("List the entry first.")};
+}
+QCommandLineOption unpinned()
+{
+    return {QStringLiteral("unpinned"), QStringLiteral("List the entry with the others.")};
+}
+QCommandLineOption generate()
+{
+    return {QStringLiteral("generate"),
+            QStringLiteral("Generate the password; --generate=LENGTH sets its length (default: the "
+                           "PasswordLength setting, else 26).")};
+}
+QCommandLineOption passwordStdin()
+{
+    return {QStringLiteral("password-stdin"),
+            QStringLiteral("Read the password: the next line of standard input, or a prompt without echo "
+                           "on a terminal.")};
+}
+
+} // namespace Options
+
+const QString passphrasePrompt = QStringLiteral("Master passphrase: ");
+
+// Answers the sync layer's question about a new host key on the terminal.
+bool askAboutHostKey(const QString& fingerprint)
+{
+    if (!Terminal::inputIsTerminal()) {
+        printError(
+            QStringLiteral("The server is unknown and there is no terminal to ask whether to trust its "
+                           "host key (hash %1): refused.")
+                .arg(fingerprint));
+        return false;
+    }
+    printMessage(QStringLiteral("The server is unknown. Do you trust the host key?"));
+    printMessage(QStringLiteral("Public key hash: ") + fingerprint);
+    return Terminal::confirm(QStringLiteral("Trust it?"));
+}
+
+// As at the window's unlock, a failed download is only reported: the local
+// vault is used as it is.
+void downloadIfEnabled(VaultSession& session)
+{
+    if (!session.syncEnabled())
+        return;
+    if (!session.makeFolder())
+        return;
+    const Outcome downloaded = session.download(askAboutHostKey);
+    if (!downloaded)
+        printError(QStringLiteral("Download from the server failed: ") + downloaded.message);
+}
+
+int readPassphrase(VaultSession& session)
+{
+    QString passphrase;
+    const SecretGuard wipePassphrase(passphrase);
+    if (!Terminal::readSecret(passphrasePrompt, passphrase) || passphrase.isEmpty()) {
+        printError(QStringLiteral("No master passphrase was given."));
+        return UsageError;
+    }
+    const Outcome stored = session.setPassphrase(passphrase);
+    if (!stored) {
+        printError(stored.message);
+        return CannotOpen;
+    }
+    return Done;
+}
+
+// A new passphrase: twice on a terminal, one line otherwise.
+int readNewPassphrase(VaultSession& session, const QString& prompt)
+{
+    QString passphrase;
+    QString again;
+    const SecretGuard wipePassphrase(passphrase);
+    const SecretGuard wipeAgain(again);
+    if (!Terminal::readSecret(prompt, passphrase) || passphrase.isEmpty()) {
+        printError(QStringLiteral("No master passphrase was given."));
+        return UsageError;
+    }
+    if (Terminal::inputIsTerminal()) {
+        if (!Terminal::readSecret(QStringLiteral("Repeat it: "), again) || again != passphrase) {
+            printError(QStringLiteral("The passphrases do not match."));
+            return UsageError;
+        }
+    }
+    const Outcome stored = session.setPassphrase(passphrase);
+    if (!stored) {
+        printError(stored.message);
+        return NotWritten;
+    }
+    return Done;
+}
+
+int openExisting(VaultSession& session)
+{
+    downloadIfEnabled(session);
+    if (!session.vaultExists()) {
+        printError(QStringLiteral("There is no vault in %1.").arg(session.dataLocation()));
+        return CannotOpen;
+    }
+    if (const int status = readPassphrase(session))
+        return status;
+    const Outcome loaded = session.load();
+    if (!loaded) {
+        printError(loaded.message);
+        return CannotOpen;
+    }
+    return Done;
+}
+
+// As at the window's first use of a data location: a folder without a vault
+// starts an empty one under a new passphrase.
+int openOrCreate(VaultSession& session)
+{
+    downloadIfEnabled(session);
+    if (session.vaultExists())
+        return openExisting(session);
+    if (!session.makeFolder()) {
+        printError(QStringLiteral("Unable to create path %1.").arg(session.dataLocation()));
+        return NotWritten;
+    }
+    printMessage(
+        QStringLiteral("There is no vault in %1 yet; a new one is made.").arg(session.dataLocation()));
+    return readNewPassphrase(session, QStringLiteral("New master passphrase: "));
+}
+
+int saveAndUpload(VaultSession& session)
+{
+    const Outcome saved = session.save();
+    if (!saved) {
+        printError(QStringLiteral("The vault could not be written to %1: %2")
+                       .arg(session.dataLocation(), saved.message));
+        return NotWritten;
+    }
+    if (!session.syncEnabled())
+        return Done;
+    const Outcome uploaded = session.upload(askAboutHostKey);
+    if (!uploaded) {
+        printError(QStringLiteral("The vault was saved, but the upload to the server failed: ") +
+                   uploaded.message);
+        return NotUploaded;
+    }
+    return Done;
+}
+
+// An ID always names its entry; otherwise the title must name exactly one.
+int resolveEntry(const VaultSession& session, const QString& key, QString& id)
+{
+    const QJsonArray& entries = session.entries();
+    QStringList titled;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue entryId = entry.value(Entry::idKey());
+        if (entryId.isString() && entryId.toString() == key) {
+            id = key;
+            return Done;
+        }
+        if (entry.value(Entry::titleKey()).toString() == key)
+            titled.append(entryId.isString() ? entryId.toString() : QString());
+    }
+    if (titled.isEmpty()) {
+        printError(QStringLiteral("No entry has the title or ID \"%1\".").arg(oneLine(key)));
+        return NoSuchEntry;
+    }
+    if (titled.size() > 1) {
+        printError(QStringLiteral("%1 entries have the title \"%2\"; name one by its ID:")
+                       .arg(titled.size())
+                       .arg(oneLine(key)));
+        for (const QString& candidate : std::as_const(titled))
+            printMessage(QStringLiteral("  ") + oneLine(candidate));
+        return NoSuchEntry;
+    }
+    if (titled.first().isEmpty()) {
+        printError(QStringLiteral("The entry \"%1\" has no ID to change it by.").arg(oneLine(key)));
+        return NoSuchEntry;
+    }
+    id = titled.first();
+    return Done;
+}
+
+bool pinnedField(const QJsonObject& entry)
+{
+    return entry.value(Entry::pinnedKey()).toBool(false);
+}
+
+// The window's list order: pinned entries first, newest pin on top (reverse
+// store order), then the others in store order. Indices into the store.
+QList<qsizetype> listOrder(const QJsonArray& entries)
+{
+    QList<qsizetype> pinned;
+    QList<qsizetype> others;
+    others.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        (pinnedField(entries.at(i).toObject()) ? pinned : others).append(i);
+    std::reverse(pinned.begin(), pinned.end());
+    return pinned + others;
+}
+
+void printJson(const QJsonDocument& document)
+{
+    QByteArray json = document.toJson(QJsonDocument::Indented);
+    printData(json);
+    wipeSecret(json);
+}
+
+bool wantsGenerated(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("generate")) || parser.isSet(QStringLiteral("generate-length"));
+}
+
+// A password of the given length, or of the "PasswordLength" setting.
+int generatedPassword(const Command& command, int length, QString& password)
+{
+    bool sourceFailed = false;
+    QString why;
+    password = VaultSession::generatePassword(length, &sourceFailed, &why);
+    if (sourceFailed) {
+        printError(why);
+        return NotWritten;
+    }
+    if (password.isEmpty())
+        return usageError(why, &command);
+    return Done;
+}
+
+int lengthArgument(const QString& text)
+{
+    bool number = false;
+    const int length = text.toInt(&number);
+    return number ? length : 0;
+}
+
+// The password of --generate[=LENGTH].
+int generatedPassword(const Invocation& invocation, QString& password)
+{
+    const QString lengthOption = QStringLiteral("generate-length");
+    const int length = invocation.parser.isSet(lengthOption)
+                           ? lengthArgument(invocation.parser.value(lengthOption))
+                           : VaultSession::defaultPasswordLength(&invocation.settings);
+    return generatedPassword(invocation.command, length, password);
+}
+
+int readPassword(QString& password)
+{
+    if (!Terminal::readSecret(QStringLiteral("Password: "), password) || password.isEmpty()) {
+        printError(QStringLiteral("No password was given."));
+        return UsageError;
+    }
+    return Done;
+}
+
+// Argument checks that need no vault, so that a wrong call asks for nothing.
+int checkEntryOptions(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    if (wantsGenerated(parser) && parser.isSet(QStringLiteral("password-stdin")))
+        return usageError(QStringLiteral("--generate and --password-stdin exclude each other."),
+                          &invocation.command);
+    // optionNames() holds only what was given, and asks no option that the command lacks.
+    const QStringList given = parser.optionNames();
+    if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned")))
+        return usageError(QStringLiteral("--pinned and --unpinned exclude each other."), &invocation.command);
+    const QString title = invocation.command.name == QLatin1String("add") ? invocation.arguments.at(0)
+                          : parser.isSet(QStringLiteral("title")) ? parser.value(QStringLiteral("title"))
+                                                                  : QStringLiteral("unchanged");
+    if (title.trimmed().isEmpty())
+        return usageError(QStringLiteral("The title must not be blank."), &invocation.command);
+    return Done;
+}
+
+// ---- the commands ----
+
+int runList(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    const QJsonArray& entries = session.entries();
+    const QList<qsizetype> order = listOrder(entries);
+    if (invocation.parser.isSet(QStringLiteral("json"))) {
+        QJsonArray rows;
+        for (const qsizetype index : order) {
+            const Entry entry = Entry::fromJson(entries.at(index).toObject());
+            rows.append(QJsonObject{{Entry::idKey(), entry.id},
+                                    {Entry::titleKey(), entry.title},
+                                    {Entry::userKey(), entry.user},
+                                    {Entry::pinnedKey(), entry.pinned}});
+        }
+        printJson(QJsonDocument(rows));
+        return Done;
+    }
+    // One write for the whole list. The CBOR view shares the store's data and
+    // reads values without wrapping each in a JSON value, as the window's
+    // list does; the values read the same.
+    const QCborArray view = QCborArray::fromJsonArray(entries);
+    QString text;
+    text.reserve(entries.size() * 40);
+    for (const qsizetype index : order) {
+        const QCborMap entry = view.at(index).toMap();
+        text += oneLine(entry.value(Entry::titleKey()).toString());
+        text += QLatin1Char('\t');
+        text += oneLine(entry.value(Entry::userKey()).toString());
+        text += QLatin1Char('\n');
+    }
+    printData(text.toUtf8());
+    return Done;
+}
+
+int runShow(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+        return status;
+    Entry entry = session.entry(id);
+    const SecretGuard wipePassword(entry.password);
+    const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
+
+    if (invocation.parser.isSet(QStringLiteral("json"))) {
+        QJsonObject shown = entry.toJson();
+        if (!withPassword)
+            shown.remove(Entry::passwordKey());
+        printJson(QJsonDocument(shown));
+        return Done;
+    }
+    QString text;
+    const SecretGuard wipeText(text);
+    text += QStringLiteral("Title: ") + oneLine(entry.title) + QLatin1Char('\n');
+    text += QStringLiteral("User: ") + oneLine(entry.user) + QLatin1Char('\n');
+    if (withPassword) {
+        QString password = oneLine(entry.password);
+        text += QStringLiteral("Password: ") + password + QLatin1Char('\n');
+        wipeSecret(password);
+    }
+    text += QStringLiteral("URL: ") + oneLine(entry.url) + QLatin1Char('\n');
+    text += QStringLiteral("Pinned: ") + (entry.pinned ? QStringLiteral("yes") : QStringLiteral("no")) +
+            QLatin1Char('\n');
+    text += QStringLiteral("ID: ") + oneLine(id) + QLatin1Char('\n');
+    // Notes keep their line breaks; each line is made safe on its own.
+    const QStringList noteLines = entry.notes.split(QLatin1Char('\n'));
+    QStringList shown;
+    for (const QString& line : noteLines)
+        shown.append(oneLine(line));
+    text += QStringLiteral("Notes: ") + shown.join(QStringLiteral("\n       ")) + QLatin1Char('\n');
+    QByteArray bytes = text.toUtf8();
+    printData(bytes);
+    wipeSecret(bytes);
+    return Done;
+}
+
+int runAdd(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    if (const int status = checkEntryOptions(invocation))
+        return status;
+    Entry fields;
+    const SecretGuard wipePassword(fields.password);
+    fields.title = invocation.arguments.at(0);
+    fields.user = parser.value(QStringLiteral("user"));
+    fields.url = parser.value(QStringLiteral("url"));
+    fields.notes = parser.value(QStringLiteral("notes"));
+    fields.pinned = parser.isSet(QStringLiteral("pinned"));
+    if (wantsGenerated(parser)) {
+        if (const int status = generatedPassword(invocation, fields.password))
+            return status;
+    }
+
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openOrCreate(session))
+        return status;
+    if (fields.password.isEmpty()) {
+        if (const int status = readPassword(fields.password))
+            return status;
+    }
+    const QString id = session.add(fields);
+    const int status = saveAndUpload(session);
+    if (status == Done || status == NotUploaded)
+        printLine(id);
+    return status;
+}
+
+int runEdit(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    if (const int status = checkEntryOptions(invocation))
+        return status;
+    QString generated;
+    const SecretGuard wipeGenerated(generated);
+    if (wantsGenerated(parser)) {
+        if (const int status = generatedPassword(invocation, generated))
+            return status;
+    }
+
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+        return status;
+
+    // Fields not given keep their values, and so do members the program
+    // does not know.
+    Entry fields = session.entry(id);
+    const SecretGuard wipePassword(fields.password);
+    const auto given = [&parser](const char* option, QString& field) {
+        const QString name = QLatin1String(option);
+        if (parser.isSet(name))
+            field = parser.value(name);
+    };
+    given("title", fields.title);
+    given("user", fields.user);
+    given("url", fields.url);
+    given("notes", fields.notes);
+    if (parser.isSet(QStringLiteral("pinned")))
+        fields.pinned = true;
+    else if (parser.isSet(QStringLiteral("unpinned")))
+        fields.pinned = false;
+    if (!generated.isEmpty()) {
+        fields.password = generated;
+    } else if (parser.isSet(QStringLiteral("password-stdin"))) {
+        if (const int status = readPassword(fields.password))
+            return status;
+    }
+
+    // As in the window: an edited entry is stored as a new one, with a new ID
+    // at the end of the store.
+    session.remove(id);
+    const QString newId = session.add(fields);
+    const int status = saveAndUpload(session);
+    if (status == Done || status == NotUploaded)
+        printLine(newId);
+    return status;
+}
+
+int runRemove(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+        return status;
+    session.remove(id);
+    return saveAndUpload(session);
+}
+
+int runGenerate(const Invocation& invocation)
+{
+    const int length = invocation.arguments.isEmpty()
+                           ? VaultSession::defaultPasswordLength(&invocation.settings)
+                           : lengthArgument(invocation.arguments.at(0));
+    QString password;
+    const SecretGuard wipePassword(password);
+    if (const int status = generatedPassword(invocation.command, length, password))
+        return status;
+    QByteArray line = (password + QLatin1Char('\n')).toUtf8();
+    printData(line);
+    wipeSecret(line);
+    return Done;
+}
+
+int runDuplicates(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    const QVector<DuplicatePair> pairs = session.duplicates();
+    if (invocation.parser.isSet(QStringLiteral("json"))) {
+        QJsonArray rows;
+        for (const DuplicatePair& pair : pairs)
+            rows.append(QJsonArray{
+                QJsonObject{{Entry::titleKey(), pair.firstTitle}, {Entry::idKey(), pair.firstId}},
+                QJsonObject{{Entry::titleKey(), pair.secondTitle}, {Entry::idKey(), pair.secondId}}});
+        printJson(QJsonDocument(rows));
+    } else {
+        for (const DuplicatePair& pair : pairs)
+            printLine(oneLine(pair.firstTitle) + QLatin1Char('\t') + oneLine(pair.secondTitle));
+    }
+    printMessage(pairs.isEmpty() ? QStringLiteral("No duplicates found.")
+                                 : QStringLiteral("Same passwords reused %1 times").arg(pairs.size()));
+    return Done;
+}
+
+int runExport(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    const QString path = invocation.arguments.at(0);
+    const Outcome exported = session.exportFile(path);
+    if (!exported) {
+        printError(QStringLiteral("%1 could not be written: %2").arg(path, exported.message));
+        return NotWritten;
+    }
+    printMessage(QStringLiteral("All entries are exported as plain text to %1.").arg(path));
+    return Done;
+}
+
+int runImport(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openOrCreate(session))
+        return status;
+    const Outcome imported = session.importFile(invocation.arguments.at(0));
+    if (!imported) {
+        printError(imported.message);
+        return UsageError;
+    }
+    const int status = saveAndUpload(session);
+    if (status == Done || status == NotUploaded) {
+        const qsizetype count = session.entries().size();
+        printMessage(count == 1 ? QStringLiteral("Imported 1 entry")
+                                : QStringLiteral("Imported %1 entries").arg(count));
+    }
+    return status;
+}
+
+int runPasswd(const Invocation& invocation)
+{
+    VaultSession session(invocation.dataLocation, &invocation.settings);
+    if (const int status = openExisting(session))
+        return status;
+    if (const int status = readNewPassphrase(session, QStringLiteral("New master passphrase: ")))
+        return status;
+    return saveAndUpload(session);
+}
+
+} // namespace
+
+const QList<Command>& commands()
+{
+    using namespace Options;
+    const QList<QCommandLineOption> entryOptions{user(),   url(),      notes(),
+                                                 pinned(), generate(), passwordStdin()};
+    static const QList<Command> all{
+        {QStringLiteral("ls"),
+         QString(),
+         QStringLiteral("List the titles and user names, pinned entries first."),
+         {json()},
+         0,
+         0,
+         runList},
+        {QStringLiteral("show"),
+         QStringLiteral("TITLE|ID"),
+         QStringLiteral("Show an entry; the password only with --password."),
+         {password(), json()},
+         1,
+         1,
+         runShow},
+        {QStringLiteral("add"), QStringLiteral("TITLE"),
+         QStringLiteral("Add an entry; prints its ID. The password is read unless --generate is given."),
+         entryOptions, 1, 1, runAdd},
+        {QStringLiteral("edit"), QStringLiteral("TITLE|ID"),
+         QStringLiteral("Change an entry; it gets a new ID (printed) and moves to the end. Fields not given "
+                        "keep their values."),
+         QList<QCommandLineOption>{title()} + entryOptions + QList<QCommandLineOption>{unpinned()}, 1, 1,
+         runEdit},
+        {QStringLiteral("rm"),
+         QStringLiteral("TITLE|ID"),
+         QStringLiteral("Remove an entry."),
+         {},
+         1,
+         1,
+         runRemove},
+        {QStringLiteral("generate"),
+         QStringLiteral("[LENGTH]"),
+         QStringLiteral("Print a random password (default length: the PasswordLength setting, else 26)."),
+         {},
+         0,
+         1,
+         runGenerate},
+        {QStringLiteral("dups"),
+         QString(),
+         QStringLiteral("List the pairs of entries that share a password under different titles."),
+         {json()},
+         0,
+         0,
+         runDuplicates},
+        {QStringLiteral("export"),
+         QStringLiteral("FILE"),
+         QStringLiteral("Write all entries, passwords in the clear, to an owner-only JSON file."),
+         {},
+         1,
+         1,
+         runExport},
+        {QStringLiteral("import"),
+         QStringLiteral("FILE"),
+         QStringLiteral("Replace all entries by those of a JSON file."),
+         {},
+         1,
+         1,
+         runImport},
+        {QStringLiteral("passwd"),
+         QString(),
+         QStringLiteral("Change the master passphrase and rewrite the vault."),
+         {},
+         0,
+         0,
+         runPasswd},
+    };
+    return all;
+}
+
+QString usageLine(const Command* command)
+{
+    if (!command)
+        return QStringLiteral("Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the "
+                              "commands)")
+            .arg(programName);
+    QString line = QStringLiteral("Usage: %1 [--folder DIR] %2").arg(programName, command->name);
+    if (!command->options.isEmpty())
+        line += QStringLiteral(" [OPTIONS]");
+    if (!command->argumentSyntax.isEmpty())
+        line += QLatin1Char(' ') + command->argumentSyntax;
+    return line;
+}
+
+int usageError(const QString& reason, const Command* command)
+{
+    printError(reason);
+    printMessage(usageLine(command));
+    return UsageError;
+}
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& command : commands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace cli

@@ -1,0 +1,142 @@
+// quillmarte-cli: the vaults of Quillmarte from scripts and terminals.
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/vaultsession.h"
+#include "platform/processhardening.h"
+#include "vault/appidentity.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace {
+
+QCommandLineOption folderOption()
+{
+    return {QStringLiteral("folder"), QStringLiteral("The vault folder (default: the one Quillmarte uses)."),
+            QStringLiteral("DIR")};
+}
+
+QCommandLineOption helpOption()
+{
+    return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+}
+
+QCommandLineOption versionOption()
+{
+    return {QStringLiteral("version"), QStringLiteral("Show the version.")};
+}
+
+// QCommandLineParser has no option with an optional value; "--generate=N"
+// becomes the hidden "--generate-length=N", plain "--generate" stays.
+QCommandLineOption generateLengthOption()
+{
+    QCommandLineOption option(QStringLiteral("generate-length"), QString(), QStringLiteral("LENGTH"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+QStringList withGenerateLength(QStringList arguments)
+{
+    const QString withValue = QStringLiteral("--generate=");
+    for (QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument.startsWith(withValue))
+            argument = QStringLiteral("--generate-length=") + argument.mid(withValue.size());
+    }
+    return arguments;
+}
+
+QString programHelp(const QCommandLineParser& parser)
+{
+    QString text = cli::usageLine(nullptr) + QStringLiteral("\n\n");
+    text +=
+        QStringLiteral("Reads and changes Quillmarte vaults. The master passphrase is read from the terminal "
+                       "without echo, or as the first line of standard input.\n\n");
+    QString options = parser.helpText();
+    options = options.mid(options.indexOf(QStringLiteral("Options:")));
+    options = options.left(options.indexOf(QStringLiteral("Arguments:"))).trimmed();
+    text += options + QStringLiteral("\n\nCommands:\n");
+    for (const cli::Command& command : cli::commands())
+        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.summary);
+    text += QStringLiteral("\n%1 COMMAND --help shows a command's options.\n").arg(cli::programName);
+    return text;
+}
+
+QString commandHelp(const cli::Command& command, const QCommandLineParser& parser)
+{
+    QString text =
+        cli::usageLine(&command) + QStringLiteral("\n\n") + command.summary + QStringLiteral("\n\n");
+    QString options = parser.helpText();
+    options = options.mid(options.indexOf(QStringLiteral("Options:")));
+    const qsizetype arguments = options.indexOf(QStringLiteral("Arguments:"));
+    if (arguments >= 0)
+        options = options.left(arguments);
+    return text + options.trimmed() + QLatin1Char('\n');
+}
+
+int run(const QStringList& arguments)
+{
+    QCommandLineParser global;
+    global.addOptions({folderOption(), helpOption(), versionOption()});
+    global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!global.parse(arguments))
+        return cli::usageError(global.errorText(), nullptr);
+    if (global.isSet(QStringLiteral("version"))) {
+        cli::printLine(cli::programName + QLatin1Char(' ') + AppIdentity::applicationVersion);
+        return cli::Done;
+    }
+    const QStringList positional = global.positionalArguments();
+    if (positional.isEmpty()) {
+        if (global.isSet(QStringLiteral("help"))) {
+            cli::printData(programHelp(global).toUtf8());
+            return cli::Done;
+        }
+        return cli::usageError(QStringLiteral("No command was given."), nullptr);
+    }
+    const cli::Command* command = cli::findCommand(positional.first());
+    if (!command)
+        return cli::usageError(
+            QStringLiteral("Unknown command \"%1\".").arg(cli::oneLine(positional.first())), nullptr);
+
+    QCommandLineParser parser;
+    parser.addOptions({folderOption(), helpOption()});
+    parser.addOptions(command->options);
+    for (const QCommandLineOption& option : command->options) {
+        if (option.names().contains(QStringLiteral("generate")))
+            parser.addOption(generateLengthOption());
+    }
+    if (!parser.parse(QStringList{arguments.first()} + withGenerateLength(positional.mid(1))))
+        return cli::usageError(parser.errorText(), command);
+    if (global.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help"))) {
+        cli::printData(commandHelp(*command, parser).toUtf8());
+        return cli::Done;
+    }
+    const QStringList commandArguments = parser.positionalArguments();
+    if (commandArguments.size() < command->minimumArguments)
+        return cli::usageError(QStringLiteral("%1 needs %2.").arg(command->name, command->argumentSyntax),
+                               command);
+    if (commandArguments.size() > command->maximumArguments)
+        return cli::usageError(QStringLiteral("Too many arguments for %1.").arg(command->name), command);
+
+    QSettings settings;
+    const QString folder = parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder"))
+                           : global.isSet(QStringLiteral("folder"))
+                               ? global.value(QStringLiteral("folder"))
+                               : cli::VaultSession::defaultDataLocation(&settings);
+    if (folder.isEmpty())
+        return cli::usageError(QStringLiteral("The folder must not be empty."), command);
+    return command->run({*command, parser, commandArguments, settings, folder});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    AppIdentity::apply();
+    platform::hardenProcess();
+    return run(application.arguments());
+}

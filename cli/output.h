@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace cli {
+
+inline const QString programName = QStringLiteral("quillmarte-cli");
+
+// Exit statuses of the program; the man page lists them.
+enum ExitStatus {
+    Done = 0,
+    UsageError = 1,
+    CannotOpen = 2,  // wrong passphrase, damaged vault, no vault
+    NoSuchEntry = 3, // also a title that several entries share
+    NotWritten = 4,  // the vault (or an export file) was not written; nothing changed
+    NotUploaded = 5, // written locally, but the upload to the server failed
+};
+
+// Messages go to standard error, prefixed with the program's name.
+void printMessage(const QString& text, bool newline = true);
+void printError(const QString& text);
+
+// Data goes to standard output.
+void printData(const QByteArray& bytes);
+void printLine(const QString& text);
+
+// A text of the vault as one line of a terminal: control characters (line
+// breaks, tabs, escape sequences) become "?", so a title cannot forge lines or
+// columns or drive the terminal.
+QString oneLine(const QString& text);
+
+} // namespace cli

@@ -1,0 +1,782 @@
+// The command-line program, run as a child process with the passphrase on
+// standard input. Vaults are made and read back with the vault code, so each
+// test also checks that both sides read and write the same files.
+
+#include "support/sshdfixture.h"
+#include "support/tempvaultfolder.h"
+#include "sync/sshsync.h"
+#include "vault/database.h"
+#include "vault/duplicates.h"
+#include "vault/passwordgenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString passphrase = QStringLiteral("correct horse");
+const QString otherPassphrase = QStringLiteral("wrong horse");
+
+struct Outcome
+{
+    bool exited = false;
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+QString describe(const Outcome& outcome)
+{
+    return QStringLiteral("exited=%1 code=%2 stdout=%3 stderr=%4")
+        .arg(outcome.exited)
+        .arg(outcome.exitCode)
+        .arg(QString::fromUtf8(outcome.output), QString::fromUtf8(outcome.errors));
+}
+
+QByteArray lines(const QStringList& texts)
+{
+    QByteArray bytes;
+    for (const QString& text : texts)
+        bytes += text.toUtf8() + '\n';
+    return bytes;
+}
+
+const char16_t* clear(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+// Entries of the seed vault, in store order. Two share a password under
+// different titles, two share a title; Bank and Club are pinned.
+struct SeedEntry
+{
+    const char* title;
+    const char* user;
+    const char* password;
+    bool pinned;
+    const char* id;
+};
+
+const SeedEntry seed[] = {
+    {"Mail", "me", "pw-mail", false, "{00000000-0000-4000-8000-000000000001}"},
+    {"Bank", "b", "shared", true, "{00000000-0000-4000-8000-000000000002}"},
+    {"Shop", "s", "shared", false, "{00000000-0000-4000-8000-000000000003}"},
+    {"Twin", "t1", "x1", false, "{00000000-0000-4000-8000-000000000004}"},
+    {"Twin", "t2", "x2", false, "{00000000-0000-4000-8000-000000000005}"},
+    {"Club", "c", "pw-club", true, "{00000000-0000-4000-8000-000000000006}"},
+};
+constexpr int seedSize = int(std::size(seed));
+
+QString seedId(int index)
+{
+    return QString::fromLatin1(seed[index].id);
+}
+
+// Written as the window writes it.
+bool writeSeedVault(const QString& location)
+{
+    Database database;
+    for (const SeedEntry& entry : seed)
+        database.addEntry(QString::fromUtf8(entry.title), QString::fromUtf8(entry.user),
+                          QString::fromUtf8(entry.password), QStringLiteral("https://example.org"),
+                          QStringLiteral("first line\nsecond line"), entry.pinned,
+                          QString::fromLatin1(entry.id));
+    return static_cast<bool>(database.save(clear(passphrase), location, false));
+}
+
+QJsonArray readVault(const QString& location, const QString& key = passphrase)
+{
+    Database database;
+    if (!database.load(clear(key), location))
+        return {};
+    return database.entries();
+}
+
+QStringList titlesOf(const QJsonArray& entries)
+{
+    QStringList titles;
+    for (const QJsonValue& value : entries)
+        titles << value.toObject().value(QLatin1String("title")).toString();
+    return titles;
+}
+
+// The seed's titles, without the one at `index` (-1: all of them).
+QStringList seedTitlesWithout(int index)
+{
+    QStringList titles;
+    for (int i = 0; i < seedSize; ++i)
+        if (i != index)
+            titles << QString::fromUtf8(seed[i].title);
+    return titles;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}
+
+bool isBracedUuid(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commands_data();
+    void commands();
+    void editKeepsUnsetFieldsAndMovesToEnd();
+    void addMakesVaultInFolderWithoutOne_data();
+    void addMakesVaultInFolderWithoutOne();
+    void vaultMissing();
+    void exportImportRoundTrip();
+    void importRefusals_data();
+    void importRefusals();
+    void duplicatesMatchReport();
+    void passwdRewritesUnderNewPassphrase();
+    void generate_data();
+    void generate();
+    void folderFromSettings_data();
+    void folderFromSettings();
+    void wrongPassphraseChangesNothing_data();
+    void wrongPassphraseChangesNothing();
+    void badArguments_data();
+    void badArguments();
+    void unwritableFolderExits4_data();
+    void unwritableFolderExits4();
+    void unknownHostKeyRefusedWithoutTerminal();
+    void uploadsAfterWriteDownloadsBeforeRead();
+
+private:
+    Outcome run(const QStringList& arguments, const QByteArray& input,
+                const std::function<void()>& inChild = {}) const;
+    QString settingsPath() const { return m_config->filePath(QStringLiteral("Orvendahl/Quillmarte.conf")); }
+    bool enableSync(const SshdFixture& server);
+
+    std::unique_ptr<QTemporaryDir> m_config; // the child's XDG_CONFIG_HOME, where its settings are
+    QProcessEnvironment m_environment;
+};
+
+void tst_Cli::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(QUILLMARTE_CLI)).isExecutable(), QUILLMARTE_CLI);
+}
+
+void tst_Cli::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
+    m_environment.remove(QStringLiteral("QUILLMARTE_SSH_DIR"));
+}
+
+void tst_Cli::cleanup()
+{
+    m_config.reset();
+}
+
+Outcome tst_Cli::run(const QStringList& arguments, const QByteArray& input,
+                     const std::function<void()>& inChild) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setProgram(QStringLiteral(QUILLMARTE_CLI));
+    process.setArguments(arguments);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start();
+    Outcome outcome;
+    if (!process.waitForStarted(10000))
+        return outcome;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        outcome.exited = process.exitStatus() == QProcess::NormalExit;
+        outcome.exitCode = process.exitCode();
+    }
+    outcome.output = process.readAllStandardOutput();
+    outcome.errors = process.readAllStandardError();
+    return outcome;
+}
+
+bool tst_Cli::enableSync(const SshdFixture& server)
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("SSHenabled"), true);
+    server.configure(&settings);
+    settings.sync();
+    m_environment.insert(QStringLiteral("QUILLMARTE_SSH_DIR"), server.sshDirectory());
+    return settings.status() == QSettings::NoError;
+}
+
+void tst_Cli::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder
+    QTest::addColumn<QStringList>("input");     // lines of standard input
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");          // regular expression for the whole of standard output
+    QTest::addColumn<QString>("errors");          // regular expression found in standard error
+    QTest::addColumn<QStringList>("titlesAfter"); // the vault read back, in store order
+
+    const QStringList all = seedTitlesWithout(-1);
+    const QStringList unlock{passphrase};
+    const QString newId = QStringLiteral("\\{[-0-9a-f]{36}\\}\n");
+
+    QTest::newRow("ls: list order, pinned first, newest pin on top")
+        << QStringList{"ls"} << unlock << 0 << "Club\tc\nBank\tb\nMail\tme\nShop\ts\nTwin\tt1\nTwin\tt2\n"
+        << "" << all;
+    QTest::newRow("show by title: every field but the password")
+        << QStringList{"show", "Mail"} << unlock << 0
+        << "Title: Mail\nUser: me\nURL: https://example.org\nPinned: no\n"
+           "ID: \\{00000000-0000-4000-8000-000000000001\\}\nNotes: first line\n       second line\n"
+        << "" << all;
+    QTest::newRow("show by ID with --password") << QStringList{"show", "--password", seedId(4)} << unlock << 0
+                                                << "Title: Twin\nUser: t2\nPassword: x2\n[\\s\\S]*"
+                                                << "" << all;
+    QTest::newRow("show: shared title refused, IDs listed")
+        << QStringList{"show", "Twin"} << unlock << 3 << ""
+        << "000000000004\\}\n.*000000000005\\}" << all;
+    QTest::newRow("show: title match is case-sensitive") << QStringList{"show", "mail"} << unlock << 3 << ""
+                                                         << "No entry" << all;
+    QTest::newRow("rm by title") << QStringList{"rm", "Mail"} << unlock << 0 << ""
+                                 << "" << seedTitlesWithout(0);
+    QTest::newRow("rm by ID of one of two with a title") << QStringList{"rm", seedId(4)} << unlock << 0 << ""
+                                                         << "" << seedTitlesWithout(4);
+    QTest::newRow("rm: shared title refused") << QStringList{"rm", "Twin"} << unlock << 3 << ""
+                                              << "Twin" << all;
+    QTest::newRow("rm: no such entry") << QStringList{"rm", "Nothing"} << unlock << 3 << ""
+                                       << "No entry" << all;
+    QTest::newRow("add: password from the next line")
+        << QStringList{"add", "New", "--user", "n", "--password-stdin"} << QStringList{passphrase, "new-pw"}
+        << 0 << newId << "" << all + QStringList{"New"};
+    QTest::newRow("add: no password line") << QStringList{"add", "New", "--user", "n"} << unlock << 1 << ""
+                                           << "No password" << all;
+    QTest::newRow("edit: entry goes to the end")
+        << QStringList{"edit", "Bank", "--user", "b2"} << unlock << 0 << newId << ""
+        << QStringList{"Mail", "Shop", "Twin", "Twin", "Club", "Bank"};
+    QTest::newRow("edit: rename by ID")
+        << QStringList{"edit", seedId(3), "--title", "Twin A"} << unlock << 0 << newId << ""
+        << QStringList{"Mail", "Bank", "Shop", "Twin", "Club", "Twin A"};
+    QTest::newRow("dups: pairs of the report") << QStringList{"dups"} << unlock << 0 << "Bank\tShop\n"
+                                               << "Same passwords reused 1 times" << all;
+}
+
+void tst_Cli::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    QFETCH(QStringList, titlesAfter);
+
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines(input));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    const QRegularExpression outputPattern(QRegularExpression::anchoredPattern(output));
+    QVERIFY2(outputPattern.match(QString::fromUtf8(outcome.output)).hasMatch(),
+             qPrintable(describe(outcome)));
+    QVERIFY2(QRegularExpression(errors).match(QString::fromUtf8(outcome.errors)).hasMatch(),
+             qPrintable(describe(outcome)));
+
+    QCOMPARE(titlesOf(readVault(folder.location())), titlesAfter);
+    const bool writes = QStringList{"add", "edit", "rm"}.contains(arguments.first());
+    if (exitCode != 0 || !writes)
+        QVERIFY2(folder.vaultBytes() == before, "a command that changes nothing rewrote the vault");
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    QCOMPARE(modeOf(folder.vaultPath()), 0600);
+}
+
+// As in the window: fields not given keep their values, the entry gets a new
+// ID and moves to the end of the store.
+void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    // A member a later version may add travels with the edited entry.
+    {
+        QJsonArray entries = readVault(folder.location());
+        for (QJsonValueRef value : entries) {
+            QJsonObject entry = value.toObject();
+            if (entry.value("title").toString() == QLatin1String("Mail")) {
+                entry.insert("later", "kept");
+                value = entry;
+            }
+        }
+        Database database;
+        database.replaceFromDocument(QJsonDocument(entries));
+        QVERIFY(database.save(clear(passphrase), folder.location(), false));
+    }
+
+    const Outcome edited = run({"--folder", folder.location(), "edit", "Mail", "--user", "me2", "--pinned"},
+                               lines({passphrase}));
+    QVERIFY2(edited.exited && edited.exitCode == 0, qPrintable(describe(edited)));
+    const QString newId = QString::fromUtf8(edited.output.trimmed());
+    QVERIFY(isBracedUuid(newId));
+    QVERIFY(newId != seedId(0));
+
+    const QJsonArray after = readVault(folder.location());
+    QCOMPARE(after.size(), seedSize);
+    const QJsonObject last = after.last().toObject();
+    QCOMPARE(last.value("ID").toString(), newId);
+    QCOMPARE(last.value("title").toString(), QStringLiteral("Mail"));
+    QCOMPARE(last.value("user").toString(), QStringLiteral("me2"));
+    QCOMPARE(last.value("password").toString(), QStringLiteral("pw-mail"));
+    QCOMPARE(last.value("url").toString(), QStringLiteral("https://example.org"));
+    QCOMPARE(last.value("notes").toString(), QStringLiteral("first line\nsecond line"));
+    QCOMPARE(last.value("pinned").toBool(), true);
+    QCOMPARE(last.value("later").toString(), QStringLiteral("kept"));
+
+    // A new password, generated at the length asked for.
+    const Outcome generated = run(
+        {"--folder", folder.location(), "edit", newId, "--generate=40", "--unpinned"}, lines({passphrase}));
+    QVERIFY2(generated.exited && generated.exitCode == 0, qPrintable(describe(generated)));
+    const QJsonObject regenerated = readVault(folder.location()).last().toObject();
+    QCOMPARE(regenerated.value("password").toString().size(), 40);
+    QCOMPARE(regenerated.value("user").toString(), QStringLiteral("me2"));
+    QCOMPARE(regenerated.value("pinned").toBool(), false);
+}
+
+void tst_Cli::addMakesVaultInFolderWithoutOne_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("empty folder") << true;
+    QTest::newRow("missing folder, named without a trailing slash") << false;
+}
+
+// The new passphrase is one line of standard input (twice only on a terminal).
+void tst_Cli::addMakesVaultInFolderWithoutOne()
+{
+    QFETCH(bool, folderExists);
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString folder = parent.filePath(QStringLiteral("vault"));
+    if (folderExists)
+        QVERIFY(QDir().mkdir(folder));
+
+    const Outcome added =
+        run({"--folder", folder, "add", "First", "--user", "u", "--password-stdin", "--url", "first.example"},
+            lines({passphrase, "first-pw"}));
+    QVERIFY2(added.exited && added.exitCode == 0, qPrintable(describe(added)));
+
+    const QJsonArray entries = readVault(folder + QLatin1Char('/'));
+    QCOMPARE(entries.size(), 1);
+    const QJsonObject entry = entries.first().toObject();
+    QCOMPARE(entry.value("ID").toString(), QString::fromUtf8(added.output.trimmed()));
+    QCOMPARE(entry.value("title").toString(), QStringLiteral("First"));
+    QCOMPARE(entry.value("user").toString(), QStringLiteral("u"));
+    QCOMPARE(entry.value("password").toString(), QStringLiteral("first-pw"));
+    QCOMPARE(entry.value("url").toString(), QStringLiteral("first.example"));
+    QCOMPARE(entry.value("notes").toString(), QString());
+    QCOMPARE(entry.value("pinned").toBool(true), false);
+    QCOMPARE(modeOf(folder + QStringLiteral("/entries.qmt")), 0600);
+    if (!folderExists)
+        QCOMPARE(modeOf(folder), 0700);
+}
+
+void tst_Cli::vaultMissing()
+{
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString missing = parent.filePath(QStringLiteral("nothing-here"));
+    for (const QStringList& command :
+         {QStringList{"ls"}, QStringList{"show", "Mail"}, QStringList{"passwd"}}) {
+        const Outcome outcome =
+            run(QStringList{"--folder", missing} + command, lines({passphrase, passphrase}));
+        QVERIFY2(outcome.exited && outcome.exitCode == 2, qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains("There is no vault"), qPrintable(describe(outcome)));
+        QVERIFY(outcome.output.isEmpty());
+    }
+    QVERIFY2(!QFileInfo::exists(missing), "a command that only reads made the folder");
+}
+
+// The exchange file holds the store's array unchanged: importing it into
+// another folder gives the same entries with the same IDs, in the same order.
+void tst_Cli::exportImportRoundTrip()
+{
+    TempVaultFolder source;
+    TempVaultFolder target;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(source.location()) && files.isValid());
+    const QString exchange = files.filePath(QStringLiteral("entries.json"));
+    {
+        QFile previous(exchange); // a longer, world-readable previous file leaves nothing behind
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write(QByteArray(100000, 'x'));
+        previous.setPermissions(previous.permissions() | QFileDevice::ReadOther);
+    }
+
+    const Outcome exported = run({"--folder", source.location(), "export", exchange}, lines({passphrase}));
+    QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
+    QCOMPARE(modeOf(exchange), 0600);
+    QFile file(exchange);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray sourceEntries = readVault(source.location());
+    QCOMPARE(file.readAll(), QJsonDocument(sourceEntries).toJson(QJsonDocument::Indented));
+
+    const Outcome imported =
+        run({"--folder", target.location(), "import", exchange}, lines({otherPassphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
+    QCOMPARE(readVault(target.location(), otherPassphrase), sourceEntries);
+
+    // Replaced, not merged; an entry without an ID gets one.
+    QFile partial(files.filePath(QStringLiteral("partial.json")));
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    partial.write(R"([{"title": "Kept", "ID": "{keep}"}, {"title": "Fresh"}])");
+    partial.close();
+    const Outcome replaced =
+        run({"--folder", target.location(), "import", partial.fileName()}, lines({otherPassphrase}));
+    QVERIFY2(replaced.exited && replaced.exitCode == 0, qPrintable(describe(replaced)));
+    const QJsonArray after = readVault(target.location(), otherPassphrase);
+    QCOMPARE(titlesOf(after), (QStringList{"Kept", "Fresh"}));
+    QCOMPARE(after.at(0).toObject().value("ID").toString(), QStringLiteral("{keep}"));
+    QVERIFY(isBracedUuid(after.at(1).toObject().value("ID").toString()));
+}
+
+void tst_Cli::importRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: the path is a folder
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("object") << QByteArray(R"({"title": "x"})") << "holds no entries";
+    QTest::newRow("not JSON") << QByteArray("title,user\nx,y\n") << "holds no entries";
+    QTest::newRow("a folder") << QByteArray() << "not a regular file";
+}
+
+// As in the window: a file that holds no JSON array replaces nothing.
+void tst_Cli::importRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray before = folder.vaultBytes();
+    QString path = files.path();
+    if (!content.isEmpty()) {
+        path = files.filePath(QStringLiteral("import.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    const Outcome outcome = run({"--folder", folder.location(), "import", path}, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+    QVERIFY2(QString::fromUtf8(outcome.errors).contains(message), qPrintable(describe(outcome)));
+    QVERIFY(folder.vaultBytes() == before);
+}
+
+// The pairs the window's report shows, in its order.
+void tst_Cli::duplicatesMatchReport()
+{
+    TempVaultFolder folder;
+    Database database;
+    const QStringList titles{"a", "b", "a", "c", "d", "b", "e"};
+    const QStringList passwords{"p", "p", "p", "q", "q", "", ""};
+    for (int i = 0; i < titles.size(); ++i)
+        database.addEntry(titles[i], "u", passwords[i], "", "", false, QStringLiteral("{id-%1}").arg(i));
+    QVERIFY(database.save(clear(passphrase), folder.location(), false));
+
+    const Outcome outcome = run({"--folder", folder.location(), "dups", "--json"}, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QJsonArray expected;
+    for (const DuplicatePair& pair : findDuplicatePairs(database.entries()))
+        expected.append(QJsonArray{QJsonObject{{"title", pair.firstTitle}, {"ID", pair.firstId}},
+                                   QJsonObject{{"title", pair.secondTitle}, {"ID", pair.secondId}}});
+    QCOMPARE(expected.size(), 4);
+    QCOMPARE(QJsonDocument::fromJson(outcome.output).array(), expected);
+    QVERIFY2(outcome.errors.contains("Same passwords reused 4 times"), qPrintable(describe(outcome)));
+}
+
+void tst_Cli::passwdRewritesUnderNewPassphrase()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QJsonArray before = readVault(folder.location());
+
+    const Outcome outcome =
+        run({"--folder", folder.location(), "passwd"}, lines({passphrase, otherPassphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QVERIFY(readVault(folder.location(), passphrase).isEmpty());
+    QCOMPARE(readVault(folder.location(), otherPassphrase), before);
+
+    const QByteArray rewritten = folder.vaultBytes();
+    const Outcome empty = run({"--folder", folder.location(), "passwd"}, lines({otherPassphrase, ""}));
+    QVERIFY2(empty.exited && empty.exitCode == 1, qPrintable(describe(empty)));
+    QVERIFY(folder.vaultBytes() == rewritten);
+}
+
+void tst_Cli::generate_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QVariant>("lengthSetting"); // invalid: not set
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("default 26") << QStringList{"generate"} << QVariant() << 0 << 26;
+    QTest::newRow("length from the settings") << QStringList{"generate"} << QVariant(12) << 0 << 12;
+    QTest::newRow("length given") << QStringList{"generate", "1"} << QVariant(12) << 0 << 1;
+    QTest::newRow("longest") << QStringList{"generate", "32767"} << QVariant() << 0 << 32767;
+    QTest::newRow("too long") << QStringList{"generate", "32768"} << QVariant() << 1 << 0;
+    QTest::newRow("zero") << QStringList{"generate", "0"} << QVariant() << 1 << 0;
+    QTest::newRow("not a number") << QStringList{"generate", "ten"} << QVariant() << 1 << 0;
+}
+
+void tst_Cli::generate()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariant, lengthSetting);
+    QFETCH(int, exitCode);
+    QFETCH(int, length);
+    if (lengthSetting.isValid()) {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PasswordLength"), lengthSetting);
+    }
+
+    const Outcome outcome = run(arguments, {});
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        return;
+    }
+    QVERIFY(outcome.output.endsWith('\n'));
+    const QString password = QString::fromUtf8(outcome.output.chopped(1));
+    QCOMPARE(password.size(), length);
+    for (const QChar character : password)
+        QVERIFY(PasswordGenerator::alphabet().contains(character));
+}
+
+void tst_Cli::folderFromSettings_data()
+{
+    QTest::addColumn<bool>("fromSettings");
+    QTest::newRow("DatafileLocation") << true;
+    QTest::newRow("documents folder when unset") << false;
+}
+
+// Without --folder the vault is the one the window opens.
+void tst_Cli::folderFromSettings()
+{
+    QFETCH(bool, fromSettings);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    m_environment.insert(QStringLiteral("HOME"), home.path());
+    const QString location = fromSettings ? home.filePath(QStringLiteral("elsewhere/"))
+                                          : home.filePath(QStringLiteral("Documents/Quillmarte/"));
+    QVERIFY(QDir().mkpath(location));
+    QVERIFY(writeSeedVault(location));
+    if (fromSettings) {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("DatafileLocation"), location);
+    }
+
+    const Outcome outcome = run({"rm", "Mail"}, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QCOMPARE(titlesOf(readVault(location)), seedTitlesWithout(0));
+}
+
+void tst_Cli::wrongPassphraseChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @work@ stands for a scratch folder
+    QTest::newRow("ls") << QStringList{"ls"};
+    QTest::newRow("show") << QStringList{"show", "--password", "Mail"};
+    QTest::newRow("add") << QStringList{"add", "New", "--generate"};
+    QTest::newRow("edit") << QStringList{"edit", "Mail", "--user", "x"};
+    QTest::newRow("rm") << QStringList{"rm", "Mail"};
+    QTest::newRow("passwd") << QStringList{"passwd"};
+    QTest::newRow("import") << QStringList{"import", "@work@/import.json"};
+    QTest::newRow("export") << QStringList{"export", "@work@/exported.json"};
+}
+
+void tst_Cli::wrongPassphraseChangesNothing()
+{
+    QFETCH(QStringList, arguments);
+    TempVaultFolder folder;
+    QTemporaryDir work;
+    QVERIFY(writeSeedVault(folder.location()) && work.isValid());
+    const QByteArray before = folder.vaultBytes();
+    QFile importFile(work.filePath(QStringLiteral("import.json")));
+    QVERIFY(importFile.open(QIODevice::WriteOnly));
+    importFile.write("[]");
+    importFile.close();
+    arguments.replaceInStrings(QStringLiteral("@work@"), work.path());
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location()} + arguments, lines({otherPassphrase, "new one"}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 2, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains("Wrong passphrase"), qPrintable(describe(outcome)));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY(folder.vaultBytes() == before);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"import.json"});
+}
+
+void tst_Cli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"list"};
+    QTest::newRow("unknown option") << QStringList{"ls", "--long"};
+    QTest::newRow("option of another command") << QStringList{"add", "T", "--unpinned"};
+    QTest::newRow("missing argument") << QStringList{"show"};
+    QTest::newRow("too many arguments") << QStringList{"rm", "Mail", "Bank"};
+    QTest::newRow("option without its value") << QStringList{"add", "T", "--user"};
+    QTest::newRow("generate and password-stdin") << QStringList{"add", "T", "--generate", "--password-stdin"};
+    QTest::newRow("pinned and unpinned") << QStringList{"edit", "Mail", "--pinned", "--unpinned"};
+    QTest::newRow("blank title") << QStringList{"add", " ", "--generate"};
+    QTest::newRow("blank new title") << QStringList{"edit", "Mail", "--title", ""};
+    QTest::newRow("generated length out of range") << QStringList{"add", "T", "--generate=0"};
+}
+
+// A wrong call is refused before anything is read or written.
+void tst_Cli::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY2(outcome.errors.contains("\nUsage: quillmarte-cli [--folder DIR] "),
+             qPrintable(describe(outcome)));
+    QVERIFY(folder.vaultBytes() == before);
+}
+
+void tst_Cli::unwritableFolderExits4_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("add") << QStringList{"add", "New", "--generate"} << QStringList{passphrase};
+    QTest::newRow("rm") << QStringList{"rm", "Mail"} << QStringList{passphrase};
+    QTest::newRow("passwd") << QStringList{"passwd"} << QStringList{passphrase, otherPassphrase};
+}
+
+// The vault file stays writable for the user, only its folder is not: the
+// save must fail without touching the old vault.
+void tst_Cli::unwritableFolderExits4()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, input);
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray folderPath = QFile::encodeName(folder.location());
+    QVERIFY(::chmod(folderPath.constData(), 0755) == 0);
+
+    // root writes anywhere: as root the child runs as "nobody", which owns
+    // the vault but not the folder.
+    std::function<void()> inChild;
+    if (::geteuid() == 0) {
+        inChild = [] {
+            const gid_t nobodyGroup = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
+                ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(120);
+        };
+        const Outcome probe = run({"--version"}, {}, inChild);
+        if (!probe.exited || probe.exitCode != 0)
+            QSKIP("uid 65534 cannot run the program from this build folder");
+        QVERIFY(::chown(QFile::encodeName(folder.vaultPath()).constData(), 65534, 65534) == 0);
+    } else {
+        QVERIFY(::chmod(folderPath.constData(), 0555) == 0);
+    }
+    const auto restore = qScopeGuard([&] { ::chmod(folderPath.constData(), 0755); });
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location()} + arguments, lines(input), inChild);
+    QVERIFY2(outcome.exited && outcome.exitCode == 4, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains("could not be written"), qPrintable(describe(outcome)));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY2(folder.vaultBytes() == before, "the previous vault was changed");
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+}
+
+// Without a terminal an unknown host key is refused and not recorded; the
+// local vault is read all the same, as the window does after a failed download.
+void tst_Cli::unknownHostKeyRefusedWithoutTerminal()
+{
+    SshdFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(enableSync(server));
+    QFile::remove(server.knownHostsPath());
+
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QVERIFY2(listed.errors.contains(server.hostKeyFingerprint().toLatin1()), qPrintable(describe(listed)));
+    QVERIFY2(listed.errors.contains("refused"), qPrintable(describe(listed)));
+    QCOMPARE(listed.output.count('\n'), seedSize);
+    QVERIFY(!QFileInfo::exists(server.knownHostsPath()) || QFileInfo(server.knownHostsPath()).size() == 0);
+
+    // A write is saved, but its upload is refused the same way.
+    const Outcome removed = run({"--folder", folder.location(), "rm", "Mail"}, lines({passphrase}));
+    QVERIFY2(removed.exited && removed.exitCode == 5, qPrintable(describe(removed)));
+    QCOMPARE(titlesOf(readVault(folder.location())), seedTitlesWithout(0));
+    QVERIFY(!QFileInfo::exists(server.remotePath(SshSync::remoteFileName(folder.vaultPath()))));
+}
+
+// Every write is uploaded; the server's copy is what the next read downloads.
+void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
+{
+    SshdFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.trustHostKey());
+    QVERIFY(enableSync(server));
+
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QString remote = server.remotePath(SshSync::remoteFileName(folder.vaultPath()));
+
+    const Outcome removed = run({"--folder", folder.location(), "rm", "Mail"}, lines({passphrase}));
+    QVERIFY2(removed.exited && removed.exitCode == 0, qPrintable(describe(removed)));
+    QFile copy(remote);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), folder.vaultBytes());
+    copy.close();
+
+    // A local vault that lost the change gets the server's copy first.
+    QVERIFY(writeSeedVault(folder.location()));
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QVERIFY2(!listed.output.contains("Mail"), qPrintable(describe(listed)));
+    QCOMPARE(titlesOf(readVault(folder.location())), seedTitlesWithout(0));
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_cli.moc"
