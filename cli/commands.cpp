@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "cli/vaultsession.h"
+#include "sync/sshsync.h"
 #include "vault/secretwipe.h"
 
 #include <QCborArray>
@@ -79,8 +80,8 @@ bool askAboutHostKey(const QString& fingerprint)
                 .arg(fingerprint));
         return false;
     }
-    printMessage(QStringLiteral("The server is unknown. Do you trust the host key?"));
-    printMessage(QStringLiteral("Public key hash: ") + fingerprint);
+    printMessage(SshSync::unknownHostQuestion());
+    printMessage(SshSync::fingerprintLine(fingerprint));
     return Terminal::confirm(QStringLiteral("Trust it?"));
 }
 

@@ -9,8 +9,8 @@ SshSync::TrustHostKey hostKeyQuestion(QWidget* parent)
     return [parent = QPointer<QWidget>(parent)](const QString& fingerprint) {
         QMessageBox question(parent);
         question.setIcon(QMessageBox::Question);
-        question.setText(QStringLiteral("The server is unknown. Do you trust the host key?"));
-        question.setInformativeText(QStringLiteral("Public key hash: ") + fingerprint);
+        question.setText(SshSync::unknownHostQuestion());
+        question.setInformativeText(SshSync::fingerprintLine(fingerprint));
         question.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
         question.setDefaultButton(QMessageBox::Yes);
         return question.exec() == QMessageBox::Yes;

@@ -30,6 +30,16 @@ public:
 
     SshSync(QSettings* settings, TrustHostKey trustHostKey);
 
+    // The words of that question, for whoever asks it.
+    static QString unknownHostQuestion()
+    {
+        return QStringLiteral("The server is unknown. Do you trust the host key?");
+    }
+    static QString fingerprintLine(const QString& fingerprint)
+    {
+        return QStringLiteral("Public key hash: ") + fingerprint;
+    }
+
     // Whether the settings turn synchronisation on ("SSHenabled", absent: off).
     static bool enabledIn(const QSettings& settings);
 
