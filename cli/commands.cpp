@@ -526,8 +526,7 @@ int runDuplicates(const Invocation& invocation)
         for (const DuplicatePair& pair : pairs)
             printLine(oneLine(pair.firstTitle) + QLatin1Char('\t') + oneLine(pair.secondTitle));
     }
-    printMessage(pairs.isEmpty() ? QStringLiteral("No duplicates found.")
-                                 : QStringLiteral("Same passwords reused %1 times").arg(pairs.size()));
+    printMessage(duplicateSummary(pairs.size()));
     return Done;
 }
 

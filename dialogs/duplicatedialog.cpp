@@ -42,9 +42,7 @@ void DuplicateDialog::searchDuplicates()
     const int rows = static_cast<int>(pairs.size());
     ui->tableWidget->setColumnCount(2);
     ui->tableWidget->setRowCount(rows);
-    ui->labelInfo->setText(rows == 0 ? QStringLiteral("No duplicates found.")
-                                     : QStringLiteral("Same passwords reused ") + QString::number(rows) +
-                                           (rows == 1 ? QStringLiteral(" time") : QStringLiteral(" times")));
+    ui->labelInfo->setText(duplicateSummary(rows));
     for (int row = 0; row < rows; ++row) {
         const DuplicatePair& pair = pairs.at(row);
         ui->tableWidget->setItem(row, 0, new CustomQTableWidgetItem(pair.firstTitle, pair.firstId));

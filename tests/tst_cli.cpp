@@ -288,7 +288,7 @@ void tst_Cli::commands_data()
         << QStringList{"edit", seedId(3), "--title", "Twin A"} << unlock << 0 << newId << ""
         << QStringList{"Mail", "Bank", "Shop", "Twin", "Club", "Twin A"};
     QTest::newRow("dups: pairs of the report") << QStringList{"dups"} << unlock << 0 << "Bank\tShop\n"
-                                               << "Same passwords reused 1 times" << all;
+                                               << "Same passwords reused 1 time" << all;
 }
 
 void tst_Cli::commands()

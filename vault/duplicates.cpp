@@ -46,3 +46,11 @@ QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries)
     }
     return pairs;
 }
+
+QString duplicateSummary(qsizetype pairs)
+{
+    if (pairs == 0)
+        return QStringLiteral("No duplicates found.");
+    return QStringLiteral("Same passwords reused ") + QString::number(pairs) +
+           (pairs == 1 ? QStringLiteral(" time") : QStringLiteral(" times"));
+}

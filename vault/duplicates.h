@@ -24,3 +24,6 @@ struct DuplicatePair
 // the order i ascending, then j ascending. Entries are grouped by password
 // first, so the work grows with entries plus pairs.
 QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries);
+
+// What the report says of that many pairs.
+QString duplicateSummary(qsizetype pairs);
