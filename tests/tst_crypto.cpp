@@ -133,7 +133,8 @@ void TestCrypto::encryptDecryptRoundTrip()
         QVERIFY(std::memcmp(ciphertext.data(), plaintext.constData(), plaintext.size()) != 0);
 
     std::vector<unsigned char> restored(plaintext.size() + 1);
-    const int read = crypto.decrypt(ciphertext.data(), written, tag, bytes(key), bytes(iv), 12, restored.data());
+    const int read =
+        crypto.decrypt(ciphertext.data(), written, tag, bytes(key), bytes(iv), 12, restored.data());
     QCOMPARE(read, written);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(restored.data()), read), plaintext);
 }

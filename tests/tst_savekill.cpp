@@ -116,7 +116,8 @@ void tst_SaveKill::vaultSurvivesKillDuringSave()
 
     // Every save then replaces a vault, as it does in use.
     QProcess initial;
-    initial.start(toolPath(), {QStringLiteral("save"), location, passphrase, entryCount, QStringLiteral("I")});
+    initial.start(toolPath(),
+                  {QStringLiteral("save"), location, passphrase, entryCount, QStringLiteral("I")});
     QVERIFY(initial.waitForFinished(30000) && initial.exitCode() == 0);
 
     const QStringList loopArguments{QStringLiteral("saveloop"), location, passphrase, entryCount};

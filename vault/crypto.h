@@ -28,8 +28,7 @@ public:
 
     // Returns the number of plaintext bytes, or -1 when the tag does not verify.
     int decrypt(const unsigned char* ciphertext, int ciphertextLength, const unsigned char* tag,
-                const unsigned char* key, const unsigned char* iv, int ivLen,
-                unsigned char* plaintext) const;
+                const unsigned char* key, const unsigned char* iv, int ivLen, unsigned char* plaintext) const;
 
     // RAND_bytes' own result: 1 on success.
     int randomBytes(unsigned char* buffer, int count) const;

@@ -11,8 +11,7 @@ void wipeSecret(QString& text);
 void wipeSecret(void* data, std::size_t size);
 
 // Holds a secret buffer and wipes it when the scope ends.
-template <typename T>
-class SecretGuard
+template <typename T> class SecretGuard
 {
 public:
     explicit SecretGuard(T& secret) : m_secret(secret) {}
