@@ -2,6 +2,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "support/childrun.h"
 #include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
 #include "sync/sshsync.h"
@@ -30,21 +31,7 @@ namespace {
 const QString passphrase = QStringLiteral("correct horse");
 const QString otherPassphrase = QStringLiteral("wrong horse");
 
-struct Outcome
-{
-    bool exited = false;
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
-QString describe(const Outcome& outcome)
-{
-    return QStringLiteral("exited=%1 code=%2 stdout=%3 stderr=%4")
-        .arg(outcome.exited)
-        .arg(outcome.exitCode)
-        .arg(QString::fromUtf8(outcome.output), QString::fromUtf8(outcome.errors));
-}
+using Outcome = ChildOutcome;
 
 QByteArray lines(const QStringList& texts)
 {
@@ -211,22 +198,7 @@ Outcome tst_Cli::run(const QStringList& arguments, const QByteArray& input,
     process.setArguments(arguments);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start();
-    Outcome outcome;
-    if (!process.waitForStarted(10000))
-        return outcome;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    } else {
-        outcome.exited = process.exitStatus() == QProcess::NormalExit;
-        outcome.exitCode = process.exitCode();
-    }
-    outcome.output = process.readAllStandardOutput();
-    outcome.errors = process.readAllStandardError();
-    return outcome;
+    return runToEnd(process, input);
 }
 
 bool tst_Cli::enableSync(const SshdFixture& server)

@@ -3,6 +3,7 @@
 // its write short, or the folder is not writable); the old vault must stay
 // byte-for-byte, and the folder must hold nothing else.
 
+#include "support/childrun.h"
 #include "support/tempvaultfolder.h"
 #include "vault/database.h"
 
@@ -32,13 +33,7 @@ QString toolPath()
     return QStringLiteral(QUILLMARTE_TEST_TOOLS "/vaulttool");
 }
 
-struct Outcome
-{
-    bool exited = false; // ran to its end, not killed by a signal or timeout
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
+using Outcome = ChildOutcome;
 
 // LeakSanitizer cannot work in a traced process; a sanitizer build keeps its
 // other checks there and looks for leaks in the untraced runs.
@@ -62,18 +57,7 @@ Outcome runChild(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start();
-    Outcome outcome;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    } else {
-        outcome.exited = process.exitStatus() == QProcess::NormalExit;
-        outcome.exitCode = process.exitCode();
-    }
-    outcome.output = process.readAllStandardOutput();
-    outcome.errors = process.readAllStandardError();
-    return outcome;
+    return runToEnd(process);
 }
 
 QStringList toolArguments(const QString& command, const QString& location, const QString& tag = {})
@@ -101,14 +85,6 @@ int modeOf(const QString& path)
 QString canonicalLocation(const TempVaultFolder& folder)
 {
     return QFileInfo(folder.location()).canonicalFilePath() + QLatin1Char('/');
-}
-
-QString describe(const Outcome& outcome)
-{
-    return QStringLiteral("exited=%1 code=%2 stderr=%3")
-        .arg(outcome.exited)
-        .arg(outcome.exitCode)
-        .arg(QString::fromLocal8Bit(outcome.errors.trimmed()));
 }
 
 } // namespace
