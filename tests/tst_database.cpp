@@ -1,4 +1,4 @@
-#include "support/specialfiles.h"
+#include "support/refusedfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
 #include "vault/crypto.h"
@@ -78,8 +78,8 @@ private slots:
     void changedByteFailsLoad();
     void shortOrMissingFileFailsLoad_data();
     void shortOrMissingFileFailsLoad();
-    void specialFileIsRefusedAtOnce_data();
-    void specialFileIsRefusedAtOnce();
+    void refusedFileIsRefusedAtOnce_data();
+    void refusedFileIsRefusedAtOnce();
     void leftoverSaveFilesAreRemoved();
     void nonArrayContentLoadsAsNoEntries_data();
     void nonArrayContentLoadsAsNoEntries();
@@ -254,35 +254,35 @@ void TestDatabase::shortOrMissingFileFailsLoad()
     QVERIFY(!result.message.isEmpty());
 }
 
-void TestDatabase::specialFileIsRefusedAtOnce_data()
+void TestDatabase::refusedFileIsRefusedAtOnce_data()
 {
-    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<RefusedFile>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("FIFO") << SpecialFile::Fifo << "entries.qmt is not a regular file.";
-    QTest::newRow("directory") << SpecialFile::Directory << "entries.qmt is not a regular file.";
-    QTest::newRow("symlink to /dev/zero") << SpecialFile::DevZeroLink << "entries.qmt is not a regular file.";
+    QTest::newRow("FIFO") << RefusedFile::Fifo << "entries.qmt is not a regular file.";
+    QTest::newRow("directory") << RefusedFile::Directory << "entries.qmt is not a regular file.";
+    QTest::newRow("symlink to /dev/zero") << RefusedFile::DevZeroLink << "entries.qmt is not a regular file.";
     QTest::newRow("sparse, over the limit")
-        << SpecialFile::SparseOverLimit << "entries.qmt is larger than 512 MiB.";
-    QTest::newRow("unreadable") << SpecialFile::Unreadable
+        << RefusedFile::SparseOverLimit << "entries.qmt is larger than 512 MiB.";
+    QTest::newRow("unreadable") << RefusedFile::Unreadable
                                 << "entries.qmt cannot be opened: Permission denied.";
 }
 
 // Each would block, exhaust memory or take seconds if it were read; the
 // refusal comes before any of that, and the store keeps its entries.
-void TestDatabase::specialFileIsRefusedAtOnce()
+void TestDatabase::refusedFileIsRefusedAtOnce()
 {
-    QFETCH(SpecialFile, kind);
+    QFETCH(RefusedFile, kind);
     QFETCH(QString, message);
     TempVaultFolder folder;
     QString error;
-    QVERIFY2(makeSpecialFile(kind, folder.vaultPath(), &error), qPrintable(error));
+    QVERIFY2(makeRefusedFile(kind, folder.vaultPath(), &error), qPrintable(error));
 
     Database database;
     fill(database, 2);
     const QJsonArray before = database.entries();
     std::optional<WriteDenied> denied; // root reads a file of mode 000 regardless
-    if (kind == SpecialFile::Unreadable) {
+    if (kind == RefusedFile::Unreadable) {
         denied.emplace(folder.location());
         QVERIFY2(denied->isEffective(), qPrintable(denied->errorString()));
     }

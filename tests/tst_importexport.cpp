@@ -6,7 +6,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
-#include "support/specialfiles.h"
+#include "support/refusedfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
@@ -160,8 +160,8 @@ private slots:
     void importTakesElementsAsEntries();
     void importCountsEntriesInStatusBar_data();
     void importCountsEntriesInStatusBar();
-    void importRefusesSpecialFiles_data();
-    void importRefusesSpecialFiles();
+    void importRefusesRefusedFiles_data();
+    void importRefusesRefusedFiles();
     void exportNameGetsJsonSuffix_data();
     void exportNameGetsJsonSuffix();
     void lockingAfterImportWritesImportedEntries();
@@ -411,37 +411,37 @@ void TestImportExport::importCountsEntriesInStatusBar()
     QTRY_COMPARE_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage(), QString(), 3000);
 }
 
-void TestImportExport::importRefusesSpecialFiles_data()
+void TestImportExport::importRefusesRefusedFiles_data()
 {
-    QTest::addColumn<SpecialFile>("kind");
+    QTest::addColumn<RefusedFile>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("FIFO") << SpecialFile::Fifo << "import.json is not a regular file.";
-    QTest::newRow("directory") << SpecialFile::Directory << "import.json is not a regular file.";
-    QTest::newRow("symlink to /dev/zero") << SpecialFile::DevZeroLink << "import.json is not a regular file.";
+    QTest::newRow("FIFO") << RefusedFile::Fifo << "import.json is not a regular file.";
+    QTest::newRow("directory") << RefusedFile::Directory << "import.json is not a regular file.";
+    QTest::newRow("symlink to /dev/zero") << RefusedFile::DevZeroLink << "import.json is not a regular file.";
     QTest::newRow("sparse, over the limit")
-        << SpecialFile::SparseOverLimit << "import.json is larger than 512 MiB.";
-    QTest::newRow("unreadable") << SpecialFile::Unreadable
+        << RefusedFile::SparseOverLimit << "import.json is larger than 512 MiB.";
+    QTest::newRow("unreadable") << RefusedFile::Unreadable
                                 << "import.json cannot be opened: Permission denied.";
 }
 
 // Reading any of these would block the window, exhaust memory or take
 // seconds; the import refuses it at once with a warning and changes nothing.
-void TestImportExport::importRefusesSpecialFiles()
+void TestImportExport::importRefusesRefusedFiles()
 {
-    QFETCH(SpecialFile, kind);
+    QFETCH(RefusedFile, kind);
     QFETCH(QString, message);
 
     Fixture fixture;
     QVERIFY(fixture.unlocked);
     fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
     QString error;
-    QVERIFY2(makeSpecialFile(kind, fixture.chosenFile, &error), qPrintable(error));
+    QVERIFY2(makeRefusedFile(kind, fixture.chosenFile, &error), qPrintable(error));
     const QStringList rowsBefore = fixture.rows();
     const QByteArray vaultBefore = fixture.folder.vaultBytes();
 
     std::optional<WriteDenied> denied; // root reads a file of mode 000 regardless
-    if (kind == SpecialFile::Unreadable) {
+    if (kind == RefusedFile::Unreadable) {
         denied.emplace(fixture.files.path());
         QVERIFY2(denied->isEffective(), qPrintable(denied->errorString()));
     }

@@ -1,7 +1,7 @@
 // The JSON exchange file without a window: what reading an import file
 // accepts and refuses, how an import fills the store, and what export writes.
 
-#include "support/specialfiles.h"
+#include "support/refusedfiles.h"
 #include "vault/database.h"
 #include "vault/entry.h"
 #include "vault/jsonexchange.h"
@@ -15,7 +15,7 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<SpecialFile>)
+Q_DECLARE_METATYPE(std::optional<RefusedFile>)
 
 namespace {
 
@@ -46,30 +46,30 @@ private slots:
 
 void TestJsonExchange::readFile_data()
 {
-    QTest::addColumn<std::optional<SpecialFile>>("special"); // none: a regular file of `bytes`
+    QTest::addColumn<std::optional<RefusedFile>>("special"); // none: a regular file of `bytes`
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message"); // empty: read
 
-    QTest::newRow("array") << std::optional<SpecialFile>() << QByteArray(R"([{"title": "A"}, 7])")
+    QTest::newRow("array") << std::optional<RefusedFile>() << QByteArray(R"([{"title": "A"}, 7])")
                            << QString();
-    QTest::newRow("empty array") << std::optional<SpecialFile>() << QByteArray("[]") << QString();
-    QTest::newRow("object") << std::optional<SpecialFile>() << QByteArray(R"({"title": "A"})") << noEntries;
-    QTest::newRow("not JSON") << std::optional<SpecialFile>() << QByteArray("title,password\n") << noEntries;
-    QTest::newRow("truncated array") << std::optional<SpecialFile>() << QByteArray(R"([{"title": "A"})")
+    QTest::newRow("empty array") << std::optional<RefusedFile>() << QByteArray("[]") << QString();
+    QTest::newRow("object") << std::optional<RefusedFile>() << QByteArray(R"({"title": "A"})") << noEntries;
+    QTest::newRow("not JSON") << std::optional<RefusedFile>() << QByteArray("title,password\n") << noEntries;
+    QTest::newRow("truncated array") << std::optional<RefusedFile>() << QByteArray(R"([{"title": "A"})")
                                      << noEntries;
-    QTest::newRow("empty file") << std::optional<SpecialFile>() << QByteArray() << noEntries;
-    QTest::newRow("FIFO") << std::optional<SpecialFile>(SpecialFile::Fifo) << QByteArray()
+    QTest::newRow("empty file") << std::optional<RefusedFile>() << QByteArray() << noEntries;
+    QTest::newRow("FIFO") << std::optional<RefusedFile>(RefusedFile::Fifo) << QByteArray()
                           << QStringLiteral("import.json is not a regular file.");
-    QTest::newRow("directory") << std::optional<SpecialFile>(SpecialFile::Directory) << QByteArray()
+    QTest::newRow("directory") << std::optional<RefusedFile>(RefusedFile::Directory) << QByteArray()
                                << QStringLiteral("import.json is not a regular file.");
     QTest::newRow("sparse, over the limit")
-        << std::optional<SpecialFile>(SpecialFile::SparseOverLimit) << QByteArray()
+        << std::optional<RefusedFile>(RefusedFile::SparseOverLimit) << QByteArray()
         << QStringLiteral("import.json is larger than 512 MiB.");
 }
 
 void TestJsonExchange::readFile()
 {
-    QFETCH(std::optional<SpecialFile>, special);
+    QFETCH(std::optional<RefusedFile>, special);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QTemporaryDir folder;
@@ -77,7 +77,7 @@ void TestJsonExchange::readFile()
     const QString path = folder.filePath(QStringLiteral("import.json"));
     if (special) {
         QString error;
-        QVERIFY2(makeSpecialFile(*special, path, &error), qPrintable(error));
+        QVERIFY2(makeRefusedFile(*special, path, &error), qPrintable(error));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());

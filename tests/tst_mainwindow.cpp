@@ -6,7 +6,7 @@
 #include "mainwindow/quillmarte.h"
 #include "support/fullfilesystem.h"
 #include "support/passphraseanswerer.h"
-#include "support/specialfiles.h"
+#include "support/refusedfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/writedenied.h"
@@ -668,9 +668,9 @@ void TestMainWindow::unlockSaysWhyItAsksAgain()
         QVERIFY(writeFile(folder.vaultPath(), QByteArray()));
     } else if (!damage.isEmpty()) {
         QVERIFY(QFile::remove(folder.vaultPath()));
-        const SpecialFile kind =
-            damage == QLatin1String("FIFO") ? SpecialFile::Fifo : SpecialFile::SparseOverLimit;
-        QVERIFY2(makeSpecialFile(kind, folder.vaultPath(), &error), qPrintable(error));
+        const RefusedFile kind =
+            damage == QLatin1String("FIFO") ? RefusedFile::Fifo : RefusedFile::SparseOverLimit;
+        QVERIFY2(makeRefusedFile(kind, folder.vaultPath(), &error), qPrintable(error));
     }
     const QFileInfo before(folder.vaultPath());
 

@@ -5,14 +5,14 @@
 
 // Files no reader may take for data: each kind is made at a path the test
 // names, as what a vault or an import file could turn out to be.
-enum class SpecialFile {
+enum class RefusedFile {
     Fifo, // nobody writes to it: an open that waits would hang
     Directory,
     DevZeroLink,     // a symlink to /dev/zero: endless bytes
     SparseOverLimit, // a sparse regular file of 513 MiB that costs no disk space
     Unreadable,      // a regular file of mode 000; the reader needs WriteDenied as root
 };
-Q_DECLARE_METATYPE(SpecialFile)
+Q_DECLARE_METATYPE(RefusedFile)
 
 // Makes the file; false and a reason in *error when it could not be made.
-bool makeSpecialFile(SpecialFile kind, const QString& path, QString* error);
+bool makeRefusedFile(RefusedFile kind, const QString& path, QString* error);

@@ -1,4 +1,4 @@
-#include "support/specialfiles.h"
+#include "support/refusedfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,28 +9,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool makeSpecialFile(SpecialFile kind, const QString& path, QString* error)
+bool makeRefusedFile(RefusedFile kind, const QString& path, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
     bool made = false;
     switch (kind) {
-    case SpecialFile::Fifo:
+    case RefusedFile::Fifo:
         made = ::mkfifo(name.constData(), 0600) == 0;
         break;
-    case SpecialFile::Directory:
+    case RefusedFile::Directory:
         made = QDir().mkdir(path);
         break;
-    case SpecialFile::DevZeroLink:
+    case RefusedFile::DevZeroLink:
         made = ::symlink("/dev/zero", name.constData()) == 0;
         break;
-    case SpecialFile::SparseOverLimit: {
+    case RefusedFile::SparseOverLimit: {
         const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         made = descriptor >= 0 && ::ftruncate(descriptor, off_t(513) * 1024 * 1024) == 0;
         if (descriptor >= 0)
             ::close(descriptor);
         break;
     }
-    case SpecialFile::Unreadable: {
+    case RefusedFile::Unreadable: {
         QFile file(path);
         made = file.open(QIODevice::WriteOnly) && file.write("[]") == 2;
         file.close();
