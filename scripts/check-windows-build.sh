@@ -39,6 +39,7 @@ done
 
 cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/filesync.h"
+#include "platform/folderlock.h"
 #include "platform/processhardening.h"
 #include "platform/regularfile.h"
 #include "platform/securememory.h"
@@ -52,12 +53,13 @@ int main()
     platform::freeSecretMemory(block, size);
     platform::flushToDisk(-1);
     platform::syncFolder(".");
+    const platform::FolderLock lock(".");
     int error = 0;
     platform::replaceFile("a", "b", &error);
     const platform::RegularFileRead read =
         platform::readRegularFile("linkcheck.exe", 1, [](std::size_t) -> char* { return nullptr; });
     (void)platform::systemErrorText(read.systemError);
-    return ok && platform::restrictToOwner(-1) ? 0 : 1;
+    return ok && lock.isHeld() && platform::restrictToOwner(-1) ? 0 : 1;
 }
 PROGRAM
 echo "linking a program against them"

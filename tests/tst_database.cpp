@@ -4,6 +4,7 @@
 #include "vault/crypto.h"
 #include "vault/database.h"
 #include "vault/secretwipe.h"
+#include "vault/vaultbackup.h"
 
 #include <QtTest>
 
@@ -91,6 +92,12 @@ private slots:
     void afterWriteRunsOnceTheFileIsWritten_data();
     void afterWriteRunsOnceTheFileIsWritten();
     void wipeLeavesSharedCopiesIntact();
+    void saveMergesWhatAnotherWriterSaved_data();
+    void saveMergesWhatAnotherWriterSaved();
+    void fileThatDoesNotOpenIsKeptAside_data();
+    void fileThatDoesNotOpenIsKeptAside();
+    void unchangedFileCostsNoExtraDerivation_data();
+    void unchangedFileCostsNoExtraDerivation();
 };
 
 void TestDatabase::loadsVaultWrittenByAnotherImplementation()
@@ -499,6 +506,143 @@ void TestDatabase::wipeLeavesSharedCopiesIntact()
     wipeSecret(copy);
     QVERIFY(copy.isEmpty());
     QCOMPARE(original, QByteArray("correct horse"));
+}
+
+void TestDatabase::saveMergesWhatAnotherWriterSaved_data()
+{
+    QTest::addColumn<bool>("secondReadTheVault");
+
+    QTest::newRow("both read the vault") << true;
+    // A store that never read the file takes it in whole.
+    QTest::newRow("second never read it") << false;
+}
+
+// Two stores over one folder each add an entry and save: neither entry is
+// lost, the second save says it merged, and each store's next save takes in
+// what the other wrote, at one derivation for the open and one for the write.
+void TestDatabase::saveMergesWhatAnotherWriterSaved()
+{
+    QFETCH(bool, secondReadTheVault);
+    TempVaultFolder folder;
+    {
+        Database seed;
+        seed.addEntry(QStringLiteral("shared"), {}, {}, {}, {}, false, id(0));
+        QVERIFY(seed.save(passphrase, folder.location(), true));
+    }
+    Database first;
+    Database second;
+    QVERIFY(first.load(passphrase, folder.location()));
+    if (secondReadTheVault)
+        QVERIFY(second.load(passphrase, folder.location()));
+    first.addEntry(QStringLiteral("first"), {}, {}, {}, {}, false, id(1));
+    second.addEntry(QStringLiteral("second"), {}, {}, {}, {}, false, id(2));
+
+    const Database::SaveResult firstSaved = first.save(passphrase, folder.location(), false);
+    QVERIFY(firstSaved);
+    QVERIFY(!firstSaved.merged);
+    const std::uint64_t before = Crypto::derivationsRun();
+    const Database::SaveResult secondSaved = second.save(passphrase, folder.location(), false);
+    QCOMPARE(Crypto::derivationsRun() - before, std::uint64_t(2));
+    QVERIFY(secondSaved);
+    QVERIFY(secondSaved.merged);
+    QVERIFY(secondSaved.otherCopyKeptAt.isEmpty());
+
+    const QStringList expected =
+        secondReadTheVault
+            ? QStringList{QStringLiteral("shared"), QStringLiteral("second"), QStringLiteral("first")}
+            : QStringList{QStringLiteral("second"), QStringLiteral("shared"), QStringLiteral("first")};
+    QCOMPARE(titles(second), expected);
+    Database onDisk;
+    QVERIFY(onDisk.load(passphrase, folder.location()));
+    QCOMPARE(titles(onDisk), expected);
+
+    // The first store takes in the second's entry, and its removal of one.
+    second.removeEntry(id(0));
+    QVERIFY(second.save(passphrase, folder.location(), false));
+    const Database::SaveResult again = first.save(passphrase, folder.location(), false);
+    QVERIFY(again.merged);
+    QCOMPARE(titles(first), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+}
+
+void TestDatabase::fileThatDoesNotOpenIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("otherFile");
+
+    QTest::newRow("another passphrase")
+        << sealVault(R"([{"ID":"x","title":"theirs"}])", "another passphrase");
+    QTest::newRow("damaged") << QByteArray(500, 'q');
+    QTest::newRow("too short to be a vault") << QByteArray("short");
+}
+
+// Whatever is in the vault's place and does not open with this passphrase
+// is copied aside under the backup naming before the vault replaces it.
+void TestDatabase::fileThatDoesNotOpenIsKeptAside()
+{
+    QFETCH(QByteArray, otherFile);
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 2);
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    writeFile(folder.vaultPath(), otherFile);
+    database.removeEntry(id(1));
+
+    const Database::SaveResult saved = database.save(passphrase, folder.location(), false);
+
+    QVERIFY(saved);
+    QVERIFY(!saved.merged);
+    QCOMPARE(VaultBackup::existing(folder.vaultPath()), QStringList{saved.otherCopyKeptAt});
+    QFile kept(saved.otherCopyKeptAt);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), otherFile);
+    Database onDisk;
+    QVERIFY(onDisk.load(passphrase, folder.location()));
+    QCOMPARE(titles(onDisk), QStringList{QStringLiteral("title 0")});
+    QVERIFY(database.save(passphrase, folder.location(), false).otherCopyKeptAt.isEmpty());
+}
+
+void TestDatabase::unchangedFileCostsNoExtraDerivation_data()
+{
+    QTest::addColumn<bool>("newPassphrase");
+    QTest::addColumn<bool>("handedOver");
+
+    QTest::newRow("the store read the file") << false << false;
+    // The file under the old passphrase is the store's own: it is neither
+    // opened nor kept aside.
+    QTest::newRow("passphrase changed since") << true << false;
+    QTest::newRow("state handed to another store") << false << true;
+}
+
+void TestDatabase::unchangedFileCostsNoExtraDerivation()
+{
+    QFETCH(bool, newPassphrase);
+    QFETCH(bool, handedOver);
+    TempVaultFolder folder;
+    {
+        Database seed;
+        fill(seed, 2);
+        QVERIFY(seed.save(passphrase, folder.location(), false));
+    }
+    Database reader;
+    QVERIFY(reader.load(passphrase, folder.location()));
+    Database handed;
+    handed.setEntriesFromPlaintext(QJsonDocument(reader.entries()).toJson());
+    handed.setFileState(reader.fileState());
+    Database& saver = handedOver ? handed : reader;
+    saver.removeEntry(id(0));
+    const char16_t* saveWith = newPassphrase ? u"new passphrase" : passphrase;
+
+    const std::uint64_t before = Crypto::derivationsRun();
+    const Database::SaveResult saved = saver.save(saveWith, folder.location(), false);
+
+    QCOMPARE(Crypto::derivationsRun() - before, std::uint64_t(1));
+    QVERIFY(saved);
+    QVERIFY(!saved.merged);
+    QVERIFY(saved.otherCopyKeptAt.isEmpty());
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    Database onDisk;
+    QVERIFY(onDisk.load(saveWith, folder.location()));
+    QCOMPARE(titles(onDisk), QStringList{QStringLiteral("title 1")});
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

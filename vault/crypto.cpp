@@ -1,5 +1,6 @@
 #include "vault/crypto.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,8 @@ struct CipherContextDeleter
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+std::atomic<std::uint64_t> derivationCount{0};
 
 } // namespace
 
@@ -37,6 +40,7 @@ DerivedKey Crypto::deriveKey(const char* passphrase, const unsigned char* salt, 
     }
 
     unsigned char key[keyLength];
+    ++derivationCount;
     const int derived = PKCS5_PBKDF2_HMAC(passphrase, static_cast<int>(std::strlen(passphrase)), saltBuffer,
                                           sizeof saltBuffer, iterations, EVP_sha256(), keyLength, key);
     if (derived == 1) {
@@ -47,6 +51,11 @@ DerivedKey Crypto::deriveKey(const char* passphrase, const unsigned char* salt, 
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(saltBuffer, sizeof saltBuffer);
     return result;
+}
+
+std::uint64_t Crypto::derivationsRun()
+{
+    return derivationCount;
 }
 
 int Crypto::encrypt(const unsigned char* plaintext, int plaintextLength, const unsigned char* iv,

@@ -22,6 +22,10 @@ public:
     // passphrase is taken up to its first NUL byte.
     DerivedKey deriveKey(const char* passphrase, const unsigned char* salt, bool* ok) const;
 
+    // How many derivations this process has run, for checks that an
+    // operation costs no more of them than it must.
+    static std::uint64_t derivationsRun();
+
     // Returns the number of ciphertext bytes written (the plaintext length), or -1.
     int encrypt(const unsigned char* plaintext, int plaintextLength, const unsigned char* iv,
                 const unsigned char* key, unsigned char* ciphertext, unsigned char* tag) const;

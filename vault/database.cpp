@@ -1,12 +1,15 @@
 #include "vault/database.h"
 
 #include "platform/filesync.h"
+#include "platform/folderlock.h"
 #include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
 #include "vault/systempath.h"
+#include "vault/vaultbackup.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,8 @@
 #include <climits>
 #include <cstring>
 #include <thread>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -38,7 +43,28 @@ unsigned char* bytesOf(QByteArray& array)
     return reinterpret_cast<unsigned char*>(array.data());
 }
 
+// The key for a vault file's salt, from the passphrase's UTF-8 bytes.
+Database::KeySource keyFromPassphrase(const QByteArray& passphraseUtf8)
+{
+    return [&passphraseUtf8](const unsigned char* salt, DerivedKey& key) {
+        bool derived = false;
+        key = Crypto().deriveKey(passphraseUtf8.constData(), salt, &derived);
+        return derived;
+    };
+}
+
 } // namespace
+
+QByteArray Database::fileDigest(const QByteArray& fileBytes)
+{
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_Digest(fileBytes.constData(), static_cast<size_t>(fileBytes.size()), bytesOf(digest), &length,
+                   EVP_sha256(), nullptr) != 1)
+        return {};
+    digest.resize(static_cast<qsizetype>(length));
+    return digest;
+}
 
 void Database::addEntry(const Entry& entry)
 {
@@ -132,13 +158,12 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     if (!read)
         return {LoadResult::Failure::Unreadable, read.message};
 
-    return loadFromFileBytes(contents, [passphrase](const unsigned char* salt, DerivedKey& key) {
-        QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
-        bool derived = false;
-        key = Crypto().deriveKey(passphraseUtf8.constData(), salt, &derived);
-        wipeSecret(passphraseUtf8);
-        return derived;
-    });
+    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    const LoadResult loaded = loadFromFileBytes(contents, keyFromPassphrase(passphraseUtf8));
+    wipeSecret(passphraseUtf8);
+    if (loaded)
+        m_fileState = {fileDigest(contents), EntryVersions(m_entries)};
+    return loaded;
 }
 
 Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor)
@@ -186,44 +211,88 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         return {false, QStringLiteral("No master passphrase is held.")};
     const Crypto crypto;
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    const QString vaultPath = vaultFilePath(dataLocation);
 
     // The new key does not depend on the text, so the derivation runs beside
-    // the serialisation; the caller still gets a synchronous save.
+    // the check of the file on disk and the serialisation; the caller still
+    // gets a synchronous save.
     DerivedKey key;
     bool derived = false;
     std::thread deriver([&] { key = crypto.deriveKey(passphraseUtf8.constData(), nullptr, &derived); });
-    m_document.setArray(m_entries);
-    QByteArray json = m_document.toJson(QJsonDocument::Indented);
-    deriver.join();
-    wipeSecret(passphraseUtf8);
 
-    SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
-    if (derived && json.size() <= INT_MAX - Crypto::headerLength()) {
-        QByteArray fileBytes(Crypto::headerLength() + json.size(), Qt::Uninitialized);
-        unsigned char* iv = bytesOf(fileBytes);
-        unsigned char* salt = iv + Crypto::ivLength();
-        unsigned char* tag = salt + Crypto::saltLength();
-        unsigned char* ciphertext = tag + Crypto::tagLength();
-        if (crypto.randomBytes(iv, Crypto::ivLength()) == 1) {
-            std::memcpy(salt, key.salt, Crypto::saltLength());
-            const int encrypted =
-                crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key, ciphertext, tag);
-            if (encrypted > 0)
-                written = writeVaultFile(vaultFilePath(dataLocation), fileBytes);
+    SaveResult written;
+    {
+        // From the read of the file on disk to its replacement, the other
+        // writers of the folder wait.
+        const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
+        const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8);
+        QByteArray json;
+        if (taken) {
+            m_document.setArray(m_entries);
+            json = m_document.toJson(QJsonDocument::Indented);
         }
+        deriver.join();
+        wipeSecret(passphraseUtf8);
+
+        written = taken ? SaveResult{false, QStringLiteral("The vault could not be encrypted.")} : taken;
+        QByteArray fileBytes;
+        if (taken && derived && json.size() <= INT_MAX - Crypto::headerLength()) {
+            fileBytes.resize(Crypto::headerLength() + json.size());
+            unsigned char* iv = bytesOf(fileBytes);
+            unsigned char* salt = iv + Crypto::ivLength();
+            unsigned char* tag = salt + Crypto::saltLength();
+            unsigned char* ciphertext = tag + Crypto::tagLength();
+            if (crypto.randomBytes(iv, Crypto::ivLength()) == 1) {
+                std::memcpy(salt, key.salt, Crypto::saltLength());
+                const int encrypted = crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv,
+                                                     key.key, ciphertext, tag);
+                if (encrypted > 0)
+                    written = writeVaultFile(vaultPath, fileBytes);
+            }
+        }
+        wipeDerivedKey(key);
+        wipeSecret(json);
+        written.merged = taken.merged;
+        written.otherCopyKeptAt = taken.otherCopyKeptAt;
+        if (written)
+            m_fileState = {fileDigest(fileBytes), EntryVersions(m_entries)};
     }
-    wipeDerivedKey(key);
-    wipeSecret(json);
     if (!written)
         return written;
 
     if (discard) {
         m_document = QJsonDocument();
         m_entries = QJsonArray();
+        m_fileState = FileState();
     }
     if (m_afterWrite)
-        m_afterWrite(vaultFilePath(dataLocation));
+        m_afterWrite(vaultPath);
     return written;
+}
+
+// Runs under the folder lock. A file that is missing or cannot be read is
+// replaced as it always was; so is the file this store last read or wrote.
+Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8)
+{
+    SaveResult taken{true, {}};
+    QByteArray onDisk;
+    if (!FileReader::read(vaultPath, onDisk) || fileDigest(onDisk) == m_fileState.digest)
+        return taken;
+
+    Database other;
+    if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
+        QJsonArray merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries);
+        taken.merged = merged != m_entries;
+        m_entries = std::move(merged);
+        return taken;
+    }
+    // Another passphrase or a damaged file: it is kept, never overwritten
+    // unseen.
+    taken.otherCopyKeptAt = VaultBackup::keep(vaultPath, QDateTime::currentDateTime());
+    if (taken.otherCopyKeptAt.isEmpty())
+        return {false,
+                QStringLiteral("Another copy of the vault is in its place and could not be kept aside.")};
+    return taken;
 }
 
 // The previous vault is replaced only by a complete, durable new file: the

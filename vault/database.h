@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/entry.h"
+#include "vault/entrymerge.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,11 +37,32 @@ public:
 
     struct SaveResult
     {
+        SaveResult() = default;
+        SaveResult(bool written, QString why) : saved(written), reason(std::move(why)) {}
+
         bool saved = false;
         QString reason; // the system's reason why the vault was not written
+        // Another writer had changed the file: its changes were merged into
+        // the store (also when the write then failed).
+        bool merged = false;
+        // Another writer's file that did not open with this passphrase was
+        // kept here before the vault replaced it.
+        QString otherCopyKeptAt;
 
         explicit operator bool() const { return saved; }
     };
+
+    // The vault file as this store last read or wrote it. A save compares
+    // the file on disk with it to see whether another writer has been there,
+    // and merges from these versions. No entry text is kept.
+    struct FileState
+    {
+        QByteArray digest; // SHA-256 of the file's bytes; empty: nothing known
+        EntryVersions versions;
+    };
+    const FileState& fileState() const { return m_fileState; }
+    void setFileState(FileState state) { m_fileState = std::move(state); }
+    static QByteArray fileDigest(const QByteArray& fileBytes);
 
     void addEntry(const Entry& entry);
     void addEntry(const QString& title, const QString& user, const QString& password, const QString& url,
@@ -53,6 +75,7 @@ public:
 
     // passphrase: NUL-terminated UTF-16, as held in custody. The vault file
     // is read only when it is a regular file no larger than FileReader allows.
+    // A successful load remembers the file's state.
     LoadResult load(const char16_t* passphrase, const QString& dataLocation);
 
     // Fills `key` with the key for a vault file's salt (Crypto::saltLength()
@@ -62,6 +85,8 @@ public:
     // Decodes the bytes of a vault file with the key `keyFor` gives for its
     // salt. On success the store holds the file's entries; a file too short,
     // a missing key or a tag that does not verify leave the store unchanged.
+    // The file's state is left to the caller, who knows where the bytes
+    // came from.
     LoadResult loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor);
 
     // Takes decrypted vault content as the store's entries (see
@@ -69,9 +94,15 @@ public:
     void setEntriesFromPlaintext(const QByteArray& plaintext);
 
     // Encrypts the entries under a fresh salt and IV and replaces the vault
-    // file; with `discard` the store is emptied afterwards. Once the file is
-    // written the after-write hook runs (for instance an upload), before
-    // save returns; what it does never changes the result.
+    // file; with `discard` the store is emptied afterwards (and the file's
+    // state forgotten). Once the file is written the after-write hook runs
+    // (for instance an upload), before save returns; what it does never
+    // changes the result.
+    //
+    // Writers of one folder take turns. When the file on disk is no longer
+    // the one this store last read or wrote, it is opened with the same
+    // passphrase and its entries are merged into the store before the write;
+    // one that does not open is kept as a backup first.
     SaveResult save(const char16_t* passphrase, const QString& dataLocation, bool discard);
 
     using AfterWrite = std::function<void(const QString& vaultPath)>;
@@ -84,10 +115,12 @@ public:
     static QJsonArray entriesFromPlaintext(const QByteArray& plaintext);
 
 private:
+    SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8);
     SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
     static QString temporaryNameFor(const QString& path);
 
     QJsonDocument m_document;
     QJsonArray m_entries;
     AfterWrite m_afterWrite;
+    FileState m_fileState;
 };

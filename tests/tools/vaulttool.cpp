@@ -3,6 +3,11 @@
 //
 //   vaulttool save <location> <passphrase> <count> [tag]   one save of set <tag>
 //   vaulttool saveloop <location> <passphrase> <count>     saves A, B, A, B, ... forever
+//
+// Both save as a program that has opened the vault there (when there is one)
+// and then replaces all its entries: the file holds exactly the set. In the
+// loop every B is saved as if another writer had rewritten the file since
+// the A before it, so that half the saves read, open and merge the file.
 //   vaulttool load <location> <passphrase>                 prints the summary of the vault
 //   vaulttool digest <count> [tag]                         prints the summary set <tag> would have
 //
@@ -55,6 +60,17 @@ bool parseCount(const QString& text, int* count)
     bool ok = false;
     *count = text.toInt(&ok);
     return ok && *count >= 0;
+}
+
+// A store holding set <tag> that has read the vault at `location`, if any.
+void openAndReplace(Database& database, const std::u16string& passphrase, const QString& location, int count,
+                    const QString& tag)
+{
+    if (database.fileState().digest.isEmpty())
+        database.load(passphrase.c_str(), location);
+    Database set;
+    fillSet(set, count, tag);
+    database.replaceFromDocument(QJsonDocument(set.entries()));
 }
 
 int usage()
@@ -114,7 +130,8 @@ int main(int argc, char* argv[])
         if (args.size() > 6)
             return usage();
         Database database;
-        fillSet(database, count, args.size() > 5 ? args.at(5) : QStringLiteral("E"));
+        openAndReplace(database, passphrase, location, count,
+                       args.size() > 5 ? args.at(5) : QStringLiteral("E"));
         if (!database.save(passphrase.c_str(), location, true)) {
             std::fputs("save failed\n", stderr);
             return 1;
@@ -127,10 +144,16 @@ int main(int argc, char* argv[])
             return usage();
         // Save k (from 1) writes set A when k is odd and B when it is even; the
         // line "saved k" follows the save, so a reader knows what may be on disk.
+        Database database;
         for (qint64 k = 1;; ++k) {
-            Database database;
-            fillSet(database, count, k % 2 ? QStringLiteral("A") : QStringLiteral("B"));
-            if (!database.save(passphrase.c_str(), location, true)) {
+            const bool setA = k % 2;
+            openAndReplace(database, passphrase, location, count,
+                           setA ? QStringLiteral("A") : QStringLiteral("B"));
+            // The file now differs from the one remembered, but its entries
+            // are those of the last save: the merge keeps exactly B.
+            if (!setA)
+                database.setFileState({QByteArrayLiteral("rewritten"), database.fileState().versions});
+            if (!database.save(passphrase.c_str(), location, false)) {
                 std::fputs("save failed\n", stderr);
                 return 1;
             }

@@ -1,0 +1,235 @@
+// The three-way merge of entry lists, and the versions it compares.
+
+#include "vault/entrymerge.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+// "a b b2" is three entries: IDs a, b and b, titles a, b and b2. The ID is
+// the first letter, so "b2" is entry b with other content, as an import of
+// an older export brings.
+QJsonArray entries(const QString& list)
+{
+    QJsonArray result;
+    const QStringList tokens = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        result.append(QJsonObject{{QStringLiteral("ID"), token.left(1)},
+                                  {QStringLiteral("title"), token},
+                                  {QStringLiteral("user"), QStringLiteral("someone")},
+                                  {QStringLiteral("password"), QStringLiteral("secret of ") + token},
+                                  {QStringLiteral("pinned"), false}});
+    }
+    return result;
+}
+
+QString titles(const QJsonArray& list)
+{
+    QStringList result;
+    for (const QJsonValue& entry : list)
+        result << entry.toObject().value(QStringLiteral("title")).toString();
+    return result.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestEntryMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void merge_data();
+    void merge();
+    void versionsTellEntriesApart_data();
+    void versionsTellEntriesApart();
+};
+
+void TestEntryMerge::merge_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("merged");
+
+    QTest::newRow("added on mine") << "a b"
+                                   << "a b c"
+                                   << "a b"
+                                   << "a b c";
+    QTest::newRow("added on theirs") << "a b"
+                                     << "a b"
+                                     << "a b c"
+                                     << "a b c";
+    QTest::newRow("added on both") << "a"
+                                   << "a b"
+                                   << "a c"
+                                   << "a b c";
+    QTest::newRow("removed on mine") << "a b c"
+                                     << "a c"
+                                     << "a b c"
+                                     << "a c";
+    QTest::newRow("removed on theirs") << "a b c"
+                                       << "a b c"
+                                       << "a c"
+                                       << "a c";
+    QTest::newRow("same removed on both") << "a b c"
+                                          << "a c"
+                                          << "a c"
+                                          << "a c";
+    QTest::newRow("other removed on each") << "a b c"
+                                           << "a c"
+                                           << "a b"
+                                           << "a";
+    QTest::newRow("all removed on mine") << "a b"
+                                         << ""
+                                         << "a b"
+                                         << "";
+    QTest::newRow("edited (new ID) on mine") << "a b"
+                                             << "a d"
+                                             << "a b"
+                                             << "a d";
+    QTest::newRow("edited (new ID) on theirs") << "a b"
+                                               << "a b"
+                                               << "a d"
+                                               << "a d";
+    QTest::newRow("edited on both") << "a b"
+                                    << "a d"
+                                    << "a e"
+                                    << "a d e";
+    QTest::newRow("edited on mine, removed on theirs") << "a b"
+                                                       << "a d"
+                                                       << "a"
+                                                       << "a d";
+    // Added and removed again on one side before a merge: no trace of it.
+    QTest::newRow("added then removed on mine") << "a"
+                                                << "a"
+                                                << "a c"
+                                                << "a c";
+    // Added on one side, taken in by the last merge, then removed there.
+    QTest::newRow("added on theirs, merged, removed on mine") << "a c"
+                                                              << "a"
+                                                              << "a c"
+                                                              << "a";
+    QTest::newRow("same ID changed on mine") << "a b"
+                                             << "a b2"
+                                             << "a b"
+                                             << "a b2";
+    QTest::newRow("same ID changed on theirs") << "a b"
+                                               << "a b"
+                                               << "a b2"
+                                               << "a b2";
+    QTest::newRow("same ID changed on both") << "a b"
+                                             << "a b2"
+                                             << "a b3"
+                                             << "a b2 b3";
+    QTest::newRow("same ID changed alike on both") << "a b"
+                                                   << "a b2"
+                                                   << "a b2"
+                                                   << "a b2";
+    QTest::newRow("repeated ID kept") << "a b b2"
+                                      << "a b b2 c"
+                                      << "a b b2"
+                                      << "a b b2 c";
+    QTest::newRow("repeated ID, one removed on theirs") << "a b b2"
+                                                        << "a b b2"
+                                                        << "a b"
+                                                        << "a b";
+    QTest::newRow("repeated entry on both, not doubled") << ""
+                                                         << "a a b"
+                                                         << "a a c"
+                                                         << "a a b c";
+    QTest::newRow("repeated entry, one copy removed on mine") << "a a"
+                                                              << "a"
+                                                              << "a a"
+                                                              << "a";
+    QTest::newRow("repeated entry, one copy removed on both") << "a a"
+                                                              << "a"
+                                                              << "a"
+                                                              << "a";
+    QTest::newRow("repeated entry, copy added on theirs") << "a"
+                                                          << "a b"
+                                                          << "a a"
+                                                          << "a b a";
+    QTest::newRow("empty base: union") << ""
+                                       << "a b"
+                                       << "b c"
+                                       << "a b c";
+    QTest::newRow("empty base, identical sides") << ""
+                                                 << "a b"
+                                                 << "a b"
+                                                 << "a b";
+    QTest::newRow("identical sides") << "a"
+                                     << "a b"
+                                     << "a b"
+                                     << "a b";
+    QTest::newRow("nothing anywhere") << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    // Mine's order, then theirs' additions in theirs' order.
+    QTest::newRow("order") << "a b c"
+                           << "c a x"
+                           << "y b a c z"
+                           << "c a x y z";
+}
+
+void TestEntryMerge::merge()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, mine);
+    QFETCH(QString, theirs);
+    QFETCH(QString, merged);
+
+    QCOMPARE(titles(mergeEntries(EntryVersions(entries(base)), entries(mine), entries(theirs))), merged);
+}
+
+void TestEntryMerge::versionsTellEntriesApart_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("sameVersion");
+
+    QTest::newRow("members in another order")
+        << QByteArray(R"({"ID":"a","title":"t","password":"p"})")
+        << QByteArray(R"({"password":"p","title":"t","ID":"a"})") << true;
+    QTest::newRow("password differs")
+        << QByteArray(R"({"ID":"a","password":"p"})") << QByteArray(R"({"ID":"a","password":"q"})") << false;
+    QTest::newRow("pinned differs") << QByteArray(R"({"ID":"a","pinned":true})")
+                                    << QByteArray(R"({"ID":"a","pinned":false})") << false;
+    QTest::newRow("ID differs") << QByteArray(R"({"ID":"a","title":"t"})")
+                                << QByteArray(R"({"ID":"b","title":"t"})") << false;
+    QTest::newRow("text moved between key and value")
+        << QByteArray(R"({"ID":"a","ab":"c"})") << QByteArray(R"({"ID":"a","a":"bc"})") << false;
+    QTest::newRow("text moved between members")
+        << QByteArray(R"({"ID":"a","notes":"x","title":"yz"})")
+        << QByteArray(R"({"ID":"a","notes":"xy","title":"z"})") << false;
+    QTest::newRow("empty member and none")
+        << QByteArray(R"({"ID":"a","url":""})") << QByteArray(R"({"ID":"a"})") << false;
+    QTest::newRow("string and number")
+        << QByteArray(R"({"ID":"a","pinned":"1"})") << QByteArray(R"({"ID":"a","pinned":1})") << false;
+    // A number written and read again may come back as an integer.
+    QTest::newRow("integer and whole double")
+        << QByteArray(R"({"ID":"a","n":2})") << QByteArray(R"({"ID":"a","n":2.0})") << true;
+    QTest::newRow("nested lists") << QByteArray(R"({"ID":"a","tags":["a","b"]})")
+                                  << QByteArray(R"({"ID":"a","tags":["ab"]})") << false;
+    QTest::newRow("not an object") << QByteArray(R"("a")") << QByteArray(R"({"ID":"a"})") << false;
+}
+
+void TestEntryMerge::versionsTellEntriesApart()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, sameVersion);
+
+    const QJsonArray pair =
+        QJsonDocument::fromJson(QByteArray("[") + first + QByteArray(",") + second + QByteArray("]")).array();
+    QCOMPARE(pair.size(), 2);
+    const EntryVersions versions(pair);
+    const EntryVersions::Digest firstVersion = EntryVersions::digestsOf(pair).front();
+    QCOMPARE(versions.count(firstVersion), sameVersion ? 2 : 1);
+}
+
+QTEST_GUILESS_MAIN(TestEntryMerge)
+#include "tst_entrymerge.moc"
