@@ -2,11 +2,18 @@
 // multiples of one bare key derivation measured in the same run: the
 // derivation is the part of a load or save no one can make faster, so the
 // ratio shows what the rest costs, whatever the machine.
+//
+// A save normally finds the file as its store last wrote it ("save"); when
+// another writer has rewritten it in between, the save opens that file and
+// merges ("merge save", one derivation more). "versions" is the digest of
+// every entry that a load and a save make to recognise the next merge.
 
 #include "vault/crypto.h"
 #include "vault/database.h"
+#include "vault/entrymerge.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +100,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vaultbench: no temporary folder\n");
         return 1;
     }
-    const QString location = folder.path() + QLatin1Char('/');
     QRandomGenerator random(20240229);
 
     const Crypto crypto;
@@ -117,25 +123,46 @@ int main(int argc, char* argv[])
     // save and load follows a derivation of its own.
     std::printf("Ratios are to the median derivation of the same row, run between its saves and loads.\n\n");
 
-    std::printf("%9s  %10s  %9s  %9s  %7s  %9s  %7s  %9s  %s\n", "entries", "vault", "d ms", "save ms",
-                "save/d", "load ms", "load/d", "peak RSS", "target");
+    std::printf("%9s  %10s  %9s  %9s  %7s  %9s  %7s  %9s  %7s  %9s  %7s  %9s  %s\n", "entries", "vault",
+                "d ms", "save ms", "save/d", "merge ms", "merge/d", "load ms", "load/d", "versions", "vers/d",
+                "peak RSS", "target");
     bool peakPerSize = true;
     for (const int count : {1000, 10000, 100000}) {
         peakPerSize = resetPeakMemory() && peakPerSize;
         const int runs = count >= 100000 ? 3 : 5;
 
+        // Each size has a folder of its own: a save merges with a vault it
+        // did not write.
+        const QString location = folder.path() + QLatin1Char('/') + QString::number(count) + QLatin1Char('/');
+        QDir().mkpath(location);
         Database source;
         fill(source, count, random);
-        std::vector<double> derivations, saves, loads;
+        std::vector<double> derivations, saves, merges, loads, versions;
         bool intact = true;
+        int expected = count;
         for (int run = 0; run < runs; ++run) {
             derivations.push_back(timeMs(derive));
             saves.push_back(timeMs([&] { intact = source.save(passphrase, location, false) && intact; }));
+
+            // Another writer adds one entry; the next save takes it in.
+            Database other;
+            intact = other.load(passphrase, location) && intact;
+            fill(other, 1, random);
+            intact = other.save(passphrase, location, false) && intact;
+            ++expected;
+            derivations.push_back(timeMs(derive));
+            merges.push_back(timeMs([&] {
+                const Database::SaveResult saved = source.save(passphrase, location, false);
+                intact = saved && saved.merged && intact;
+            }));
+
             derivations.push_back(timeMs(derive));
             loads.push_back(timeMs([&] {
                 Database target;
-                intact = target.load(passphrase, location) && target.entries().size() == count && intact;
+                intact = target.load(passphrase, location) && target.entries().size() == expected && intact;
             }));
+            versions.push_back(
+                timeMs([&] { intact = EntryVersions(source.entries()).size() == expected && intact; }));
         }
         if (!intact) {
             std::fprintf(stderr, "vaultbench: %d entries did not survive a save and load\n", count);
@@ -143,22 +170,26 @@ int main(int argc, char* argv[])
         }
         const double deriveMs = median(derivations);
         const double saveMs = median(saves);
+        const double mergeMs = median(merges);
         const double loadMs = median(loads);
+        const double versionsMs = median(versions);
         const double saveRatio = saveMs / deriveMs;
+        const double mergeRatio = mergeMs / deriveMs;
         const double loadRatio = loadMs / deriveMs;
+        const auto verdict = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); };
         QString target;
         if (count == 10000) {
-            target = QStringLiteral("save <= 2.0x: %1, load <= 1.5x: %2")
-                         .arg(saveRatio <= 2.0 ? QStringLiteral("met") : QStringLiteral("MISSED"),
-                              loadRatio <= 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED"));
+            target =
+                QStringLiteral("save <= 2.0x: %1, merge save <= 3.5x: %2, load <= 1.5x: %3")
+                    .arg(verdict(saveRatio <= 2.0), verdict(mergeRatio <= 3.5), verdict(loadRatio <= 1.5));
         }
-        std::printf("%9d  %10s  %9.1f  %9.1f  %6.2fx  %9.1f  %6.2fx  %9s  %s\n", count,
-                    qPrintable(sizeText(QFileInfo(Database::vaultFilePath(location)).size())), deriveMs,
-                    saveMs, saveRatio, loadMs, loadRatio, qPrintable(sizeText(peakMemoryKiB() * 1024)),
-                    qPrintable(target));
+        std::printf("%9d  %10s  %9.1f  %9.1f  %6.2fx  %9.1f  %6.2fx  %9.1f  %6.2fx  %9.1f  %6.2fx  %9s  %s\n",
+                    count, qPrintable(sizeText(QFileInfo(Database::vaultFilePath(location)).size())),
+                    deriveMs, saveMs, saveRatio, mergeMs, mergeRatio, loadMs, loadRatio, versionsMs,
+                    versionsMs / deriveMs, qPrintable(sizeText(peakMemoryKiB() * 1024)), qPrintable(target));
         std::fflush(stdout);
     }
-    std::printf("\nMedians of 5 saves and 5 loads (3 at 100,000 entries). Peak RSS is %s.\n",
+    std::printf("\nMedians of 5 runs (3 at 100,000 entries). Peak RSS is %s.\n",
                 peakPerSize ? "the peak while building, saving and loading that size"
                             : "the process peak so far (the peak mark could not be reset)");
     return 0;

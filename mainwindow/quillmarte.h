@@ -43,6 +43,8 @@ public:
     const char16_t* unprotectPassphrase();
 
     void saveVault();
+    // The status text after a save that took in another writer's changes.
+    static QString mergedChangesText();
     // False when the save failed: the vault then stays unlocked, with its
     // entries, and a minimised window is restored.
     bool lockVault(const char16_t* passphrase);
@@ -113,6 +115,7 @@ private:
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();
     Database::SaveResult saveAndLock(const char16_t* passphrase);
+    void showOtherWriters(const Database::SaveResult& saved);
     bool lockAtClose();
     void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);

@@ -11,6 +11,7 @@
 #include "vault/settingskeys.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWindowStateChangeEvent>
@@ -158,6 +159,35 @@ void Quillmarte::PostActivate()
     }
 }
 
+QString Quillmarte::mergedChangesText()
+{
+    return QStringLiteral("Merged changes from another copy of the vault");
+}
+
+// What a save found of other writers: changes it merged into the store are
+// listed (a vault that was just locked has no list), and a copy that did not
+// open was kept aside, which the user is told.
+void Quillmarte::showOtherWriters(const Database::SaveResult& saved)
+{
+    if (saved.merged && !lockState.isLocked()) {
+        populateEntryList();
+        updateEntryCount();
+        statusBar()->showMessage(mergedChangesText());
+    }
+    if (saved.otherCopyKeptAt.isEmpty())
+        return;
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    QMessageBox::information(this, QStringLiteral("Quillmarte"),
+                             QStringLiteral("The vault file had been replaced by a copy that does not open "
+                                            "with this passphrase. That copy was kept at:\n") +
+                                 QDir::toNativeSeparators(saved.otherCopyKeptAt),
+                             QMessageBox::Ok);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
 Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
 {
     const Database::SaveResult saved = database.save(passphrase, dataLocation, true);
@@ -166,6 +196,7 @@ Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
         lockState.setLocked(true);
         updateEntryCount();
     }
+    showOtherWriters(saved);
     return saved;
 }
 
@@ -233,6 +264,7 @@ void Quillmarte::saveVault()
     if (!lockState.isLocked()) {
         const char16_t* passphrase = unprotectPassphrase();
         const Database::SaveResult saved = database.save(passphrase, dataLocation, false);
+        showOtherWriters(saved);
         if (!saved) {
             QApplication::restoreOverrideCursor();
             showEncryptionFailed(dataLocation, saved.reason);

@@ -36,17 +36,29 @@ WindowOverVault::~WindowOverVault() = default;
 
 bool WindowOverVault::unlock()
 {
-    if (!window)
-        return false;
-    PassphraseAnswerer answerer(window.get(), window->settingsObject());
-    answerer.enqueue(m_passphrase);
-    window->show();
-    unlocked = QTest::qWaitFor(
-        [this] { return window->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
-    unlocked = unlocked && !window->lockStatePointer()->isLocked();
-    if (unlocked)
-        window->statusBar()->clearMessage();
+    unlocked = window && unlock(window.get());
     return unlocked;
+}
+
+std::unique_ptr<Quillmarte> WindowOverVault::unlockAnotherWindow()
+{
+    if (!window)
+        return nullptr;
+    auto another = std::make_unique<Quillmarte>(false);
+    return unlock(another.get()) ? std::move(another) : nullptr;
+}
+
+bool WindowOverVault::unlock(Quillmarte* target)
+{
+    PassphraseAnswerer answerer(target, target->settingsObject());
+    answerer.enqueue(m_passphrase);
+    target->show();
+    const bool ready = QTest::qWaitFor(
+        [target] { return target->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
+    if (!ready || target->lockStatePointer()->isLocked())
+        return false;
+    target->statusBar()->clearMessage();
+    return true;
 }
 
 QListWidget* WindowOverVault::list() const

@@ -24,6 +24,9 @@ public:
     // Shows the window and waits for it to unlock and say "Ready", which is
     // then cleared from the status bar.
     bool unlock();
+    // Another window over the same folder, as a second start of the program
+    // makes, unlocked like the first; null when it does not unlock.
+    std::unique_ptr<Quillmarte> unlockAnotherWindow();
 
     QListWidget* list() const;
     // The text of every row, top to bottom.
@@ -36,5 +39,7 @@ public:
     bool unlocked = false;
 
 private:
+    bool unlock(Quillmarte* target);
+
     QString m_passphrase;
 };
