@@ -478,9 +478,12 @@ private:
 
 namespace {
 
-// libssh's own limit for the calls that honour one, as seconds and microseconds.
-void setSessionTimeout(ssh_session session, milliseconds limit)
+// libssh's own limit for the calls that honour one, as seconds and
+// microseconds. It is a little longer than the guard's, so that the guard,
+// which knows why it gave up, normally ends the wait.
+void setSessionTimeout(ssh_session session, milliseconds guardLimit)
 {
+    const milliseconds limit = guardLimit + milliseconds(1000);
     long seconds = static_cast<long>(limit.count() / 1000);
     long microseconds = static_cast<long>(limit.count() % 1000) * 1000;
     ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &seconds);
