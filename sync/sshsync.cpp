@@ -4,24 +4,37 @@
 #include "vault/settingskeys.h"
 #include "vault/vaultbackup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <memory>
+#include <mutex>
+#include <thread>
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -37,10 +50,31 @@ std::function<void(qint64)>& transferObserver()
     return observer;
 }
 
-void reportProgress(qint64 bytesMoved)
+constexpr milliseconds usualConnectLimit{10000};
+constexpr milliseconds usualStallLimit{15000};
+constexpr milliseconds usualLockWait{10000};
+constexpr std::chrono::seconds usualStaleLock{120};
+
+std::atomic<milliseconds::rep> connectLimitForTesting{0};
+std::atomic<milliseconds::rep> stallLimitForTesting{0};
+std::atomic<milliseconds::rep> lockWaitForTesting{0};
+std::atomic<std::chrono::seconds::rep> staleLockForTesting{0};
+
+template <typename Duration>
+Duration chosen(const std::atomic<typename Duration::rep>& forTesting, Duration usual)
 {
-    if (transferObserver())
-        transferObserver()(bytesMoved);
+    const typename Duration::rep value = forTesting.load();
+    return value > 0 ? Duration(value) : usual;
+}
+
+milliseconds connectLimit()
+{
+    return chosen(connectLimitForTesting, usualConnectLimit);
+}
+
+milliseconds stallLimit()
+{
+    return chosen(stallLimitForTesting, usualStallLimit);
 }
 
 // Upload pieces. OpenSSH's SFTP server drops the connection on a message
@@ -59,53 +93,25 @@ constexpr qint64 sequentialReadSize = 16384;
 
 const QString uploadSuffix = QStringLiteral(".upload");
 const QString previousSuffix = QStringLiteral(".previous");
+const QString lockSuffix = QStringLiteral(".lock");
+// Touched to read the server's clock when a lock's age is judged.
+const QString clockSuffix = QStringLiteral(".clock");
 
-// One operation's connection and SFTP session, torn down in the order the
-// protocol wants: SFTP session, disconnect, free.
-class Link
+const QString connectionFailed = QStringLiteral("SSH connection failed, check preferences?");
+
+// What a lock file holds: who made it. Stable for the life of the process,
+// so that a lock a broken operation left behind is known as ours.
+QByteArray processToken()
 {
-public:
-    explicit Link(ssh_session session) : m_session(session) {}
-    ~Link()
-    {
-        if (m_sftp)
-            sftp_free(m_sftp);
-        ssh_disconnect(m_session);
-        ssh_free(m_session);
-    }
-    Link(const Link&) = delete;
-    Link& operator=(const Link&) = delete;
+    static const QByteArray token = QSysInfo::machineHostName().toUtf8() + ' ' +
+                                    QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+                                    QByteArray::number(QRandomGenerator::system()->generate64(), 16) + '\n';
+    return token;
+}
 
-    bool startSftp()
-    {
-        m_sftp = sftp_new(m_session);
-        if (m_sftp && sftp_init(m_sftp) == 0)
-            return true;
-        if (m_sftp)
-            sftp_free(m_sftp);
-        m_sftp = nullptr;
-        return false;
-    }
-
-    sftp_session sftp() const { return m_sftp; }
-
-private:
-    ssh_session m_session;
-    sftp_session m_sftp = nullptr;
-};
-
-// Takes over a connected session and starts SFTP on it; nullptr without a
-// session (its error is already set) or when SFTP does not start.
-std::unique_ptr<Link> openSftp(ssh_session session, QString& error)
+QByteArray sftpName(const QString& name)
 {
-    if (!session)
-        return nullptr;
-    auto link = std::make_unique<Link>(session);
-    if (!link->startSftp()) {
-        error = QStringLiteral("SFTP initialization failed.");
-        return nullptr;
-    }
-    return link;
+    return name.toUtf8();
 }
 
 // An open remote file, closed when it goes out of scope unless closed before.
@@ -135,21 +141,6 @@ private:
     sftp_file m_file;
 };
 
-QByteArray sftpName(const QString& name)
-{
-    return name.toUtf8();
-}
-
-// The current copy, or the aside copy when an upload broke off between its
-// two renames.
-sftp_file openForReading(sftp_session sftp, const QString& remoteName)
-{
-    sftp_file file = sftp_open(sftp, sftpName(remoteName).constData(), O_RDONLY, 0);
-    if (!file)
-        file = sftp_open(sftp, sftpName(remoteName + previousSuffix).constData(), O_RDONLY, 0);
-    return file;
-}
-
 bool remoteExists(sftp_session sftp, const QByteArray& name)
 {
     sftp_attributes attributes = sftp_stat(sftp, name.constData());
@@ -159,19 +150,64 @@ bool remoteExists(sftp_session sftp, const QByteArray& name)
     return true;
 }
 
-bool writeInPieces(sftp_file file, const QByteArray& content)
+// A remote file's modification time in the server's seconds, or -1.
+qint64 remoteModified(sftp_attributes attributes)
 {
-    qint64 offset = 0;
-    while (offset < content.size()) {
-        const qint64 count = std::min(uploadPieceSize, content.size() - offset);
-        const ssize_t written = sftp_write(file, content.constData() + offset, static_cast<size_t>(count));
-        if (written != count)
-            return false;
-        offset += count;
-        reportProgress(offset);
-    }
-    return true;
+    if (!attributes)
+        return -1;
+    const qint64 modified =
+        (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME) ? static_cast<qint64>(attributes->mtime) : -1;
+    sftp_attributes_free(attributes);
+    return modified;
 }
+
+QByteArray readSmallFile(sftp_session sftp, const QByteArray& name, bool* opened)
+{
+    RemoteFile file(sftp_open(sftp, name.constData(), O_RDONLY, 0));
+    *opened = static_cast<bool>(file);
+    if (!file)
+        return {};
+    QByteArray content(4096, Qt::Uninitialized);
+    const ssize_t count = sftp_read(file.get(), content.data(), static_cast<size_t>(content.size()));
+    content.truncate(std::max<ssize_t>(count, 0));
+    return content;
+}
+
+// Pipelined reads: libssh 0.11 replaced the request-id calls with handles.
+#if LIBSSH_VERSION_INT >= SSH_VERSION_INT(0, 11, 0)
+using ReadRequest = sftp_aio;
+
+bool beginRead(sftp_file file, qint64 length, ReadRequest* request)
+{
+    return sftp_aio_begin_read(file, static_cast<size_t>(length), request) == length;
+}
+
+// Frees the request, whatever the result.
+qint64 waitRead(sftp_file, ReadRequest* request, char* data, qint64 length)
+{
+    return sftp_aio_wait_read(request, data, static_cast<size_t>(length));
+}
+
+void dropRead(ReadRequest* request)
+{
+    sftp_aio_free(*request);
+}
+#else
+using ReadRequest = int;
+
+bool beginRead(sftp_file file, qint64 length, ReadRequest* request)
+{
+    *request = sftp_async_read_begin(file, static_cast<uint32_t>(length));
+    return *request >= 0;
+}
+
+qint64 waitRead(sftp_file file, ReadRequest* request, char* data, qint64 length)
+{
+    return sftp_async_read(file, data, static_cast<uint32_t>(length), static_cast<uint32_t>(*request));
+}
+
+void dropRead(ReadRequest*) {}
+#endif
 
 // Reads a remote file front to back with several requests in flight. Each
 // request asks for a whole piece at its own offset; should the server answer
@@ -191,10 +227,17 @@ public:
         }
         m_sequential = m_size < 0;
     }
+    ~PipelinedReader()
+    {
+        for (Pending& request : m_pending)
+            dropRead(&request.request);
+    }
     PipelinedReader(const PipelinedReader&) = delete;
     PipelinedReader& operator=(const PipelinedReader&) = delete;
 
     static constexpr qint64 bufferSize = std::max(downloadPieceSize, sequentialReadSize);
+
+    qint64 size() const { return m_size; }
 
     // Fills `data` (bufferSize bytes) with the next piece; returns its length,
     // 0 at the end of the file, or a negative value on an error.
@@ -202,25 +245,21 @@ public:
     {
         if (!m_sequential) {
             while (m_pending.size() < requestsInFlight && m_requested < m_size) {
-                const qint64 length = std::min(downloadPieceSize, m_size - m_requested);
-                const int id = sftp_async_read_begin(m_file, static_cast<uint32_t>(length));
-                if (id < 0)
+                Pending request{ReadRequest(), std::min(downloadPieceSize, m_size - m_requested)};
+                if (!beginRead(m_file, request.length, &request.request))
                     return -1;
-                m_pending.push_back({id, length});
-                m_requested += length;
+                m_pending.push_back(request);
+                m_requested += request.length;
             }
             if (!m_pending.empty()) {
-                const Pending request = m_pending.front();
+                Pending request = m_pending.front();
                 m_pending.pop_front();
-                const int count =
-                    sftp_async_read(m_file, data, static_cast<uint32_t>(request.length), request.id);
+                const qint64 count = waitRead(m_file, &request.request, data, request.length);
                 if (count < 0)
                     return -1;
-                if (count == request.length) {
-                    m_received += count;
-                    return count;
-                }
                 m_received += count;
+                if (count == request.length)
+                    return count;
                 if (!goSequential())
                     return -1;
                 if (count > 0)
@@ -235,14 +274,14 @@ public:
 private:
     struct Pending
     {
-        int id;
+        ReadRequest request;
         qint64 length;
     };
 
     bool goSequential()
     {
-        for (const Pending& request : m_pending)
-            sftp_async_read(m_file, m_scratch.data(), static_cast<uint32_t>(request.length), request.id);
+        for (Pending& request : m_pending)
+            waitRead(m_file, &request.request, m_scratch.data(), request.length);
         m_pending.clear();
         m_sequential = true;
         return sftp_seek64(m_file, static_cast<uint64_t>(m_received)) == 0;
@@ -259,9 +298,239 @@ private:
 
 } // namespace
 
-SshSync::SshSync(QSettings* settings, TrustHostKey trustHostKey)
-    : m_settings(settings), m_trustHostKey(std::move(trustHostKey))
+// Watches the socket of the connection in use. While connecting, the
+// deadline is fixed; while working, each piece of progress moves it on. When
+// it passes, or on cancel(), the socket is shut down, so that whatever libssh
+// call is blocked on it returns. The socket is only touched while it is
+// registered; it is forgotten before libssh closes it.
+class SshSync::Guard
 {
+public:
+    enum class Reason { None, ConnectTimeout, Stall, Cancel };
+
+    Guard() : m_thread([this] { watch(); }) {}
+    ~Guard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    void watchSocket(int socket)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_socket = socket;
+        if (m_reason != Reason::None)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+    void forgetSocket()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_socket = -1;
+    }
+
+    void startConnecting() { setDeadline(Phase::Connecting, connectLimit()); }
+    void startWorking() { setDeadline(Phase::Working, stallLimit()); }
+    void progress()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_phase == Phase::Working)
+            m_deadline = Clock::now() + stallLimit();
+    }
+    // No deadline: between operations, or while the user is asked something.
+    void pause()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_phase = Phase::Idle;
+    }
+    bool connectTimeLeft(Clock::time_point* deadline) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        *deadline = m_deadline;
+        return m_reason == Reason::None;
+    }
+
+    void cancel()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+            fire(Reason::Cancel);
+        }
+        m_changed.notify_all();
+    }
+    bool cancelled() const { return m_cancelled; }
+
+    Reason reason() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reason;
+    }
+    // A new operation starts with a clean slate, unless cancelled for good.
+    void reset()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_cancelled)
+            m_reason = Reason::None;
+    }
+
+    // Waits, returning early and false when the operation is to end.
+    bool sleep(milliseconds duration)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return !m_changed.wait_for(lock, duration, [this] { return m_reason != Reason::None; });
+    }
+
+private:
+    enum class Phase { Idle, Connecting, Working };
+
+    void setDeadline(Phase phase, milliseconds limit)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_phase = phase;
+            m_deadline = Clock::now() + limit;
+        }
+        m_changed.notify_all();
+    }
+
+    // With the mutex held.
+    void fire(Reason reason)
+    {
+        if (m_reason == Reason::None || reason == Reason::Cancel)
+            m_reason = reason;
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stopping) {
+            if (m_phase == Phase::Idle || m_reason != Reason::None) {
+                m_changed.wait(lock);
+                continue;
+            }
+            if (Clock::now() < m_deadline) {
+                m_changed.wait_until(lock, m_deadline);
+                continue;
+            }
+            fire(m_phase == Phase::Connecting ? Reason::ConnectTimeout : Reason::Stall);
+            m_phase = Phase::Idle;
+            lock.unlock();
+            m_changed.notify_all();
+            lock.lock();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_socket = -1;
+    Phase m_phase = Phase::Idle;
+    Clock::time_point m_deadline;
+    Reason m_reason = Reason::None;
+    bool m_stopping = false;
+    std::atomic<bool> m_cancelled{false};
+    std::thread m_thread;
+};
+
+// One connection and its SFTP session, torn down in the order the protocol
+// wants: SFTP session, disconnect, free. The guard lets go of the socket
+// before libssh closes it.
+class SshSync::Link
+{
+public:
+    Link(ssh_session session, Guard& guard) : m_session(session), m_guard(guard) {}
+    ~Link()
+    {
+        if (m_sftp)
+            sftp_free(m_sftp);
+        m_guard.forgetSocket();
+        ssh_disconnect(m_session);
+        ssh_free(m_session);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool startSftp()
+    {
+        m_sftp = sftp_new(m_session);
+        if (m_sftp && sftp_init(m_sftp) == 0)
+            return true;
+        if (m_sftp)
+            sftp_free(m_sftp);
+        m_sftp = nullptr;
+        return false;
+    }
+
+    sftp_session sftp() const { return m_sftp; }
+
+private:
+    ssh_session m_session;
+    Guard& m_guard;
+    sftp_session m_sftp = nullptr;
+};
+
+namespace {
+
+// libssh's own limit for the calls that honour one, as seconds and
+// microseconds. It is a little longer than the guard's, so that the guard,
+// which knows why it gave up, normally ends the wait.
+void setSessionTimeout(ssh_session session, milliseconds guardLimit)
+{
+    const milliseconds limit = guardLimit + milliseconds(1000);
+    long seconds = static_cast<long>(limit.count() / 1000);
+    long microseconds = static_cast<long>(limit.count() % 1000) * 1000;
+    ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &seconds);
+    ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &microseconds);
+}
+
+// Waits for a non-blocking connect in short steps, so that a cancel or the
+// deadline ends it.
+bool finishConnect(int socket, Clock::time_point deadline, const std::function<bool()>& goOn)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !goOn())
+            return false;
+        pollfd watched{socket, POLLOUT, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, 100)));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+    }
+}
+
+} // namespace
+
+SshServer SshServer::from(const QSettings& settings)
+{
+    return {settings.value(SettingsKeys::SSHserver).toString(), settings.value(SettingsKeys::SSHport).toInt(),
+            settings.value(SettingsKeys::SSHuser).toString()};
+}
+
+SshSync::SshSync(QSettings* settings, TrustHostKey trustHostKey)
+    : m_settings(settings), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+{
+}
+
+SshSync::SshSync(SshServer server, TrustHostKey trustHostKey)
+    : m_server(std::move(server)), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+{
+}
+
+SshSync::~SshSync()
+{
+    close();
 }
 
 bool SshSync::enabledIn(const QSettings& settings)
@@ -279,6 +548,18 @@ void SshSync::setTransferObserverForTesting(std::function<void(qint64)> observer
     transferObserver() = std::move(observer);
 }
 
+void SshSync::setTimeLimitsForTesting(milliseconds connect, milliseconds stall)
+{
+    connectLimitForTesting = connect.count();
+    stallLimitForTesting = stall.count();
+}
+
+void SshSync::setLockTimesForTesting(milliseconds wait, std::chrono::seconds staleAfter)
+{
+    lockWaitForTesting = wait.count();
+    staleLockForTesting = staleAfter.count();
+}
+
 // The copy must stay one file in the login's default directory. The folder
 // name cannot hold a '/', but it can hold a backslash, which a Windows server
 // takes as a separator, and a NUL, where the C string libssh sends would end
@@ -294,41 +575,167 @@ QString SshSync::remoteFileName(const QString& localPath)
     return QLatin1Char('.') + folder + QStringLiteral("_quillmarte.sync");
 }
 
+QString SshSync::remoteLockName(const QString& localPath)
+{
+    return remoteFileName(localPath) + lockSuffix;
+}
+
+void SshSync::cancel()
+{
+    m_guard->cancel();
+}
+
+bool SshSync::isCancelled() const
+{
+    return m_guard->cancelled();
+}
+
+void SshSync::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
+}
+
+void SshSync::reportProgress(qint64 moved, qint64 total)
+{
+    m_guard->progress();
+    if (m_progress)
+        m_progress(moved, total);
+    if (transferObserver())
+        transferObserver()(moved);
+}
+
+bool SshSync::open()
+{
+    if (m_link)
+        return true;
+    m_failure = Failure::None;
+    m_guard->reset();
+    if (!m_guard->cancelled())
+        m_link = connect();
+    m_guard->pause();
+    return m_link ? true : failed();
+}
+
+void SshSync::close()
+{
+    m_link.reset();
+}
+
+bool SshSync::isOpen() const
+{
+    return m_link != nullptr;
+}
+
+// Connects and starts SFTP, within the connection's time limit.
+std::unique_ptr<SshSync::Link> SshSync::connect()
+{
+    m_guard->startConnecting();
+    ssh_session session = connectSession();
+    if (!session)
+        return nullptr;
+    auto link = std::make_unique<Link>(session, *m_guard);
+    setSessionTimeout(session, stallLimit());
+    m_guard->startWorking();
+    if (!link->startSftp()) {
+        m_error = QStringLiteral("SFTP initialization failed.");
+        return nullptr;
+    }
+    return link;
+}
+
 ssh_session SshSync::connectSession()
 {
+    if (m_guard->cancelled())
+        return nullptr;
     ssh_session session = ssh_new();
     if (!session)
         return nullptr;
 
-    const int port = m_settings ? m_settings->value(SettingsKeys::SSHport).toInt() : 0;
-    const QByteArray server =
-        m_settings ? m_settings->value(SettingsKeys::SSHserver).toString().toLocal8Bit() : QByteArray();
-    ssh_options_set(session, SSH_OPTIONS_HOST, server.constData());
+    const SshServer server = m_settings ? SshServer::from(*m_settings) : m_server;
+    const QByteArray host = server.host.toLocal8Bit();
+    const int port = server.port;
+    ssh_options_set(session, SSH_OPTIONS_HOST, host.constData());
     ssh_options_set(session, SSH_OPTIONS_PORT, &port);
     if (!sshDirectoryForTesting().isEmpty())
         ssh_options_set(session, SSH_OPTIONS_SSH_DIR,
                         QFile::encodeName(sshDirectoryForTesting()).constData());
+    setSessionTimeout(session, connectLimit());
+
+    // The TCP connection is made here rather than by libssh, so that the
+    // guard knows the socket from the start. The user's SSH configuration may
+    // still name another host or port.
+    ssh_options_parse_config(session, nullptr);
+    char* configuredHost = nullptr;
+    unsigned int configuredPort = 0;
+    ssh_options_get(session, SSH_OPTIONS_HOST, &configuredHost);
+    ssh_options_get_port(session, &configuredPort);
+    const QByteArray address = configuredHost ? QByteArray(configuredHost) : host;
+    ssh_string_free_char(configuredHost);
+
+    const int socket = connectSocket(address, configuredPort);
+    if (socket < 0) {
+        ssh_free(session);
+        m_error = connectionFailed;
+        return nullptr;
+    }
+    int handedOver = socket;
+    ssh_options_set(session, SSH_OPTIONS_FD, &handedOver);
 
     if (ssh_connect(session) != SSH_OK) {
+        m_guard->forgetSocket();
         ssh_free(session);
-        m_error = QStringLiteral("SSH connection failed, check preferences?");
+        m_error = connectionFailed;
         return nullptr;
     }
     if (!verifyKnownHost(session)) {
+        m_guard->forgetSocket();
         ssh_disconnect(session);
         ssh_free(session);
         return nullptr;
     }
 
-    const QByteArray user =
-        m_settings ? m_settings->value(SettingsKeys::SSHuser).toString().toLocal8Bit() : QByteArray();
+    const QByteArray user = server.user.toLocal8Bit();
     if (ssh_userauth_publickey_auto(session, user.constData(), nullptr) != SSH_AUTH_SUCCESS) {
         m_error = QStringLiteral("SSH authentication failed");
+        m_guard->forgetSocket();
         ssh_disconnect(session);
         ssh_free(session);
         return nullptr;
     }
     return session;
+}
+
+int SshSync::connectSocket(const QByteArray& host, unsigned int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    if (host.isEmpty() ||
+        ::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &addresses) != 0)
+        return -1;
+
+    Clock::time_point deadline;
+    int connected = -1;
+    for (addrinfo* address = addresses; address && connected < 0; address = address->ai_next) {
+        const int candidate = ::socket(
+            address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+        if (candidate < 0)
+            continue;
+        m_guard->watchSocket(candidate);
+        const bool ok =
+            (::connect(candidate, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) &&
+            m_guard->connectTimeLeft(&deadline) &&
+            finishConnect(candidate, deadline, [this] { return m_guard->reason() == Guard::Reason::None; });
+        if (ok) {
+            connected = candidate;
+        } else {
+            m_guard->forgetSocket();
+            ::close(candidate);
+        }
+    }
+    ::freeaddrinfo(addresses);
+    return connected;
 }
 
 bool SshSync::verifyKnownHost(ssh_session session)
@@ -374,7 +781,13 @@ bool SshSync::verifyKnownHost(ssh_session session)
 
 bool SshSync::askToTrust(ssh_session session, const QString& fingerprint)
 {
-    if (!m_trustHostKey || !m_trustHostKey(fingerprint))
+    if (!m_trustHostKey)
+        return false;
+    // The user may take longer to answer than the connection may take.
+    m_guard->pause();
+    const bool trusted = m_trustHostKey(fingerprint);
+    m_guard->startConnecting();
+    if (!trusted)
         return false;
 
     errno = 0;
@@ -386,18 +799,111 @@ bool SshSync::askToTrust(ssh_session session, const QString& fingerprint)
     return true;
 }
 
+// Runs one operation over the open connection or one of its own, and turns
+// a failure the guard caused into its text.
+bool SshSync::run(const std::function<bool(Link&)>& operation)
+{
+    m_failure = Failure::None;
+    m_guard->reset();
+    bool succeeded = false;
+    if (!m_guard->cancelled()) {
+        std::unique_ptr<Link> own;
+        Link* link = m_link.get();
+        if (!link) {
+            own = connect();
+            link = own.get();
+        }
+        if (link) {
+            m_guard->startWorking();
+            succeeded = operation(*link);
+        }
+        own.reset();
+        m_guard->pause();
+    }
+    return succeeded ? true : failed();
+}
+
+// Sets the failure, with the text of the guard's reason when it caused it.
+bool SshSync::failed()
+{
+    switch (m_guard->reason()) {
+    case Guard::Reason::Cancel:
+        m_failure = Failure::Cancelled;
+        m_error = cancelledText();
+        break;
+    case Guard::Reason::ConnectTimeout:
+        m_failure = Failure::TimedOut;
+        m_error = connectTimedOutText();
+        break;
+    case Guard::Reason::Stall:
+        m_failure = Failure::TimedOut;
+        m_error = stalledText();
+        break;
+    case Guard::Reason::None:
+        if (m_failure == Failure::None)
+            m_failure = Failure::Error;
+        return false;
+    }
+    // The connection is of no more use.
+    m_link.reset();
+    return false;
+}
+
+namespace {
+
+// The current copy, or the aside copy when an upload broke off between its
+// two renames. `missing` tells whether neither exists.
+sftp_file openForReading(sftp_session sftp, const QString& remoteName, bool* missing)
+{
+    sftp_file file = sftp_open(sftp, sftpName(remoteName).constData(), O_RDONLY, 0);
+    *missing = false;
+    if (file)
+        return file;
+    const bool currentMissing = sftp_get_error(sftp) == SSH_FX_NO_SUCH_FILE;
+    file = sftp_open(sftp, sftpName(remoteName + previousSuffix).constData(), O_RDONLY, 0);
+    *missing = !file && currentMissing && sftp_get_error(sftp) == SSH_FX_NO_SUCH_FILE;
+    return file;
+}
+
+} // namespace
+
+// Reads an open remote file to its end, handing the bytes to `write` piece
+// by piece; `write` sets the error text when it refuses.
+bool SshSync::receive(sftp_file remote, const std::function<bool(const char*, qint64)>& write)
+{
+    PipelinedReader reader(remote);
+    QByteArray buffer(PipelinedReader::bufferSize, Qt::Uninitialized);
+    qint64 moved = 0;
+    for (;;) {
+        const qint64 count = reader.next(buffer.data());
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            m_error = QStringLiteral("Error while reading remote file.");
+            return false;
+        }
+        if (!write(buffer.constData(), count))
+            return false;
+        moved += count;
+        reportProgress(moved, std::max(reader.size(), moved));
+    }
+}
+
 bool SshSync::download(const QString& localPath)
 {
-    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
-    if (!link)
-        return false;
-    const QString remoteName = remoteFileName(localPath);
+    return run([&](Link& link) { return downloadOver(link, localPath); });
+}
 
-    RemoteFile remote(openForReading(link->sftp(), remoteName));
+bool SshSync::downloadOver(Link& link, const QString& localPath)
+{
+    const QString remoteName = remoteFileName(localPath);
+    bool missing = false;
+    RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
     if (!remote) {
         m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
         return false;
     }
+    m_guard->progress();
 
     // The copy is written beside the vault and only renamed over it once it
     // is complete and on disk, so a broken transfer leaves the vault as it was.
@@ -419,30 +925,20 @@ bool SshSync::download(const QString& localPath)
     }
     bool identical = hadLocal;
 
-    PipelinedReader reader(remote.get());
-    QByteArray buffer(PipelinedReader::bufferSize, Qt::Uninitialized);
-    QByteArray currentPiece(buffer.size(), Qt::Uninitialized);
-    qint64 moved = 0;
-    for (;;) {
-        const qint64 count = reader.next(buffer.data());
-        if (count == 0)
-            break;
-        if (count < 0) {
-            m_error = QStringLiteral("Error while reading remote file.");
-            incoming.cancelWriting();
-            return false;
-        }
-        if (incoming.write(buffer.constData(), count) != count) {
+    QByteArray currentPiece(PipelinedReader::bufferSize, Qt::Uninitialized);
+    const bool received = receive(remote.get(), [&](const char* data, qint64 count) {
+        if (incoming.write(data, count) != count) {
             m_error = writeError;
-            incoming.cancelWriting();
             return false;
         }
         if (identical)
-            identical =
-                current.read(currentPiece.data(), count) == count &&
-                std::memcmp(currentPiece.constData(), buffer.constData(), static_cast<size_t>(count)) == 0;
-        moved += count;
-        reportProgress(moved);
+            identical = current.read(currentPiece.data(), count) == count &&
+                        std::memcmp(currentPiece.constData(), data, static_cast<size_t>(count)) == 0;
+        return true;
+    });
+    if (!received) {
+        incoming.cancelWriting();
+        return false;
     }
     remote.close();
     identical = identical && current.atEnd();
@@ -474,11 +970,59 @@ bool SshSync::download(const QString& localPath)
     return true;
 }
 
+SshSync::Fetch SshSync::fetchTo(const QString& localVaultPath, const QString& targetPath)
+{
+    Fetch fetch = Fetch::Failed;
+    run([&](Link& link) { return fetchOver(link, localVaultPath, targetPath, &fetch); });
+    return fetch;
+}
+
+bool SshSync::fetchOver(Link& link, const QString& localVaultPath, const QString& targetPath, Fetch* fetch)
+{
+    const QString remoteName = remoteFileName(localVaultPath);
+    bool missing = false;
+    RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
+    if (!remote) {
+        m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
+        if (missing)
+            *fetch = Fetch::Missing;
+        return false;
+    }
+    m_guard->progress();
+
+    QSaveFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly) || !platform::restrictToOwner(target.handle())) {
+        m_error = QStringLiteral("Unable to open file: ") + targetPath;
+        return false;
+    }
+    const QString writeError = QStringLiteral("Error writing to ") + targetPath + QLatin1Char('.');
+    const bool received = receive(remote.get(), [&](const char* data, qint64 count) {
+        if (target.write(data, count) == count)
+            return true;
+        m_error = writeError;
+        return false;
+    });
+    if (!received) {
+        target.cancelWriting();
+        return false;
+    }
+    remote.close();
+    if (!target.flush() || !platform::flushToDisk(target.handle()) || !target.commit()) {
+        m_error = writeError;
+        target.cancelWriting();
+        return false;
+    }
+    *fetch = Fetch::Fetched;
+    return true;
+}
+
 bool SshSync::upload(const QString& localPath)
 {
-    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
-    if (!link)
-        return false;
+    return run([&](Link& link) { return uploadOver(link, localPath); });
+}
+
+bool SshSync::uploadOver(Link& link, const QString& localPath)
+{
     const QString remoteName = remoteFileName(localPath);
 
     QFile local(localPath);
@@ -494,7 +1038,7 @@ bool SshSync::upload(const QString& localPath)
         return false;
     }
 
-    sftp_session sftp = link->sftp();
+    sftp_session sftp = link.sftp();
     const QByteArray target = sftpName(remoteName);
     const QByteArray staging = sftpName(remoteName + uploadSuffix);
     const QByteArray previous = sftpName(remoteName + previousSuffix);
@@ -507,8 +1051,17 @@ bool SshSync::upload(const QString& localPath)
         m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
         return false;
     }
+    m_guard->progress();
     const bool canSync = sftp_extension_supported(sftp, "fsync@openssh.com", "1") == 1;
-    if (!writeInPieces(remote.get(), content) || (canSync && sftp_fsync(remote.get()) != 0)) {
+    bool written = true;
+    for (qint64 offset = 0; written && offset < content.size();) {
+        const qint64 count = std::min(uploadPieceSize, content.size() - offset);
+        written = sftp_write(remote.get(), content.constData() + offset, static_cast<size_t>(count)) == count;
+        offset += count;
+        if (written)
+            reportProgress(offset, content.size());
+    }
+    if (!written || (canSync && sftp_fsync(remote.get()) != 0)) {
         m_error = QStringLiteral("Copying file to sftp server failed.");
         remote.close();
         sftp_unlink(sftp, staging.constData());
@@ -519,6 +1072,7 @@ bool SshSync::upload(const QString& localPath)
         sftp_unlink(sftp, staging.constData());
         return false;
     }
+    m_guard->progress();
 
     // SFTP's rename does not replace an existing file. The current copy steps
     // aside first; an aside copy left by a broken upload is only dropped while
@@ -545,14 +1099,128 @@ bool SshSync::upload(const QString& localPath)
 
 bool SshSync::remoteFileExists(const QString& localPath)
 {
-    const std::unique_ptr<Link> link = openSftp(connectSession(), m_error);
-    if (!link)
-        return false;
+    return run([&](Link& link) { return existsOver(link, localPath); });
+}
+
+bool SshSync::existsOver(Link& link, const QString& localPath)
+{
     const QString remoteName = remoteFileName(localPath);
-    RemoteFile remote(openForReading(link->sftp(), remoteName));
+    bool missing = false;
+    RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
     if (!remote) {
         m_error = QStringLiteral("Remote file ") + remoteName + QStringLiteral(" does not exist.");
         return false;
     }
     return true;
+}
+
+bool SshSync::lockRemote(const QString& localPath)
+{
+    return run([&](Link& link) { return lockOver(link, localPath); });
+}
+
+namespace {
+
+// The server's clock: the modification time of a file just written there,
+// or -1.
+qint64 serverNow(sftp_session sftp, const QByteArray& probe)
+{
+    RemoteFile file(sftp_open(sftp, probe.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    if (!file || sftp_write(file.get(), "t", 1) != 1)
+        return -1;
+    const qint64 now = remoteModified(sftp_fstat(file.get()));
+    file.close();
+    sftp_unlink(sftp, probe.constData());
+    return now;
+}
+
+// Moves a stale lock out of the way under a name of our own, so that of two
+// computers taking it over at once only one succeeds, and removes it if it
+// is still the lock that was judged stale. False when it was not moved or
+// turned out to be another's.
+bool takeOver(sftp_session sftp, const QByteArray& lock, const QByteArray& staleHolder)
+{
+    const QByteArray aside =
+        lock + ".stale-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (sftp_rename(sftp, lock.constData(), aside.constData()) != 0)
+        return false;
+    bool opened = false;
+    if (readSmallFile(sftp, aside, &opened) != staleHolder) {
+        sftp_rename(sftp, aside.constData(), lock.constData());
+        return false;
+    }
+    sftp_unlink(sftp, aside.constData());
+    return true;
+}
+
+} // namespace
+
+bool SshSync::lockOver(Link& link, const QString& localPath)
+{
+    sftp_session sftp = link.sftp();
+    const QByteArray lock = sftpName(remoteLockName(localPath));
+    const QByteArray probe = sftpName(remoteFileName(localPath) + clockSuffix);
+    const QByteArray ours = processToken();
+    const milliseconds wait = chosen(lockWaitForTesting, usualLockWait);
+    const std::chrono::seconds staleAfter = chosen(staleLockForTesting, usualStaleLock);
+    const milliseconds pollEvery = std::clamp(wait / 20, milliseconds(20), milliseconds(500));
+    const Clock::time_point giveUp = Clock::now() + wait;
+
+    for (;;) {
+        RemoteFile file(sftp_open(sftp, lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+        m_guard->progress();
+        const int refusal = file ? SSH_FX_OK : sftp_get_error(sftp);
+        if (refusal == SSH_FX_PERMISSION_DENIED || refusal == SSH_FX_NO_SUCH_FILE) {
+            m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+            return false;
+        }
+        if (file) {
+            if (sftp_write(file.get(), ours.constData(), static_cast<size_t>(ours.size())) == ours.size() &&
+                file.close())
+                return true;
+            sftp_unlink(sftp, lock.constData());
+            m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+            return false;
+        }
+
+        // Held, or just released, or not to be made at all.
+        const qint64 lockTime = remoteModified(sftp_stat(sftp, lock.constData()));
+        bool opened = false;
+        const QByteArray holder = readSmallFile(sftp, lock, &opened);
+        m_guard->progress();
+        if (lockTime < 0 || !opened) {
+            if (sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE) {
+                m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+                return false;
+            }
+        } else {
+            bool stale = holder == ours;
+            if (!stale) {
+                const qint64 now = serverNow(sftp, probe);
+                stale = now >= 0 && now - lockTime >= staleAfter.count();
+            }
+            if (stale && takeOver(sftp, lock, holder))
+                continue;
+        }
+        if (Clock::now() >= giveUp) {
+            m_error = busyText();
+            m_failure = Failure::Busy;
+            return false;
+        }
+        if (!m_guard->sleep(pollEvery))
+            return false;
+        m_guard->progress();
+    }
+}
+
+void SshSync::unlockRemote(const QString& localPath)
+{
+    run([&](Link& link) {
+        sftp_session sftp = link.sftp();
+        const QByteArray lock = sftpName(remoteLockName(localPath));
+        bool opened = false;
+        if (readSmallFile(sftp, lock, &opened) != processToken())
+            return false;
+        return sftp_unlink(sftp, lock.constData()) == 0;
+    });
 }
