@@ -4,6 +4,7 @@
 #include "cli/terminal.h"
 #include "cli/vaultsession.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "vault/secretwipe.h"
 
 #include <QCborArray>
@@ -86,16 +87,17 @@ bool askAboutHostKey(const QString& fingerprint)
 }
 
 // As at the window's unlock, a failed download is only reported: the local
-// vault is used as it is.
-void downloadIfEnabled(VaultSession& session)
+// vault is used as it is. The server's copy waits beside the vault until the
+// passphrase opens it.
+void fetchIfEnabled(VaultSession& session)
 {
     if (!session.syncEnabled())
         return;
     if (!session.makeFolder())
         return;
-    const Outcome downloaded = session.download(askAboutHostKey);
-    if (!downloaded)
-        printError(QStringLiteral("Download from the server failed: ") + downloaded.message);
+    const Outcome fetched = session.fetch(askAboutHostKey);
+    if (!fetched)
+        printError(QStringLiteral("Download from the server failed: ") + fetched.message);
 }
 
 int readPassphrase(VaultSession& session)
@@ -139,30 +141,63 @@ int readNewPassphrase(VaultSession& session, const QString& prompt)
     return Done;
 }
 
-int openExisting(VaultSession& session)
+int saveAndUpload(VaultSession& session);
+
+// A server copy that does not open leaves the local vault in use; with no
+// local vault it is as if the passphrase did not fit.
+int takeServerCopy(VaultSession& session, bool hadLocalVault)
 {
-    downloadIfEnabled(session);
-    if (!session.vaultExists()) {
+    Outcome failure;
+    QString unreadable;
+    const VaultSession::ServerCopy copy = session.reconcile(&failure, &unreadable);
+    if (!failure) {
+        printError(failure.message);
+        return NotWritten;
+    }
+    if (copy == VaultSession::ServerCopy::Unreadable) {
+        if (!hadLocalVault) {
+            printError(unreadable);
+            return CannotOpen;
+        }
+        printError(VaultSync::serverCopyUnreadableText());
+    }
+    if (copy == VaultSession::ServerCopy::MergedUnsaved)
+        return saveAndUpload(session);
+    return Done;
+}
+
+int unlock(VaultSession& session)
+{
+    const bool hadLocalVault = session.vaultExists();
+    if (!hadLocalVault && !session.fetchedCopyExists()) {
         printError(QStringLiteral("There is no vault in %1.").arg(session.dataLocation()));
         return CannotOpen;
     }
     if (const int status = readPassphrase(session))
         return status;
-    const Outcome loaded = session.load();
-    if (!loaded) {
-        printError(loaded.message);
-        return CannotOpen;
+    if (hadLocalVault) {
+        const Outcome loaded = session.load();
+        if (!loaded) {
+            printError(loaded.message);
+            return CannotOpen;
+        }
     }
-    return Done;
+    return takeServerCopy(session, hadLocalVault);
+}
+
+int openExisting(VaultSession& session)
+{
+    fetchIfEnabled(session);
+    return unlock(session);
 }
 
 // As at the window's first use of a data location: a folder without a vault
 // starts an empty one under a new passphrase.
 int openOrCreate(VaultSession& session)
 {
-    downloadIfEnabled(session);
-    if (session.vaultExists())
-        return openExisting(session);
+    fetchIfEnabled(session);
+    if (session.vaultExists() || session.fetchedCopyExists())
+        return unlock(session);
     if (!session.makeFolder()) {
         printError(QStringLiteral("Unable to create path %1.").arg(session.dataLocation()));
         return NotWritten;
@@ -182,7 +217,7 @@ int saveAndUpload(VaultSession& session)
     }
     if (!session.syncEnabled())
         return Done;
-    const Outcome uploaded = session.upload(askAboutHostKey);
+    const Outcome uploaded = session.push(askAboutHostKey);
     if (!uploaded) {
         printError(QStringLiteral("The vault was saved, but the upload to the server failed: ") +
                    uploaded.message);

@@ -1,6 +1,7 @@
 #include "cli/vaultsession.h"
 
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "vault/database.h"
 #include "vault/datalocation.h"
 #include "vault/jsonexchange.h"
@@ -72,36 +73,33 @@ Outcome VaultSession::setPassphrase(const QString& passphrase)
     return {};
 }
 
-Outcome VaultSession::load()
+// The passphrase is clear only while `work` runs.
+template <typename Work> Outcome VaultSession::withPassphrase(Work work)
 {
     bool clear = false;
     const char16_t* passphrase = m_custody->unprotect(&clear);
-    if (!clear) {
-        m_custody->protect();
-        return Outcome::failure(QStringLiteral("Unprotecting master passphrase failed."));
-    }
-    const Database::LoadResult loaded = m_database->load(passphrase, m_dataLocation);
+    const Outcome outcome =
+        clear ? work(passphrase) : Outcome::failure(QStringLiteral("Unprotecting master passphrase failed."));
     m_custody->protect();
-    if (!loaded)
-        return Outcome::failure(loaded.message);
-    return {};
+    return outcome;
 }
 
-// No after-write hook is set: the program uploads through upload(), after
-// the save, with its own host-key question.
+Outcome VaultSession::load()
+{
+    return withPassphrase([this](const char16_t* passphrase) {
+        const Database::LoadResult loaded = m_database->load(passphrase, m_dataLocation);
+        return loaded ? Outcome{} : Outcome::failure(loaded.message);
+    });
+}
+
+// The program uploads through push(), after the save, with its own host-key
+// question.
 Outcome VaultSession::save()
 {
-    bool clear = false;
-    const char16_t* passphrase = m_custody->unprotect(&clear);
-    if (!clear) {
-        m_custody->protect();
-        return Outcome::failure(QStringLiteral("Unprotecting master passphrase failed."));
-    }
-    const Database::SaveResult saved = m_database->save(passphrase, m_dataLocation, false);
-    m_custody->protect();
-    if (!saved)
-        return Outcome::failure(saved.reason);
-    return {};
+    return withPassphrase([this](const char16_t* passphrase) {
+        const Database::SaveResult saved = m_database->save(passphrase, m_dataLocation, false);
+        return saved ? Outcome{} : Outcome::failure(saved.reason);
+    });
 }
 
 const QJsonArray& VaultSession::entries() const
@@ -164,20 +162,58 @@ bool VaultSession::syncEnabled() const
     return m_settings && SshSync::enabledIn(*m_settings);
 }
 
-Outcome VaultSession::download(const HostKeyQuestion& ask)
+Outcome VaultSession::fetch(const HostKeyQuestion& ask)
 {
-    SshSync sync(m_settings, ask);
-    if (!sync.download(vaultPath()))
-        return Outcome::failure(sync.lastError());
+    VaultSync sync(SshServer::from(*m_settings), ask);
+    const VaultSync::Fetched fetched = sync.fetch(vaultPath());
+    if (fetched.status == SshSync::Fetch::Failed)
+        return Outcome::failure(fetched.error);
     return {};
 }
 
-Outcome VaultSession::upload(const HostKeyQuestion& ask)
+bool VaultSession::fetchedCopyExists() const
 {
-    SshSync sync(m_settings, ask);
-    if (!sync.upload(vaultPath()))
-        return Outcome::failure(sync.lastError());
-    return {};
+    return QFileInfo::exists(VaultSync::fetchedCopyPath(vaultPath()));
+}
+
+VaultSession::ServerCopy VaultSession::reconcile(Outcome* failure, QString* unreadable)
+{
+    using Outcome = VaultSync::Reconciled::Outcome;
+    VaultSync::Reconciled reconciled;
+    const cli::Outcome clear = withPassphrase([&](const char16_t* passphrase) {
+        reconciled = VaultSync::reconcile(*m_database, passphrase, m_dataLocation);
+        return reconciled.error.isEmpty() ? cli::Outcome{} : cli::Outcome::failure(reconciled.error);
+    });
+    if (failure)
+        *failure = clear;
+    if (unreadable)
+        *unreadable = reconciled.unreadableReason;
+    switch (reconciled.outcome) {
+    case Outcome::NoServerCopy:
+        return ServerCopy::NotFetched;
+    case Outcome::Merged:
+        return ServerCopy::MergedUnsaved;
+    case Outcome::ServerCopyUnreadable:
+        return ServerCopy::Unreadable;
+    case Outcome::Unchanged:
+    case Outcome::TookServerCopy:
+    case Outcome::KeptLocal:
+        break;
+    }
+    return ServerCopy::Used;
+}
+
+Outcome VaultSession::push(const HostKeyQuestion& ask)
+{
+    VaultSync sync(SshServer::from(*m_settings), ask);
+    return withPassphrase([&](const char16_t* passphrase) {
+        const VaultSync::Pushed pushed = sync.push(passphrase, m_dataLocation);
+        if (pushed.merged) {
+            m_database->setEntries(pushed.entries);
+            m_database->setFileState(pushed.fileState);
+        }
+        return pushed.ok ? cli::Outcome{} : cli::Outcome::failure(pushed.error);
+    });
 }
 
 } // namespace cli

@@ -81,10 +81,21 @@ public:
 
     // Synchronisation with the server, when "SSHenabled" is set.
     bool syncEnabled() const;
-    Outcome download(const HostKeyQuestion& ask);
-    Outcome upload(const HostKeyQuestion& ask);
+    // Fetches the server's copy beside the vault; the local vault is untouched.
+    Outcome fetch(const HostKeyQuestion& ask);
+    bool fetchedCopyExists() const;
+    // After the load (or without a local vault): the fetched copy takes part
+    // only when it opens with the passphrase.
+    enum class ServerCopy { NotFetched, Used, MergedUnsaved, Unreadable };
+    // `unreadable` gets the reason a fetched copy did not open.
+    ServerCopy reconcile(Outcome* failure, QString* unreadable);
+    // After a save: merges with the server's copy when it changed since the
+    // last agreement, then uploads.
+    Outcome push(const HostKeyQuestion& ask);
 
 private:
+    template <typename Work> Outcome withPassphrase(Work work);
+
     QString m_dataLocation;
     QSettings* m_settings;
     std::unique_ptr<Database> m_database;

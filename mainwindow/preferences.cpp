@@ -5,6 +5,7 @@
 #include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "vault/database.h"
 #include "vault/datalocation.h"
 #include "vault/settingskeys.h"
@@ -39,7 +40,8 @@ void Quillmarte::showPreferences()
             syncFromServer(Database::vaultFilePath(dataLocation));
             const char16_t* passphrase = unprotectPassphrase();
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool loaded = static_cast<bool>(database.load(passphrase, dataLocation));
+            const VaultSync::Reconciled reconciled = VaultSync::reconcile(database, passphrase, dataLocation);
+            const bool loaded = reconciled.outcome != VaultSync::Reconciled::Outcome::ServerCopyUnreadable;
             if (loaded)
                 populateEntryList();
             QApplication::restoreOverrideCursor();
@@ -56,6 +58,8 @@ void Quillmarte::showPreferences()
                 settings.setValue(SettingsKeys::SSHenabled, false);
             }
             protectPassphrase();
+            if (reconciled.outcome == VaultSync::Reconciled::Outcome::Merged)
+                saveVault();
         }
     }
 

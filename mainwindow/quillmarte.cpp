@@ -92,9 +92,8 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
                             ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone})
         action->setEnabled(false);
 
-    // Every save uploads the written vault before it returns.
-    database.setAfterWrite(
-        [this](const QString& vaultPath) { ServerSync(this, statusBar(), &settings).upload(vaultPath); });
+    serverSync = std::make_unique<ServerSync>(this, statusBar(), &settings);
+    serverSync->setLockAction(ui->actionEncrypt);
 
     platform::registerSessionNotification(winId());
     lockState.setLocked(true);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class IdleFilter;
+class ServerSync;
 class QActionGroup;
 class QLabel;
 class QListWidgetItem;
@@ -117,6 +118,8 @@ private:
     Database::SaveResult saveAndLock(const char16_t* passphrase);
     void showOtherWriters(const Database::SaveResult& saved);
     bool lockAtClose();
+    void pushToServer(bool keepEntries, const char16_t* passphrase);
+    bool takeServerCopy(const char16_t* passphrase, bool hadLocalVault, Database::LoadResult& loaded);
     void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
@@ -130,6 +133,9 @@ private:
     QActionGroup* profileGroup = nullptr;
     LockState lockState;
     bool reportingLockFailure = false;
+    std::unique_ptr<ServerSync> serverSync;
+    // A lock asked for while a transfer ran; it follows once the transfer ends.
+    bool lockWaitingForSync = false;
     PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;
     FileChooser fileChooser;

@@ -1,41 +1,160 @@
 #include "mainwindow/serversync.h"
 
 #include "dialogs/hostkeyquestion.h"
-#include "sync/sshsync.h"
+#include "vault/database.h"
+#include "vault/passphrasecustody.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString waitText = QStringLiteral("Please wait...Syncing...");
+const QString readyText = QStringLiteral("Sync Ready");
+
+// The progress box shows only for a step that takes longer than this.
+constexpr int progressDelayMs = 1000;
+
+// The question is asked on the GUI thread while the worker waits for it.
+SshSync::TrustHostKey askedOnGuiThread(SshSync::TrustHostKey ask)
+{
+    return [ask = std::move(ask)](const QString& fingerprint) {
+        bool trusted = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { trusted = ask(fingerprint); }, Qt::BlockingQueuedConnection);
+        return trusted;
+    };
+}
+
+qsizetype lengthOf(const char16_t* text)
+{
+    qsizetype length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}
+
+} // namespace
 
 ServerSync::ServerSync(QWidget* parent, QStatusBar* statusBar, QSettings* settings)
     : m_parent(parent), m_statusBar(statusBar), m_settings(settings)
 {
 }
 
-void ServerSync::upload(const QString& vaultPath) const
+bool ServerSync::enabled() const
 {
-    if (!m_settings || !SshSync::enabledIn(*m_settings))
-        return;
-    showStatus(QStringLiteral("Please wait...Syncing..."));
-    SshSync sync(m_settings, hostKeyQuestion(m_parent));
-    if (!sync.upload(vaultPath))
-        QMessageBox::critical(m_parent, QStringLiteral("Quillmarte"), sync.lastError(), QMessageBox::Ok);
-    showStatus(QStringLiteral("Sync Ready"));
+    return m_settings && SshSync::enabledIn(*m_settings);
 }
 
-void ServerSync::download(const QString& vaultPath) const
+void ServerSync::cancel()
 {
-    if (!m_settings || !SshSync::enabledIn(*m_settings))
-        return;
-    showStatus(QStringLiteral("Please wait...Syncing..."));
-    SshSync sync(m_settings, hostKeyQuestion(m_parent));
-    if (!sync.download(vaultPath))
-        qWarning().noquote() << sync.lastError();
-    showStatus(QStringLiteral("Sync Ready"));
+    if (m_running)
+        m_running->cancel();
 }
 
-// The transfer blocks the event loop, so the text is painted at once.
+void ServerSync::fetch(const QString& vaultPath)
+{
+    if (!enabled())
+        return;
+    showStatus(waitText);
+    VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
+    VaultSync::Fetched fetched;
+    runOffThread(sync, [&] { fetched = sync.fetch(vaultPath); });
+    if (fetched.status == SshSync::Fetch::Failed)
+        qWarning().noquote() << fetched.error;
+    showStatus(readyText);
+}
+
+bool ServerSync::push(Database& database, bool keepEntries, const char16_t* passphrase,
+                      const QString& dataLocation)
+{
+    if (!enabled() || !passphrase)
+        return false;
+    showStatus(waitText);
+    VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
+
+    // The worker gets a passphrase of its own, so that the window's custody
+    // stays protected while the worker waits on the network.
+    PassphraseCustody workerCopy;
+    workerCopy.setPassphrase(
+        QString::fromRawData(reinterpret_cast<const QChar*>(passphrase), lengthOf(passphrase)));
+    VaultSync::Pushed pushed;
+    runOffThread(sync, [&] {
+        bool clear = false;
+        const char16_t* copy = workerCopy.unprotect(&clear);
+        if (clear)
+            pushed = sync.push(copy, dataLocation);
+        workerCopy.protect();
+    });
+
+    const bool merged = pushed.merged && keepEntries;
+    if (merged) {
+        database.setEntries(pushed.entries);
+        database.setFileState(pushed.fileState);
+    }
+    if (!pushed.ok && pushed.error != SshSync::cancelledText())
+        QMessageBox::critical(m_parent, QStringLiteral("Quillmarte"), pushed.error, QMessageBox::Ok);
+    showStatus(readyText);
+    return merged;
+}
+
+// Input to the window is held back until the progress box shows; from then
+// on the box is modal, so only it (and a lock's timers) can act.
+void ServerSync::runOffThread(VaultSync& sync, const std::function<void()>& work)
+{
+    QProgressDialog progress(waitText, QStringLiteral("Cancel"), 0, 0, m_parent);
+    progress.setWindowTitle(QStringLiteral("Quillmarte"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(progressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sync] { sync.cancel(); });
+    if (m_lockAction)
+        progress.addAction(m_lockAction);
+    sync.setProgress([&progress](qint64 moved, qint64 total) {
+        QMetaObject::invokeMethod(&progress, [&progress, moved, total] {
+            if (total > 0) {
+                progress.setMaximum(static_cast<int>(total / 1024) + 1);
+                progress.setValue(static_cast<int>(moved / 1024));
+            }
+        });
+    });
+
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    bool shown = false;
+    QTimer::singleShot(progressDelayMs, &progress, [&] {
+        if (done)
+            return;
+        progress.show();
+        shown = true;
+        loop.quit();
+    });
+
+    m_running = &sync;
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    while (!done)
+        loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    m_running = nullptr;
+    sync.setProgress({});
+}
+
+// The transfer keeps the event loop busy, so the text is painted at once.
 void ServerSync::showStatus(const QString& text) const
 {
     if (!m_statusBar)

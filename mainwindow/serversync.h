@@ -1,32 +1,53 @@
 #pragma once
 
+#include "sync/vaultsync.h"
+
+#include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class Database;
+class QAction;
 class QSettings;
 class QStatusBar;
 class QWidget;
 
-// The transfers the window starts when synchronisation is on, with
-// "Please wait...Syncing..." and then "Sync Ready" in the status bar. With
-// synchronisation off they do nothing and show nothing.
+// The window's side of the synchronisation when it is on: each network step
+// runs on a worker thread while the window waits with its input held back,
+// and after a second a modal progress box with Cancel shows. The status bar
+// says "Please wait...Syncing..." and then "Sync Ready". With
+// synchronisation off every call does nothing and shows nothing.
 class ServerSync
 {
 public:
-    // `parent` gets the host-key question and the error box.
+    // `parent` gets the host-key question, the progress box and the error box.
     ServerSync(QWidget* parent, QStatusBar* statusBar, QSettings* settings);
 
-    // After a save: a failed upload shows its reason in an error box, and the
-    // save still counts, since the vault is on disk.
-    void upload(const QString& vaultPath) const;
+    bool enabled() const;
+    // The window's lock command, which keeps working while the progress box shows.
+    void setLockAction(QAction* lock) { m_lockAction = lock; }
+    bool running() const { return m_running != nullptr; }
+    // Abandons the step in progress (a lock is waiting for it).
+    void cancel();
 
-    // Before a vault is opened: a failed download is only logged, and the
-    // local file is used as it is.
-    void download(const QString& vaultPath) const;
+    // Before the passphrase is asked: the server's copy is fetched beside the
+    // vault. A failure is only logged, and the local vault is used.
+    void fetch(const QString& vaultPath);
+
+    // After a save: merges with the server's copy when it changed, uploads,
+    // and hands `database` the merged entries when the vault is still open
+    // (`keepEntries`). A failure shows its reason in an error box; the save
+    // still counts, since the vault is on disk. True when entries were merged.
+    bool push(Database& database, bool keepEntries, const char16_t* passphrase, const QString& dataLocation);
 
 private:
+    void runOffThread(VaultSync& sync, const std::function<void()>& work);
     void showStatus(const QString& text) const;
 
-    QWidget* m_parent;
+    QPointer<QWidget> m_parent;
     QStatusBar* m_statusBar;
     QSettings* m_settings;
+    QPointer<QAction> m_lockAction;
+    VaultSync* m_running = nullptr;
 };

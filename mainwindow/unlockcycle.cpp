@@ -5,6 +5,7 @@
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/serversync.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
 #include "vault/secretwipe.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDebug>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 void Quillmarte::setPassphrase(const QString& passphrase)
@@ -82,11 +85,32 @@ void Quillmarte::setDataLocation(const QString& location)
 
 void Quillmarte::syncFromServer(const QString& vaultPath)
 {
-    if (!SshSync::enabledIn(settings))
+    if (!serverSync->enabled())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ServerSync(this, statusBar(), &settings).download(vaultPath);
+    serverSync->fetch(vaultPath);
     QApplication::restoreOverrideCursor();
+}
+
+// Lets a copy fetched from the server take part, once the local vault (when
+// there is one) is loaded. Without a local vault only a fetched copy that
+// opens with the passphrase unlocks; otherwise an unreadable copy is reported
+// and the local vault used. True when both sides changed and the store holds
+// their merge, which is to be saved.
+bool Quillmarte::takeServerCopy(const char16_t* passphrase, bool hadLocalVault, Database::LoadResult& loaded)
+{
+    using Outcome = VaultSync::Reconciled::Outcome;
+    const VaultSync::Reconciled reconciled = VaultSync::reconcile(database, passphrase, dataLocation);
+    if (!reconciled.error.isEmpty())
+        qWarning().noquote() << reconciled.error;
+    if (reconciled.outcome == Outcome::ServerCopyUnreadable) {
+        if (!hadLocalVault)
+            loaded = {Database::LoadResult::Failure::NotAuthentic, reconciled.unreadableReason};
+        else
+            QMessageBox::information(this, QStringLiteral("Quillmarte"), VaultSync::serverCopyUnreadableText(),
+                                     QMessageBox::Ok);
+    }
+    return reconciled.outcome == Outcome::Merged;
 }
 
 void Quillmarte::PostActivate()
@@ -109,7 +133,7 @@ void Quillmarte::PostActivate()
         QString vaultPath = Database::vaultFilePath(dataLocation);
         syncFromServer(vaultPath);
 
-        if (!QFileInfo::exists(vaultPath)) {
+        if (!QFileInfo::exists(vaultPath) && !QFileInfo::exists(VaultSync::fetchedCopyPath(vaultPath))) {
             lockState.setLocked(false);
             MasterPasswordDialog dialog(dataLocation, &settings, true, false, this);
             if (dialog.exec() == QDialog::Accepted) {
@@ -139,12 +163,19 @@ void Quillmarte::PostActivate()
         }
 
         const char16_t* clear = unprotectPassphrase();
-        const Database::LoadResult loaded = database.load(clear, dataLocation);
+        const bool hadLocalVault = QFileInfo::exists(vaultPath);
+        const bool fetched = QFileInfo::exists(VaultSync::fetchedCopyPath(vaultPath));
+        Database::LoadResult loaded;
+        if (hadLocalVault || !fetched)
+            loaded = database.load(clear, dataLocation);
+        const bool mergedWithServer = loaded && takeServerCopy(clear, hadLocalVault, loaded);
         if (loaded) {
             lockState.setLocked(false);
             populateEntryList();
         }
         protectPassphrase();
+        if (mergedWithServer)
+            saveVault();
         if (loaded)
             break;
         failure = loaded.message;
@@ -197,7 +228,31 @@ Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
         updateEntryCount();
     }
     showOtherWriters(saved);
+    if (saved)
+        pushToServer(false, passphrase);
     return saved;
+}
+
+// The saved vault goes to the server; what the server had that the vault
+// did not is merged into it first, and listed when the vault is still open.
+void Quillmarte::pushToServer(bool keepEntries, const char16_t* passphrase)
+{
+    if (!serverSync->enabled())
+        return;
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    if (serverSync->push(database, keepEntries && !lockState.isLocked(), passphrase, dataLocation)) {
+        populateEntryList();
+        updateEntryCount();
+        statusBar()->showMessage(mergedChangesText());
+    }
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (lockWaitingForSync) {
+        lockWaitingForSync = false;
+        QTimer::singleShot(0, this, [this] { lockVault(nullptr); });
+    }
 }
 
 bool Quillmarte::lockVault(const char16_t* passphrase)
@@ -208,6 +263,15 @@ bool Quillmarte::lockVault(const char16_t* passphrase)
         if (passphrase)
             protectPassphrase();
         return lockState.isLocked();
+    }
+    // A transfer after a save is under way: it is abandoned, and the lock
+    // follows as soon as it has ended, so nothing is half-written.
+    if (serverSync->running()) {
+        lockWaitingForSync = true;
+        serverSync->cancel();
+        if (passphrase)
+            protectPassphrase();
+        return false;
     }
     if (!passphrase)
         passphrase = unprotectPassphrase();
@@ -269,6 +333,8 @@ void Quillmarte::saveVault()
             QApplication::restoreOverrideCursor();
             showEncryptionFailed(dataLocation, saved.reason);
             QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            pushToServer(true, passphrase);
         }
         protectPassphrase();
     }
@@ -332,6 +398,12 @@ void Quillmarte::changeMasterPassphrase()
     dialog.disableExit();
     if (dialog.exec() == QDialog::Accepted) {
         QString passphrase = dialog.passphrase();
+        // What the server and this vault last agreed on follows the new
+        // passphrase, so that the next merge can still read it.
+        if (const char16_t* previous = unprotectPassphrase())
+            VaultSync::reencryptAgreedCopy(dataLocation, previous,
+                                           reinterpret_cast<const char16_t*>(passphrase.utf16()));
+        protectPassphrase();
         setPassphrase(passphrase);
         wipeSecret(passphrase);
     }

@@ -6,6 +6,7 @@
 #include "dialogs/hostkeyquestion.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/serversync.h"
+#include "sync/vaultsync.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/sshdfixture.h"
@@ -224,13 +225,12 @@ void TestSyncWindow::saveUploads()
     Database database;
     database.addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
                       QString(), false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
-    // What the window installs on its store.
-    database.setAfterWrite([this, &statusBar](const QString& vaultPath) {
-        ServerSync(nullptr, &statusBar, m_settings.get()).upload(vaultPath);
-    });
     QList<SeenBox> seen;
     ModalAnswerer answerer(reply(Reply::Accept, &seen));
     QVERIFY(database.save(utf16Of(passphrase), folder.location(), false));
+    // What the window does after each save.
+    QVERIFY(!ServerSync(nullptr, &statusBar, m_settings.get())
+                 .push(database, true, utf16Of(passphrase), folder.location()));
 
     QStringList boxes;
     for (const SeenBox& box : seen)
@@ -291,8 +291,9 @@ void TestSyncWindow::syncFromServer_data()
     QTest::newRow("sync off") << false << true;
 }
 
-// The download before an unlock: a failure is only logged, the status bar
-// ends with "Sync Ready", and the wait cursor is gone afterwards.
+// The download before an unlock lands beside the vault, which it never
+// replaces: a failure is only logged, the status bar ends with "Sync Ready",
+// and the wait cursor is gone afterwards.
 void TestSyncWindow::syncFromServer()
 {
     QFETCH(bool, syncEnabled);
@@ -323,12 +324,15 @@ void TestSyncWindow::syncFromServer()
     QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     const bool downloaded = syncEnabled && serverUp;
-    QCOMPARE(bytesOf(folder.vaultPath()), downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
+    QCOMPARE(bytesOf(VaultSync::fetchedCopyPath(folder.vaultPath())),
+             downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
+    QVERIFY(!QFileInfo::exists(folder.vaultPath()));
     QCOMPARE(m_server->connectionCount() - connectionsBefore, downloaded ? 1 : 0);
 }
 
 // A vault that exists only on the server arrives before the unlock looks for
-// the local file, so the unlock dialog (not the new-vault one) opens it.
+// the local file, so the unlock dialog (not the new-vault one) opens it, and
+// only then does it become the local vault.
 void TestSyncWindow::unlockFetchesVaultFromServer()
 {
     WorkFolder elsewhere;

@@ -158,9 +158,7 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     if (!read)
         return {LoadResult::Failure::Unreadable, read.message};
 
-    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
-    const LoadResult loaded = loadFromFileBytes(contents, keyFromPassphrase(passphraseUtf8));
-    wipeSecret(passphraseUtf8);
+    const LoadResult loaded = loadFromFileBytes(contents, passphrase);
     if (loaded)
         m_fileState = {fileDigest(contents), EntryVersions(m_entries)};
     return loaded;
@@ -234,22 +232,10 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         deriver.join();
         wipeSecret(passphraseUtf8);
 
-        written = taken ? SaveResult{false, QStringLiteral("The vault could not be encrypted.")} : taken;
         QByteArray fileBytes;
-        if (taken && derived && json.size() <= INT_MAX - Crypto::headerLength()) {
-            fileBytes.resize(Crypto::headerLength() + json.size());
-            unsigned char* iv = bytesOf(fileBytes);
-            unsigned char* salt = iv + Crypto::ivLength();
-            unsigned char* tag = salt + Crypto::saltLength();
-            unsigned char* ciphertext = tag + Crypto::tagLength();
-            if (crypto.randomBytes(iv, Crypto::ivLength()) == 1) {
-                std::memcpy(salt, key.salt, Crypto::saltLength());
-                const int encrypted = crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv,
-                                                     key.key, ciphertext, tag);
-                if (encrypted > 0)
-                    written = writeVaultFile(vaultPath, fileBytes);
-            }
-        }
+        written = taken ? SaveResult{false, QStringLiteral("The vault could not be encrypted.")} : taken;
+        if (taken && derived && encryptFile(json, key, fileBytes))
+            written = writeVaultFile(vaultPath, fileBytes);
         wipeDerivedKey(key);
         wipeSecret(json);
         written.merged = taken.merged;
@@ -268,6 +254,58 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
     if (m_afterWrite)
         m_afterWrite(vaultPath);
     return written;
+}
+
+// A vault file's bytes for `json`: a fresh IV, the key's salt, the tag and
+// the ciphertext.
+bool Database::encryptFile(const QByteArray& json, const DerivedKey& key, QByteArray& fileBytes)
+{
+    const Crypto crypto;
+    if (json.size() > INT_MAX - Crypto::headerLength())
+        return false;
+    fileBytes.resize(Crypto::headerLength() + json.size());
+    unsigned char* iv = bytesOf(fileBytes);
+    unsigned char* salt = iv + Crypto::ivLength();
+    unsigned char* tag = salt + Crypto::saltLength();
+    unsigned char* ciphertext = tag + Crypto::tagLength();
+    if (crypto.randomBytes(iv, Crypto::ivLength()) != 1)
+        return false;
+    std::memcpy(salt, key.salt, Crypto::saltLength());
+    return crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key, ciphertext, tag) > 0;
+}
+
+Database::SaveResult Database::writeCopy(const QJsonArray& entries, const char16_t* passphrase,
+                                         const QString& filePath)
+{
+    if (!passphrase)
+        return {false, QStringLiteral("No master passphrase is held.")};
+    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    bool derived = false;
+    DerivedKey key = Crypto().deriveKey(passphraseUtf8.constData(), nullptr, &derived);
+    wipeSecret(passphraseUtf8);
+    QByteArray json = QJsonDocument(entries).toJson(QJsonDocument::Indented);
+    QByteArray fileBytes;
+    SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
+    if (derived && encryptFile(json, key, fileBytes))
+        written = writeVaultFile(filePath, fileBytes);
+    wipeDerivedKey(key);
+    wipeSecret(json);
+    return written;
+}
+
+Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, const char16_t* passphrase)
+{
+    if (!passphrase)
+        return loadFailure(LoadResult::Failure::NoKey);
+    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    const LoadResult loaded = loadFromFileBytes(fileBytes, keyFromPassphrase(passphraseUtf8));
+    wipeSecret(passphraseUtf8);
+    return loaded;
+}
+
+void Database::setEntries(QJsonArray entries)
+{
+    m_entries = std::move(entries);
 }
 
 // Runs under the folder lock. A file that is missing or cannot be read is
@@ -300,7 +338,7 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
 // renamed over the old one. Any failure leaves the old file untouched and
 // removes the temporary one. (QSaveFile would sync the file a second time
 // when it commits, and ignore a failure of that sync.)
-Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes) const
+Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes)
 {
     QFile file;
     for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {

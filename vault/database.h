@@ -88,6 +88,11 @@ public:
     // The file's state is left to the caller, who knows where the bytes
     // came from.
     LoadResult loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor);
+    // The same with the key of a passphrase (NUL-terminated UTF-16).
+    LoadResult loadFromFileBytes(const QByteArray& fileBytes, const char16_t* passphrase);
+
+    // Takes `entries` as the store's; the file's state is left to the caller.
+    void setEntries(QJsonArray entries);
 
     // Takes decrypted vault content as the store's entries (see
     // entriesFromPlaintext).
@@ -105,6 +110,10 @@ public:
     // one that does not open is kept as a backup first.
     SaveResult save(const char16_t* passphrase, const QString& dataLocation, bool discard);
 
+    // Writes `entries` as a vault file at `filePath` under a fresh salt and
+    // IV, with the same care as the vault itself; the store is not involved.
+    static SaveResult writeCopy(const QJsonArray& entries, const char16_t* passphrase, const QString& filePath);
+
     using AfterWrite = std::function<void(const QString& vaultPath)>;
     void setAfterWrite(AfterWrite hook);
 
@@ -116,7 +125,8 @@ public:
 
 private:
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8);
-    SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
+    static bool encryptFile(const QByteArray& json, const DerivedKey& key, QByteArray& fileBytes);
+    static SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes);
     static QString temporaryNameFor(const QString& path);
 
     QJsonDocument m_document;
