@@ -882,7 +882,7 @@ bool SshSync::receive(sftp_file remote, const std::function<bool(const char*, qi
             m_error = QStringLiteral("Error while reading remote file.");
             return false;
         }
-        if (!write(buffer.constData(), count))
+        if (!write(buffer.constData(), count) || m_guard->reason() != Guard::Reason::None)
             return false;
         moved += count;
         reportProgress(moved, std::max(reader.size(), moved));
@@ -1056,7 +1056,8 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
     bool written = true;
     for (qint64 offset = 0; written && offset < content.size();) {
         const qint64 count = std::min(uploadPieceSize, content.size() - offset);
-        written = sftp_write(remote.get(), content.constData() + offset, static_cast<size_t>(count)) == count;
+        written = m_guard->reason() == Guard::Reason::None &&
+                  sftp_write(remote.get(), content.constData() + offset, static_cast<size_t>(count)) == count;
         offset += count;
         if (written)
             reportProgress(offset, content.size());
