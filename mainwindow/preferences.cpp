@@ -46,6 +46,7 @@ void Quillmarte::showPreferences()
                 populateEntryList();
             QApplication::restoreOverrideCursor();
             if (!loaded) {
+                VaultSync::discardFetchedCopy(Database::vaultFilePath(dataLocation));
                 QMessageBox box(this);
                 box.setIcon(QMessageBox::Information);
                 box.setText(QStringLiteral("Found remote profile, but unable to decrypt it."));

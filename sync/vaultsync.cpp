@@ -75,6 +75,11 @@ QString VaultSync::fetchedCopyPath(const QString& vaultPath)
     return vaultPath + QStringLiteral(".download");
 }
 
+void VaultSync::discardFetchedCopy(const QString& vaultPath)
+{
+    QFile::remove(fetchedCopyPath(vaultPath));
+}
+
 VaultSync::VaultSync(SshServer server, SshSync::TrustHostKey trustHostKey)
     : m_ssh(std::move(server), std::move(trustHostKey))
 {

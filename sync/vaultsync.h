@@ -63,6 +63,8 @@ public:
         QString unreadableReason; // why the fetched copy did not open
     };
     static Reconciled reconcile(Database& database, const char16_t* passphrase, const QString& dataLocation);
+    // Drops a fetched copy that is not to be tried again.
+    static void discardFetchedCopy(const QString& vaultPath);
 
     // After the local vault was written: under the server's lock, fetches the
     // server's copy, merges it into the local vault when the server changed

@@ -6,6 +6,7 @@
 #include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "vault/database.h"
 #include "vault/duplicates.h"
 #include "vault/passwordgenerator.h"
@@ -742,12 +743,30 @@ void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
     QCOMPARE(copy.readAll(), folder.vaultBytes());
     copy.close();
 
-    // A local vault that lost the change gets the server's copy first.
-    QVERIFY(writeSeedVault(folder.location()));
+    // Another computer removes an entry on the server: the next command sees
+    // the server's copy, which opens with the passphrase, as the vault.
+    QJsonArray elsewhere;
+    for (const QJsonValue& entry : readVault(folder.location())) {
+        if (entry.toObject().value("title").toString() != QLatin1String("Bank"))
+            elsewhere.append(entry);
+    }
+    QVERIFY(Database::writeCopy(elsewhere, clear(passphrase), remote));
     const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
     QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
-    QVERIFY2(!listed.output.contains("Mail"), qPrintable(describe(listed)));
-    QCOMPARE(titlesOf(readVault(folder.location())), seedTitlesWithout(0));
+    QVERIFY2(!listed.output.contains("Bank") && !listed.output.contains("Mail"), qPrintable(describe(listed)));
+    QCOMPARE(titlesOf(readVault(folder.location())), titlesOf(elsewhere));
+
+    // A server copy that does not open is never taken: the local vault is
+    // used and the user is told.
+    const QByteArray local = folder.vaultBytes();
+    QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(QByteArray(500, 'x'));
+    copy.close();
+    const Outcome refused = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(refused.exited && refused.exitCode == 0, qPrintable(describe(refused)));
+    QVERIFY2(refused.errors.contains(VaultSync::serverCopyUnreadableText().toUtf8()),
+             qPrintable(describe(refused)));
+    QCOMPARE(folder.vaultBytes(), local);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

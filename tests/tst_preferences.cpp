@@ -8,9 +8,11 @@
 #include "mainwindow/quillmarte.h"
 #include "support/passphraseanswerer.h"
 #include "support/sshdfixture.h"
+#include "support/syncfixtures.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
 #include "vault/database.h"
@@ -42,11 +44,6 @@ namespace {
 const QString passphrase = QStringLiteral("correct horse battery");
 const QString foundRemoteText = QStringLiteral("Found remote profile, but unable to decrypt it.");
 
-const char16_t* utf16Of(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 template <typename T> T* child(QWidget& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QLatin1String(name));
@@ -76,12 +73,6 @@ QByteArray vaultBytes(Database& database, const QString& secret)
         return {};
     QFile file(Database::vaultFilePath(location));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A data location with a fixed last name, so its remote copy has a known name.
@@ -160,7 +151,7 @@ private slots:
     void folderChooser();
     void okWithoutChangeRewritesEveryKey();
     void newFolderWithSyncOffRegistersLocalProfile();
-    void syncedLocationDownloadsOnEveryOk();
+    void syncedLocationTakesServerChangesOnEveryOk();
     void remoteProfileUnderOtherPassphraseTurnsSyncOff();
     void syncSwitchedOnWithNewFolderSkipsRemoteCheck();
 
@@ -410,7 +401,7 @@ void TestPreferences::newFolderWithSyncOffRegistersLocalProfile()
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("New vault in ") + added.location());
 }
 
-void TestPreferences::syncedLocationDownloadsOnEveryOk()
+void TestPreferences::syncedLocationTakesServerChangesOnEveryOk()
 {
     startServer();
     NamedFolder folder(QStringLiteral("Synced"));
@@ -429,15 +420,25 @@ void TestPreferences::syncedLocationDownloadsOnEveryOk()
     const QString remote =
         m_server->remotePath(SshSync::remoteFileName(Database::vaultFilePath(folder.location())));
 
-    for (const QString& title : {QStringLiteral("First remote"), QStringLiteral("Second remote")}) {
-        Database server = vaultWith(title);
-        QVERIFY(put(remote, vaultBytes(server, passphrase)));
+    // The first time nothing tells what either side removed: both are kept.
+    // From then on only the server changed, and its copy is taken.
+    Database first = vaultWith(QStringLiteral("First remote"));
+    QJsonArray both = local.entries();
+    both.append(first.entries().at(0));
+    Database second = vaultWith(QStringLiteral("Second remote"));
+    const struct
+    {
+        Database& server;
+        QJsonArray expected;
+    } rounds[] = {{first, both}, {second, second.entries()}};
+    for (const auto& round : rounds) {
+        QVERIFY(put(remote, vaultBytes(round.server, passphrase)));
 
         runPreferences(window);
 
-        QCOMPARE(window.entryStore().entries(), server.entries());
-        QCOMPARE(window.form()->listWidget->count(), 1);
-        QCOMPARE(window.form()->listWidget->item(0)->text(), title);
+        QCOMPARE(window.entryStore().entries(), round.expected);
+        QCOMPARE(window.form()->listWidget->count(), round.expected.size());
+        QCOMPARE(bytesOf(remote), bytesOf(Database::vaultFilePath(folder.location())));
     }
     QCOMPARE(window.settingsObject()->value(SettingsKeys::SSHenabled), QVariant(true));
     QCOMPARE(window.form()->menuProfiles->actions(), actionsBefore);
@@ -474,9 +475,9 @@ void TestPreferences::remoteProfileUnderOtherPassphraseTurnsSyncOff()
     QVERIFY(answerer.messages().contains(foundRemoteText));
     QCOMPARE(window.settingsObject()->value(SettingsKeys::SSHenabled), QVariant(false));
     QCOMPARE(window.currentDataLocation(), added.location());
-    QFile downloaded(Database::vaultFilePath(added.location()));
-    QVERIFY(downloaded.open(QIODevice::ReadOnly));
-    QVERIFY(downloaded.readAll() == otherBytes);
+    // The copy that does not open never becomes the vault, nor waits beside it.
+    QVERIFY(!QFileInfo::exists(Database::vaultFilePath(added.location())));
+    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(Database::vaultFilePath(added.location()))));
     QCOMPARE(window.form()->listWidget->count(), 0);
     QCOMPARE(window.settingsObject()->value(SettingsKeys::Profiles).toStringList(),
              (QStringList{folder.location(), added.location()}));
