@@ -1,8 +1,10 @@
 #include "app/appstyle.h"
+#include "app/bringforward.h"
 #include "app/darkstylesheet.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
+#include "app/singleinstance.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/processhardening.h"
 #include "platform/sessionlocksource.h"
@@ -19,6 +21,10 @@ constexpr int sessionLockSourceDelayMs = 500;
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // A second start only brings the running window forward.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns)
+        return 0;
     initResources();
     application.setStyle(new AppStyle);
     AppIdentity::apply();
@@ -42,6 +48,9 @@ int main(int argc, char* argv[])
 
     if (darkTheme)
         DarkStyleSheet::apply(application);
+
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     [&window] { bringForward(window); });
 
     window.show();
     // Where the session lock is announced on a bus rather than to the window.

@@ -301,7 +301,9 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QVERIFY(writeSeedVault(folder.location()));
     // A member a later version may add travels with the edited entry.
     {
-        QJsonArray entries = readVault(folder.location());
+        Database database;
+        QVERIFY(database.load(clear(passphrase), folder.location()));
+        QJsonArray entries = database.entries();
         for (QJsonValueRef value : entries) {
             QJsonObject entry = value.toObject();
             if (entry.value("title").toString() == QLatin1String("Mail")) {
@@ -309,7 +311,6 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
                 value = entry;
             }
         }
-        Database database;
         database.replaceFromDocument(QJsonDocument(entries));
         QVERIFY(database.save(clear(passphrase), folder.location(), false));
     }

@@ -1,3 +1,4 @@
+#include "platform/folderlock.h"
 #include "support/refusedfiles.h"
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
@@ -8,7 +9,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -98,6 +101,7 @@ private slots:
     void fileThatDoesNotOpenIsKeptAside();
     void unchangedFileCostsNoExtraDerivation_data();
     void unchangedFileCostsNoExtraDerivation();
+    void saveWaitsForOtherWritersOfTheFolder();
 };
 
 void TestDatabase::loadsVaultWrittenByAnotherImplementation()
@@ -643,6 +647,33 @@ void TestDatabase::unchangedFileCostsNoExtraDerivation()
     Database onDisk;
     QVERIFY(onDisk.load(saveWith, folder.location()));
     QCOMPARE(titles(onDisk), QStringList{QStringLiteral("title 1")});
+}
+
+// While another writer holds the folder, a save neither reads nor writes the
+// vault; it goes on once the folder is free.
+void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 1);
+    std::atomic<bool> saved{false};
+    std::optional<platform::FolderLock> otherWriter;
+    otherWriter.emplace(QFile::encodeName(folder.location()).toStdString());
+    QVERIFY(otherWriter->isHeld());
+
+    std::thread saver(
+        [&] { saved = static_cast<bool>(database.save(passphrase, folder.location(), false)); });
+    // Long enough for a save that does not wait to finish.
+    QTest::qWait(1500);
+    const bool savedWhileHeld = saved;
+    const bool writtenWhileHeld = QFileInfo::exists(folder.vaultPath());
+    otherWriter.reset();
+    saver.join();
+
+    QVERIFY(!savedWhileHeld);
+    QVERIFY(!writtenWhileHeld);
+    QVERIFY(saved);
+    QVERIFY(QFileInfo::exists(folder.vaultPath()));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

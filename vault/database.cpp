@@ -225,9 +225,11 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8);
         QByteArray json;
+        EntryVersions versions;
         if (taken) {
             m_document.setArray(m_entries);
             json = m_document.toJson(QJsonDocument::Indented);
+            versions = EntryVersions(m_entries);
         }
         deriver.join();
         wipeSecret(passphraseUtf8);
@@ -241,7 +243,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
-            m_fileState = {fileDigest(fileBytes), EntryVersions(m_entries)};
+            m_fileState = {fileDigest(fileBytes), std::move(versions)};
     }
     if (!written)
         return written;

@@ -35,33 +35,46 @@ public:
 
     Digest digestOf(const QJsonValue& entry)
     {
-        m_buffer.resize(0);
+        m_used = 0;
         append(entry);
         Digest digest{};
         unsigned int length = 0;
         // A digest that could not be made is all zero: every such entry then
         // counts as one version, which keeps it rather than dropping it.
         if (m_sha256 && m_context && EVP_DigestInit_ex2(m_context, m_sha256, nullptr) == 1 &&
-            EVP_DigestUpdate(m_context, m_buffer.constData(), static_cast<size_t>(m_buffer.size())) == 1)
+            EVP_DigestUpdate(m_context, m_buffer.constData(), static_cast<size_t>(m_used)) == 1)
             EVP_DigestFinal_ex(m_context, digest.data(), &length);
         return digest;
     }
 
 private:
-    void appendTag(char tag) { m_buffer.append(tag); }
+    // Room for `size` more bytes; a buffer that has to grow is wiped first.
+    char* reserve(qsizetype size)
+    {
+        if (m_used + size > m_buffer.size()) {
+            QByteArray larger(std::max(2 * m_buffer.size(), m_used + size), Qt::Uninitialized);
+            std::memcpy(larger.data(), m_buffer.constData(), static_cast<size_t>(m_used));
+            wipeSecret(m_buffer);
+            m_buffer = std::move(larger);
+        }
+        char* room = m_buffer.data() + m_used;
+        m_used += size;
+        return room;
+    }
+
+    void appendTag(char tag) { *reserve(1) = tag; }
 
     void appendCount(qsizetype count)
     {
         const auto value = static_cast<std::uint64_t>(count);
-        char bytes[sizeof value];
-        std::memcpy(bytes, &value, sizeof value);
-        m_buffer.append(bytes, sizeof bytes);
+        std::memcpy(reserve(sizeof value), &value, sizeof value);
     }
 
     void appendText(const QString& text)
     {
         appendCount(text.size());
-        m_buffer.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        const qsizetype bytes = text.size() * 2;
+        std::memcpy(reserve(bytes), text.utf16(), static_cast<size_t>(bytes));
     }
 
     void append(const QJsonValue& value)
@@ -79,16 +92,12 @@ private:
             double number = value.toDouble();
             if (number == 0)
                 number = 0; // -0 is written as 0
-            char bytes[sizeof number];
-            std::memcpy(bytes, &number, sizeof number);
-            m_buffer.append(bytes, sizeof bytes);
+            std::memcpy(reserve(sizeof number), &number, sizeof number);
             break;
         }
         case QJsonValue::String: {
             appendTag('s');
-            QString text = value.toString();
-            appendText(text);
-            wipeSecret(text);
+            appendText(value.toString());
             break;
         }
         case QJsonValue::Array: {
@@ -119,6 +128,7 @@ private:
     EVP_MD* m_sha256;
     EVP_MD_CTX* m_context;
     QByteArray m_buffer;
+    qsizetype m_used = 0;
 };
 
 struct DigestHash

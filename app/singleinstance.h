@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+// Keeps the program to one running copy per user. The first start claims a
+// local socket and serves it; a later start finds it, asks the running copy
+// to come forward and is told to leave. Nothing here touches a widget: what
+// "coming forward" means is up to whoever listens to activationRequested.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        Serving,     // this process is the one copy and listens for later starts
+        AnotherRuns, // a running copy was asked to come forward; this one should leave
+        Alone,       // neither could be settled (no usable socket): run without the server
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    Claim claim();
+
+    // Where the socket lives: under $XDG_RUNTIME_DIR when it names a folder
+    // (private to the user by the system), else in the temporary folder under
+    // a name that carries the user id. The lock file that guards the claim
+    // lies beside it.
+    static QString socketPath();
+    static QString lockPath();
+    // The one message a later start sends.
+    static QByteArray activationWord();
+
+signals:
+    void activationRequested();
+
+private:
+    void takeConnections();
+
+    QLocalServer m_server;
+};
