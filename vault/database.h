@@ -115,7 +115,8 @@ public:
     static QJsonArray entriesFromPlaintext(const QByteArray& plaintext);
 
 private:
-    SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8);
+    SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
+                                   std::optional<EntryVersions>& mergedVersions);
     SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes) const;
     static QString temporaryNameFor(const QString& path);
 
