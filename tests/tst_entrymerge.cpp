@@ -182,7 +182,12 @@ void TestEntryMerge::merge()
     QFETCH(QString, theirs);
     QFETCH(QString, merged);
 
-    QCOMPARE(titles(mergeEntries(EntryVersions(entries(base)), entries(mine), entries(theirs))), merged);
+    EntryVersions mergedVersions;
+    const QJsonArray result =
+        mergeEntries(EntryVersions(entries(base)), entries(mine), entries(theirs), &mergedVersions);
+    QCOMPARE(titles(result), merged);
+    // What the store remembers for the next merge is the result's versions.
+    QVERIFY(mergedVersions == EntryVersions(result));
 }
 
 void TestEntryMerge::versionsTellEntriesApart_data()

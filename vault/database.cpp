@@ -223,13 +223,14 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         // From the read of the file on disk to its replacement, the other
         // writers of the folder wait.
         const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
-        const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8);
+        std::optional<EntryVersions> versions;
+        const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
         QByteArray json;
-        EntryVersions versions;
         if (taken) {
             m_document.setArray(m_entries);
             json = m_document.toJson(QJsonDocument::Indented);
-            versions = EntryVersions(m_entries);
+            if (!versions)
+                versions = EntryVersions(m_entries);
         }
         deriver.join();
         wipeSecret(passphraseUtf8);
@@ -243,7 +244,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
-            m_fileState = {fileDigest(fileBytes), std::move(versions)};
+            m_fileState = {fileDigest(fileBytes), std::move(*versions)};
     }
     if (!written)
         return written;
@@ -312,7 +313,8 @@ void Database::setEntries(QJsonArray entries)
 
 // Runs under the folder lock. A file that is missing or cannot be read is
 // replaced as it always was; so is the file this store last read or wrote.
-Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8)
+Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
+                                                   std::optional<EntryVersions>& mergedVersions)
 {
     SaveResult taken{true, {}};
     QByteArray onDisk;
@@ -321,7 +323,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
 
     Database other;
     if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
-        QJsonArray merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries);
+        mergedVersions.emplace();
+        QJsonArray merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
         taken.merged = merged != m_entries;
         m_entries = std::move(merged);
         return taken;

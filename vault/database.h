@@ -124,7 +124,8 @@ public:
     static QJsonArray entriesFromPlaintext(const QByteArray& plaintext);
 
 private:
-    SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8);
+    SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
+                                   std::optional<EntryVersions>& mergedVersions);
     static bool encryptFile(const QByteArray& json, const DerivedKey& key, QByteArray& fileBytes);
     static SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes);
     static QString temporaryNameFor(const QString& path);

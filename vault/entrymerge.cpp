@@ -200,6 +200,12 @@ qsizetype EntryVersions::count(const Digest& version) const
 
 QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs)
 {
+    return mergeEntries(base, mine, theirs, nullptr);
+}
+
+QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs,
+                        EntryVersions* mergedVersions)
+{
     const std::vector<Digest> mineDigests = EntryVersions::digestsOf(mine);
     const std::vector<Digest> theirsDigests = EntryVersions::digestsOf(theirs);
     const DigestCounts mineCounts = countsOf(mineDigests);
@@ -219,6 +225,7 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
     };
 
     QJsonArray merged;
+    std::vector<Digest> kept;
     for (qsizetype i = 0; i < mine.size(); ++i) {
         const Digest& version = mineDigests[static_cast<std::size_t>(i)];
         plan(version);
@@ -226,6 +233,7 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
         if (left > 0) {
             --left;
             merged.append(mine.at(i));
+            kept.push_back(version);
         }
     }
     for (qsizetype i = 0; i < theirs.size(); ++i) {
@@ -235,7 +243,10 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
         if (left > 0) {
             --left;
             merged.append(theirs.at(i));
+            kept.push_back(version);
         }
     }
+    if (mergedVersions)
+        *mergedVersions = EntryVersions(std::move(kept));
     return merged;
 }

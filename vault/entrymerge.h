@@ -34,6 +34,8 @@ public:
 
 private:
     explicit EntryVersions(std::vector<Digest> digests);
+    friend QJsonArray mergeEntries(const EntryVersions&, const QJsonArray&, const QJsonArray&,
+                                   EntryVersions*);
 
     std::vector<Digest> m_sorted;
 };
@@ -51,3 +53,6 @@ private:
 // it the same way (both added, or both removed) the larger change is taken
 // once rather than twice.
 QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs);
+// The same, giving the versions of the result as well.
+QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs,
+                        EntryVersions* mergedVersions);
