@@ -55,6 +55,26 @@ Database::KeySource keyFromPassphrase(const QByteArray& passphraseUtf8)
 
 } // namespace
 
+const Database::FileState& Database::fileState() const
+{
+    settleVersions();
+    return m_fileState;
+}
+
+void Database::setFileState(FileState state)
+{
+    if (m_versionsBeingBuilt.valid())
+        m_versionsBeingBuilt.wait();
+    m_versionsBeingBuilt = {};
+    m_fileState = std::move(state);
+}
+
+void Database::settleVersions() const
+{
+    if (m_versionsBeingBuilt.valid())
+        m_fileState.versions = m_versionsBeingBuilt.get();
+}
+
 QByteArray Database::fileDigest(const QByteArray& fileBytes)
 {
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
@@ -159,8 +179,13 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
         return {LoadResult::Failure::Unreadable, read.message};
 
     const LoadResult loaded = loadFromFileBytes(contents, passphrase);
-    if (loaded)
-        m_fileState = {fileDigest(contents), EntryVersions(m_entries)};
+    if (loaded) {
+        // The versions only matter to a save that finds another writer's
+        // file, so they are worked out beside whatever follows the load.
+        setFileState({fileDigest(contents), {}});
+        m_versionsBeingBuilt =
+            std::async(std::launch::async, [entries = m_entries] { return EntryVersions(entries); });
+    }
     return loaded;
 }
 
@@ -244,7 +269,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
-            m_fileState = {fileDigest(fileBytes), std::move(*versions)};
+            setFileState({fileDigest(fileBytes), std::move(*versions)});
     }
     if (!written)
         return written;
@@ -252,7 +277,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
     if (discard) {
         m_document = QJsonDocument();
         m_entries = QJsonArray();
-        m_fileState = FileState();
+        setFileState({});
     }
     if (m_afterWrite)
         m_afterWrite(vaultPath);
@@ -323,6 +348,7 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
 
     Database other;
     if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
+        settleVersions();
         mergedVersions.emplace();
         QJsonArray merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
         taken.merged = merged != m_entries;

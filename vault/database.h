@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 struct DerivedKey;
@@ -60,8 +61,8 @@ public:
         QByteArray digest; // SHA-256 of the file's bytes; empty: nothing known
         EntryVersions versions;
     };
-    const FileState& fileState() const { return m_fileState; }
-    void setFileState(FileState state) { m_fileState = std::move(state); }
+    const FileState& fileState() const;
+    void setFileState(FileState state);
     static QByteArray fileDigest(const QByteArray& fileBytes);
 
     void addEntry(const Entry& entry);
@@ -133,5 +134,8 @@ private:
     QJsonDocument m_document;
     QJsonArray m_entries;
     AfterWrite m_afterWrite;
-    FileState m_fileState;
+    void settleVersions() const;
+
+    mutable FileState m_fileState;
+    mutable std::future<EntryVersions> m_versionsBeingBuilt;
 };
