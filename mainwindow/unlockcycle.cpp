@@ -12,9 +12,9 @@
 #include "vault/settingskeys.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QDebug>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -107,8 +107,8 @@ bool Quillmarte::takeServerCopy(const char16_t* passphrase, bool hadLocalVault, 
         if (!hadLocalVault)
             loaded = {Database::LoadResult::Failure::NotAuthentic, reconciled.unreadableReason};
         else
-            QMessageBox::information(this, QStringLiteral("Quillmarte"), VaultSync::serverCopyUnreadableText(),
-                                     QMessageBox::Ok);
+            QMessageBox::information(this, QStringLiteral("Quillmarte"),
+                                     VaultSync::serverCopyUnreadableText(), QMessageBox::Ok);
     }
     return reconciled.outcome == Outcome::Merged;
 }

@@ -25,7 +25,8 @@ public:
 
     static QString serverCopyUnreadableText()
     {
-        return QStringLiteral("The server's copy of the vault could not be opened; the local vault was used.");
+        return QStringLiteral(
+            "The server's copy of the vault could not be opened; the local vault was used.");
     }
 
     VaultSync(SshServer server, SshSync::TrustHostKey trustHostKey);

@@ -3,6 +3,7 @@
 // test also checks that both sides read and write the same files.
 
 #include "support/childrun.h"
+#include "support/entrytitles.h"
 #include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
 #include "sync/sshsync.h"
@@ -91,14 +92,6 @@ QJsonArray readVault(const QString& location, const QString& key = passphrase)
     if (!database.load(clear(key), location))
         return {};
     return database.entries();
-}
-
-QStringList titlesOf(const QJsonArray& entries)
-{
-    QStringList titles;
-    for (const QJsonValue& value : entries)
-        titles << value.toObject().value(QLatin1String("title")).toString();
-    return titles;
 }
 
 // The seed's titles, without the one at `index` (-1: all of them).
@@ -754,7 +747,8 @@ void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
     QVERIFY(Database::writeCopy(elsewhere, clear(passphrase), remote));
     const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
     QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
-    QVERIFY2(!listed.output.contains("Bank") && !listed.output.contains("Mail"), qPrintable(describe(listed)));
+    QVERIFY2(!listed.output.contains("Bank") && !listed.output.contains("Mail"),
+             qPrintable(describe(listed)));
     QCOMPARE(titlesOf(readVault(folder.location())), titlesOf(elsewhere));
 
     // A server copy that does not open is never taken: the local vault is

@@ -5,6 +5,7 @@
 
 #include "mainwindow/quillmarte.h"
 #include "support/childrun.h"
+#include "support/entrytitles.h"
 #include "support/modalanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
@@ -28,15 +29,6 @@ QJsonArray oneEntry(const QString& title)
 {
     return {QJsonObject{{QStringLiteral("title"), title},
                         {QStringLiteral("ID"), QStringLiteral("{00000000-0000-4000-8000-000000000001}")}}};
-}
-
-QStringList titlesOf(const QJsonArray& entries)
-{
-    QStringList titles;
-    for (const QJsonValue& entry : entries)
-        titles << entry.toObject().value(QStringLiteral("title")).toString();
-    titles.sort();
-    return titles;
 }
 
 QStringList rowsOf(const QListWidget* list)
@@ -82,7 +74,7 @@ void TestOtherWriters::twoWindowsKeepBothEntries()
 
     QVERIFY(first.window->lockVault(nullptr));
     QVERIFY(second->lockVault(nullptr));
-    QCOMPARE(titlesOf(first.vaultOnDisk()), all);
+    QCOMPARE(sortedTitlesOf(first.vaultOnDisk()), all);
     QCOMPARE(first.folder.fileNames(), QStringList{Database::vaultFileName()});
 }
 
@@ -103,7 +95,7 @@ void TestOtherWriters::commandLineEntryIsListedAtNextSave()
     const QStringList all{QStringLiteral("From CLI"), QStringLiteral("From window"), QStringLiteral("Old")};
     QCOMPARE(rowsOf(fixture.list()), all);
     QCOMPARE(fixture.window->statusBar()->currentMessage(), Quillmarte::mergedChangesText());
-    QCOMPARE(titlesOf(fixture.vaultOnDisk()), all);
+    QCOMPARE(sortedTitlesOf(fixture.vaultOnDisk()), all);
 }
 
 void TestOtherWriters::copyThatDoesNotOpenIsKeptAndNamed()
@@ -131,7 +123,8 @@ void TestOtherWriters::copyThatDoesNotOpenIsKeptAndNamed()
     QFile keptFile(kept.first());
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), otherCopy);
-    QCOMPARE(titlesOf(fixture.vaultOnDisk()), (QStringList{QStringLiteral("New"), QStringLiteral("Old")}));
+    QCOMPARE(sortedTitlesOf(fixture.vaultOnDisk()),
+             (QStringList{QStringLiteral("New"), QStringLiteral("Old")}));
     QCOMPARE(rowsOf(fixture.list()), (QStringList{QStringLiteral("New"), QStringLiteral("Old")}));
 }
 

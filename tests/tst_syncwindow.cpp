@@ -6,26 +6,33 @@
 #include "dialogs/hostkeyquestion.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/serversync.h"
-#include "sync/vaultsync.h"
+#include "support/entrytitles.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
+#include "support/tcprelay.h"
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
 #include "sync/sshsync.h"
+#include "sync/vaultsync.h"
 #include "vault/database.h"
 #include "vault/settingskeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -107,6 +114,9 @@ private slots:
     void syncFromServer_data();
     void syncFromServer();
     void unlockFetchesVaultFromServer();
+    void unreadableServerCopyLeavesLocalVault();
+    void stalledServerLeavesWindowResponsive();
+    void lockDuringTransfer();
 
 private:
     std::unique_ptr<SshdFixture> m_server;
@@ -363,6 +373,143 @@ void TestSyncWindow::unlockFetchesVaultFromServer()
 
     // Leave without the close's save, which would upload again.
     window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+// A server copy that does not open (500 random bytes) never replaces the
+// local vault: the window unlocks from the local vault and says why.
+void TestSyncWindow::unreadableServerCopyLeavesLocalVault()
+{
+    WindowOverVault fixture(entriesTitled({QStringLiteral("Mine")}), passphrase);
+    Quillmarte& window = *fixture.window;
+    m_server->configure(window.settingsObject());
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
+    QByteArray garbage(500, Qt::Uninitialized);
+    for (char& byte : garbage)
+        byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    QVERIFY(put(m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath())), garbage));
+    const QByteArray local = fixture.folder.vaultBytes();
+    PassphraseAnswerer answerer(&window, window.settingsObject());
+    answerer.enqueue(passphrase);
+
+    window.show();
+    QVERIFY(QTest::qWaitFor(
+        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
+
+    QCOMPARE(answerer.dialogs().size(), 1);
+    QCOMPARE(answerer.messages(), QStringList{VaultSync::serverCopyUnreadableText()});
+    QVERIFY(!window.lockStatePointer()->isLocked());
+    QCOMPARE(fixture.titles(), QStringList{QStringLiteral("Mine")});
+    QVERIFY(fixture.folder.vaultBytes() == local);
+    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(fixture.folder.vaultPath())));
+
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+// A server that accepts the connection and then says nothing: the save's
+// upload gives up within its bound, the window keeps handling events
+// meanwhile behind a progress box, and the entry is on disk.
+void TestSyncWindow::stalledServerLeavesWindowResponsive()
+{
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.freeze();
+    SshSync::setTimeLimitsForTesting(std::chrono::milliseconds(2500), std::chrono::milliseconds(2500));
+    WindowOverVault fixture(QJsonArray(), passphrase);
+    QVERIFY(fixture.unlock());
+    QSettings* settings = fixture.window->settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHport, relay.port());
+    settings->setValue(SettingsKeys::SSHenabled, true);
+
+    QStringList boxes;
+    bool progressShown = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (qobject_cast<QProgressDialog*>(modal)) {
+            progressShown = true;
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    fixture.window->createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                                QString(), false, QString());
+    const qint64 elapsed = clock.elapsed();
+    SshSync::setTimeLimitsForTesting(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+
+    QVERIFY2(elapsed < 6000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
+    QVERIFY(progressShown);
+    QCOMPARE(boxes, QStringList{SshSync::connectTimedOutText()});
+    QCOMPARE(titlesOf(fixture.vaultOnDisk()), QStringList{QStringLiteral("Mail")});
+    QVERIFY(!QFileInfo::exists(m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath()))));
+
+    settings->setValue(SettingsKeys::SSHenabled, false);
+    fixture.window->hide();
+}
+
+// Ctrl+L while an upload waits on a silent server: the transfer is abandoned
+// at once and the vault locks; the lock's own upload then runs with the vault
+// already locked, and nothing is half-written.
+void TestSyncWindow::lockDuringTransfer()
+{
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.freeze();
+    WindowOverVault fixture(QJsonArray(), passphrase);
+    QVERIFY(fixture.unlock());
+    Quillmarte& window = *fixture.window;
+    QSettings* settings = window.settingsObject();
+    m_server->configure(settings);
+    settings->setValue(SettingsKeys::SSHport, relay.port());
+    settings->setValue(SettingsKeys::SSHenabled, true);
+
+    QElapsedTimer clock;
+    qint64 lockAskedAt = -1;
+    qint64 lockedSeenAt = -1;
+    QStringList boxes;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        if (!progress)
+            return;
+        if (lockAskedAt < 0) {
+            progress->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(progress));
+            lockAskedAt = clock.elapsed();
+            QTest::keyClick(progress, Qt::Key_L, Qt::ControlModifier);
+        } else if (window.lockStatePointer()->isLocked() && lockedSeenAt < 0) {
+            // The lock's own upload: the vault is already locked behind it.
+            lockedSeenAt = clock.elapsed();
+            QCOMPARE(fixture.list()->count(), 0);
+            progress->findChild<QPushButton*>()->click();
+        }
+    });
+    clock.start();
+    window.createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
+                       false, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(lockedSeenAt >= 0, 15000);
+
+    QVERIFY(lockAskedAt >= 0);
+    // The lock's save and the second box's delay of a second come after the cancel.
+    QVERIFY2(lockedSeenAt - lockAskedAt < 4000, qPrintable(QString::number(lockedSeenAt - lockAskedAt)));
+    QVERIFY(window.lockStatePointer()->isLocked());
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+    QCOMPARE(titlesOf(fixture.vaultOnDisk()), QStringList{QStringLiteral("Mail")});
+    QCOMPARE(filesIn(fixture.folder.location()).filter(QStringLiteral(".download")), QStringList());
+
+    settings->setValue(SettingsKeys::SSHenabled, false);
     window.hide();
 }
 

@@ -3,6 +3,7 @@
 // what each save merges before it uploads, the server's lock, and a server
 // copy that is garbage or under another passphrase. No GUI.
 
+#include "support/entrytitles.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "sync/vaultsync.h"
@@ -21,20 +22,6 @@ namespace {
 
 const QString passphrase = QStringLiteral("correct horse battery");
 const QString otherPassphrase = QStringLiteral("another passphrase");
-
-QStringList sorted(QStringList titles)
-{
-    std::sort(titles.begin(), titles.end());
-    return titles;
-}
-
-QStringList titlesOf(const QJsonArray& entries)
-{
-    QStringList titles;
-    for (const QJsonValue& value : entries)
-        titles << value.toObject().value(Entry::titleKey()).toString();
-    return sorted(titles);
-}
 
 // One computer: a vault folder named like the other home's, so both sync
 // with the same server copy, and the store of its open vault.
@@ -74,14 +61,7 @@ public:
         return pushed;
     }
 
-    void add(const QString& title)
-    {
-        Entry entry;
-        entry.title = title;
-        entry.password = title + QStringLiteral("-secret");
-        entry.id = Entry::newId();
-        m_store.addEntry(entry);
-    }
+    void add(const QString& title) { m_store.setEntries(m_store.entries() + entriesTitled({title})); }
 
     void remove(const QString& title)
     {
@@ -100,14 +80,14 @@ public:
         add(to);
     }
 
-    QStringList titles() const { return titlesOf(m_store.entries()); }
+    QStringList titles() const { return sortedTitlesOf(m_store.entries()); }
 
     QStringList titlesOnDisk(const QString& key = passphrase) const
     {
         Database disk;
         if (!disk.load(utf16Of(key), location()))
             return {QStringLiteral("(does not open)")};
-        return titlesOf(disk.entries());
+        return sortedTitlesOf(disk.entries());
     }
 
 private:
@@ -121,7 +101,7 @@ QStringList titlesOfFile(const QString& path, const QString& key = passphrase)
     Database copy;
     if (!copy.loadFromFileBytes(bytesOf(path), utf16Of(key)))
         return {QStringLiteral("(does not open)")};
-    return titlesOf(copy.entries());
+    return sortedTitlesOf(copy.entries());
 }
 
 using Outcome = VaultSync::Reconciled::Outcome;
@@ -244,8 +224,10 @@ void TestVaultSync::unlockTakesWhatChanged_data()
     QTest::newRow("neither") << false << false << true << Outcome::Unchanged << QStringList{"base"};
     QTest::newRow("server only") << false << true << true << Outcome::TookServerCopy
                                  << QStringList{"base", "server"};
-    QTest::newRow("local only") << true << false << true << Outcome::KeptLocal << QStringList{"base", "local"};
-    QTest::newRow("both") << true << true << true << Outcome::Merged << QStringList{"base", "local", "server"};
+    QTest::newRow("local only") << true << false << true << Outcome::KeptLocal
+                                << QStringList{"base", "local"};
+    QTest::newRow("both") << true << true << true << Outcome::Merged
+                          << QStringList{"base", "local", "server"};
     // Without the agreed state nothing tells a removal from an addition, so
     // nothing is removed.
     QTest::newRow("both, agreed state lost")
@@ -320,11 +302,12 @@ void TestVaultSync::unreadableServerCopy_data()
     QRandomGenerator generator(7);
     for (char& byte : garbage)
         byte = static_cast<char>(generator.bounded(256));
-    QTest::newRow("500 random bytes") << garbage
-                                      << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
-    QTest::newRow("truncated") << QByteArray(40, 'x') << QStringLiteral("The vault file is damaged (too short).");
-    QTest::newRow("another passphrase") << QByteArray()
-                                        << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
+    QTest::newRow("500 random bytes")
+        << garbage << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
+    QTest::newRow("truncated") << QByteArray(40, 'x')
+                               << QStringLiteral("The vault file is damaged (too short).");
+    QTest::newRow("another passphrase")
+        << QByteArray() << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
 }
 
 void TestVaultSync::unreadableServerCopy()

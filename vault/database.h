@@ -113,7 +113,8 @@ public:
 
     // Writes `entries` as a vault file at `filePath` under a fresh salt and
     // IV, with the same care as the vault itself; the store is not involved.
-    static SaveResult writeCopy(const QJsonArray& entries, const char16_t* passphrase, const QString& filePath);
+    static SaveResult writeCopy(const QJsonArray& entries, const char16_t* passphrase,
+                                const QString& filePath);
 
     using AfterWrite = std::function<void(const QString& vaultPath)>;
     void setAfterWrite(AfterWrite hook);

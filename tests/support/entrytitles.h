@@ -1,0 +1,41 @@
+#pragma once
+
+// Entries named by their titles, for tests that only care which entries a
+// store or file holds.
+
+#include "vault/entry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+// The titles in the store's order.
+inline QStringList titlesOf(const QJsonArray& entries)
+{
+    QStringList titles;
+    for (const QJsonValue& value : entries)
+        titles << value.toObject().value(Entry::titleKey()).toString();
+    return titles;
+}
+
+// The titles in alphabetical order, where the order of a merge does not matter.
+inline QStringList sortedTitlesOf(const QJsonArray& entries)
+{
+    QStringList titles = titlesOf(entries);
+    titles.sort();
+    return titles;
+}
+
+// One entry per title, each under an ID of its own and with a password.
+inline QJsonArray entriesTitled(const QStringList& titles)
+{
+    QJsonArray entries;
+    for (const QString& title : titles) {
+        Entry entry;
+        entry.title = title;
+        entry.password = title + QStringLiteral("-secret");
+        entry.id = Entry::newId();
+        entries.append(entry.toJson());
+    }
+    return entries;
+}
