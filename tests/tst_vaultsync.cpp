@@ -61,7 +61,12 @@ public:
         return pushed;
     }
 
-    void add(const QString& title) { m_store.setEntries(m_store.entries() + entriesTitled({title})); }
+    void add(const QString& title)
+    {
+        QJsonArray entries = m_store.entries();
+        entries.append(entriesTitled({title}).first());
+        m_store.setEntries(entries);
+    }
 
     void remove(const QString& title)
     {
