@@ -92,8 +92,6 @@ private slots:
     void typedEntry_data();
     void typedEntry();
     void unknownMembersSurviveSaveAndLoad();
-    void afterWriteRunsOnceTheFileIsWritten_data();
-    void afterWriteRunsOnceTheFileIsWritten();
     void wipeLeavesSharedCopiesIntact();
     void saveMergesWhatAnotherWriterSaved_data();
     void saveMergesWhatAnotherWriterSaved();
@@ -465,42 +463,6 @@ void TestDatabase::unknownMembersSurviveSaveAndLoad()
     QVERIFY(entry);
     QCOMPARE(entry->otherMembers.value(QStringLiteral("colour")).toString(), QStringLiteral("blue"));
     QVERIFY(!read.entry(id(2)));
-}
-
-void TestDatabase::afterWriteRunsOnceTheFileIsWritten_data()
-{
-    QTest::addColumn<bool>("withPassphrase");
-    QTest::addColumn<bool>("discard");
-
-    QTest::newRow("save") << true << false;
-    QTest::newRow("save that discards") << true << true;
-    QTest::newRow("failed save") << false << false;
-}
-
-// The hook sees the finished vault file, before save returns; a save that
-// wrote nothing does not run it.
-void TestDatabase::afterWriteRunsOnceTheFileIsWritten()
-{
-    QFETCH(bool, withPassphrase);
-    QFETCH(bool, discard);
-    TempVaultFolder folder;
-    Database database;
-    fill(database, 3);
-    const QJsonArray entries = database.entries();
-    QStringList calls;
-    bool loadedInHook = false;
-    database.setAfterWrite([&](const QString& vaultPath) {
-        calls << vaultPath;
-        Database copy;
-        loadedInHook = copy.load(passphrase, folder.location()) && copy.entries() == entries;
-    });
-
-    const bool saved =
-        static_cast<bool>(database.save(withPassphrase ? passphrase : nullptr, folder.location(), discard));
-
-    QCOMPARE(saved, withPassphrase);
-    QCOMPARE(calls, withPassphrase ? QStringList{folder.vaultPath()} : QStringList());
-    QCOMPARE(loadedInHook, withPassphrase);
 }
 
 void TestDatabase::wipeLeavesSharedCopiesIntact()

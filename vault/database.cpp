@@ -221,11 +221,6 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     return decrypted ? LoadResult{} : loadFailure(LoadResult::Failure::NotAuthentic);
 }
 
-void Database::setAfterWrite(AfterWrite hook)
-{
-    m_afterWrite = std::move(hook);
-}
-
 Database::SaveResult Database::save(const char16_t* passphrase, const QString& dataLocation, bool discard)
 {
     // Without a passphrase there is nothing to encrypt under; an empty key
@@ -279,8 +274,6 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         m_entries = QJsonArray();
         setFileState({});
     }
-    if (m_afterWrite)
-        m_afterWrite(vaultPath);
     return written;
 }
 

@@ -101,9 +101,7 @@ public:
 
     // Encrypts the entries under a fresh salt and IV and replaces the vault
     // file; with `discard` the store is emptied afterwards (and the file's
-    // state forgotten). Once the file is written the after-write hook runs
-    // (for instance an upload), before save returns; what it does never
-    // changes the result.
+    // state forgotten). An upload is the caller's, once save has returned.
     //
     // Writers of one folder take turns. When the file on disk is no longer
     // the one this store last read or wrote, it is opened with the same
@@ -116,8 +114,6 @@ public:
     static SaveResult writeCopy(const QJsonArray& entries, const char16_t* passphrase,
                                 const QString& filePath);
 
-    using AfterWrite = std::function<void(const QString& vaultPath)>;
-    void setAfterWrite(AfterWrite hook);
 
     void replaceFromDocument(const QJsonDocument& imported);
 
@@ -134,7 +130,6 @@ private:
 
     QJsonDocument m_document;
     QJsonArray m_entries;
-    AfterWrite m_afterWrite;
     void settleVersions() const;
 
     mutable FileState m_fileState;
