@@ -113,6 +113,13 @@ void Quillmarte::showEvent(QShowEvent* event)
 
 void Quillmarte::closeEvent(QCloseEvent* event)
 {
+    // The close's own save and upload wait for the transfer under way.
+    if (serverSync->running()) {
+        serverSync->cancel();
+        serverSync->whenIdle(this, [this] { close(); });
+        event->ignore();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!lockAtClose()) {
         QApplication::restoreOverrideCursor();

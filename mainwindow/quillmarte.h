@@ -134,8 +134,7 @@ private:
     LockState lockState;
     bool reportingLockFailure = false;
     std::unique_ptr<ServerSync> serverSync;
-    // A lock asked for while a transfer ran; it follows once the transfer ends.
-    bool lockWaitingForSync = false;
+    bool unlocking = false; // PostActivate is asking for the passphrase
     PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;
     FileChooser fileChooser;

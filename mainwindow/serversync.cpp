@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,15 @@ void ServerSync::cancel()
 {
     if (m_running)
         m_running->cancel();
+}
+
+void ServerSync::whenIdle(QObject* context, std::function<void()> work)
+{
+    if (!m_running) {
+        QTimer::singleShot(0, context, std::move(work));
+        return;
+    }
+    m_waiting.append({context, std::move(work)});
 }
 
 void ServerSync::fetch(const QString& vaultPath)
@@ -152,6 +162,10 @@ void ServerSync::runOffThread(VaultSync& sync, const std::function<void()>& work
     worker.join();
     m_running = nullptr;
     sync.setProgress({});
+    for (auto& [context, waiting] : std::exchange(m_waiting, {})) {
+        if (context)
+            QTimer::singleShot(0, context, std::move(waiting));
+    }
 }
 
 // The transfer keeps the event loop busy, so the text is painted at once.

@@ -2,6 +2,8 @@
 
 #include "sync/vaultsync.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -30,6 +32,9 @@ public:
     bool running() const { return m_running != nullptr; }
     // Abandons the step in progress (a lock is waiting for it).
     void cancel();
+    // Runs `work` once the step in progress has ended (at once when none
+    // runs), from the event loop, so that steps never nest.
+    void whenIdle(QObject* context, std::function<void()> work);
 
     // Before the passphrase is asked: the server's copy is fetched beside the
     // vault. A failure is only logged, and the local vault is used.
@@ -50,4 +55,5 @@ private:
     QSettings* m_settings;
     QPointer<QAction> m_lockAction;
     VaultSync* m_running = nullptr;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_waiting;
 };

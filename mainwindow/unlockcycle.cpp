@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -119,6 +120,15 @@ void Quillmarte::PostActivate()
     // whose save failed); asking again would load the file over them.
     if (!lockState.isLocked())
         return;
+    // A window restored while the lock's upload still runs asks once it
+    // ends; one already asking is not asked for again.
+    if (serverSync->running()) {
+        serverSync->whenIdle(this, [this] { PostActivate(); });
+        return;
+    }
+    if (unlocking)
+        return;
+    const QScopedValueRollback<bool> asking(unlocking, true);
 
     // A failed load asks again, from the folder check on, until the vault
     // opens or the user leaves through Exit; the dialog tells why it is back.
@@ -249,10 +259,6 @@ void Quillmarte::pushToServer(bool keepEntries, const char16_t* passphrase)
     }
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (lockWaitingForSync) {
-        lockWaitingForSync = false;
-        QTimer::singleShot(0, this, [this] { lockVault(nullptr); });
-    }
 }
 
 bool Quillmarte::lockVault(const char16_t* passphrase)
@@ -267,8 +273,8 @@ bool Quillmarte::lockVault(const char16_t* passphrase)
     // A transfer after a save is under way: it is abandoned, and the lock
     // follows as soon as it has ended, so nothing is half-written.
     if (serverSync->running()) {
-        lockWaitingForSync = true;
         serverSync->cancel();
+        serverSync->whenIdle(this, [this] { lockVault(nullptr); });
         if (passphrase)
             protectPassphrase();
         return false;

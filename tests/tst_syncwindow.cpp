@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -457,7 +458,8 @@ void TestSyncWindow::stalledServerLeavesWindowResponsive()
 
 // Ctrl+L while an upload waits on a silent server: the transfer is abandoned
 // at once and the vault locks; the lock's own upload then runs with the vault
-// already locked, and nothing is half-written.
+// already locked, and nothing is half-written. A restore during that upload
+// asks for the passphrase once the upload has ended, once.
 void TestSyncWindow::lockDuringTransfer()
 {
     TcpRelay relay(m_server->port());
@@ -474,38 +476,53 @@ void TestSyncWindow::lockDuringTransfer()
     QElapsedTimer clock;
     qint64 lockAskedAt = -1;
     qint64 lockedSeenAt = -1;
-    QStringList boxes;
-    ModalAnswerer answerer([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes << box->text();
-            box->button(QMessageBox::Ok)->click();
-            return;
-        }
+    int progressBoxes = 0;
+    // Passphrase dialogs and message boxes are the answerer's; progress boxes are the test's.
+    PassphraseAnswerer answerer(&window, settings);
+    answerer.enqueue(passphrase);
+    QPointer<QProgressDialog> answered;
+    QPointer<QProgressDialog> lockUpload;
+    ModalAnswerer transfers([&](QWidget* modal) {
         auto* progress = qobject_cast<QProgressDialog*>(modal);
-        if (!progress)
+        if (!progress || progress == answered)
             return;
+        answered = progress;
+        ++progressBoxes;
         if (lockAskedAt < 0) {
             progress->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(progress));
             lockAskedAt = clock.elapsed();
             QTest::keyClick(progress, Qt::Key_L, Qt::ControlModifier);
-        } else if (window.lockStatePointer()->isLocked() && lockedSeenAt < 0) {
-            // The lock's own upload: the vault is already locked behind it.
-            lockedSeenAt = clock.elapsed();
-            QCOMPARE(fixture.list()->count(), 0);
-            progress->findChild<QPushButton*>()->click();
+            return;
         }
+        if (lockedSeenAt < 0) {
+            // The lock's own upload: the vault is already locked behind it.
+            // It goes on a while after the restore; nothing else starts meanwhile.
+            lockedSeenAt = clock.elapsed();
+            QVERIFY(window.lockStatePointer()->isLocked());
+            QCOMPARE(fixture.list()->count(), 0);
+            lockUpload = progress;
+            window.showNormal();
+            QTimer::singleShot(2000, progress, [progress] { progress->findChild<QPushButton*>()->click(); });
+            return;
+        }
+        QVERIFY(!lockUpload || !lockUpload->isVisible());
+        QCOMPARE(answerer.dialogs().size(), 0);
+        progress->findChild<QPushButton*>()->click();
     });
     clock.start();
     window.createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
                        false, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(lockedSeenAt >= 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lockStatePointer()->isLocked() && answerer.pending() == 0, 20000);
 
     QVERIFY(lockAskedAt >= 0);
     // The lock's save and the second box's delay of a second come after the cancel.
     QVERIFY2(lockedSeenAt - lockAskedAt < 4000, qPrintable(QString::number(lockedSeenAt - lockAskedAt)));
-    QVERIFY(window.lockStatePointer()->isLocked());
-    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
+    // The save's upload, the lock's, and the fetch before the unlock.
+    QCOMPARE(progressBoxes, 3);
+    QCOMPARE(answerer.dialogs().size(), 1);
+    QCOMPARE(answerer.messages(), QStringList());
+    QCOMPARE(fixture.titles(), QStringList{QStringLiteral("Mail")});
     QCOMPARE(titlesOf(fixture.vaultOnDisk()), QStringList{QStringLiteral("Mail")});
     QCOMPARE(filesIn(fixture.folder.location()).filter(QStringLiteral(".download")), QStringList());
 
