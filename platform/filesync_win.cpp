@@ -1,24 +1,11 @@
 #include "platform/filesync.h"
 
+#include "platform/widepath_win.h"
+
 #include <io.h>
 #include <windows.h>
 
 #include <string>
-
-namespace {
-
-std::wstring widePath(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-} // namespace
 
 namespace platform {
 

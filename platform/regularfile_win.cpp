@@ -1,21 +1,13 @@
 #include "platform/regularfile.h"
 
+#include "platform/widepath_win.h"
+
 #include <windows.h>
 
 #include <string>
 
 namespace platform {
 namespace {
-
-std::wstring widePath(const std::string& path)
-{
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (length > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
-    return wide;
-}
 
 // Reads exactly `size` bytes; a file that ends early or goes on beyond them
 // has changed since its size was taken.

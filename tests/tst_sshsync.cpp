@@ -35,15 +35,6 @@ const QString otherKeyType = QStringLiteral(
 
 constexpr qsizetype largeVault = 10 * 1024 * 1024 + 123; // ends in a partial piece
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.generate() & 0xff);
-    return bytes;
-}
-
 // Answers the host-key question and records the fingerprints it was asked about.
 struct TrustAnswers
 {
@@ -136,12 +127,8 @@ void TestSshSync::initTestCase()
 // remote folder and settings that point at the server.
 void TestSshSync::init()
 {
-    if (!m_server->isRunning())
-        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    QVERIFY(m_server->trustHostKey());
+    QVERIFY2(m_server->ready(), qPrintable(m_server->errorString()));
     QVERIFY(put(m_server->authorizedKeysPath(), m_authorizedKeys));
-    for (const QString& name : filesIn(m_server->remoteDirectory()))
-        QVERIFY(QFile::remove(m_server->remotePath(name)));
 
     m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("settings.ini")),
                                              QSettings::IniFormat);

@@ -42,15 +42,6 @@ constexpr auto lockWait = 1000ms;
 constexpr qint64 slackMs = 1500;
 constexpr qint64 cancelWithinMs = 1000;
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.generate() & 0xff);
-    return bytes;
-}
-
 // A port that takes connections (the kernel completes them) and never says a word.
 class SilentListener
 {
@@ -198,11 +189,7 @@ void TestSyncBounds::initTestCase()
 // and nothing else on either side.
 void TestSyncBounds::init()
 {
-    if (!m_server->isRunning())
-        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    QVERIFY(m_server->trustHostKey());
-    for (const QString& name : filesIn(m_server->remoteDirectory()))
-        QVERIFY(QFile::remove(m_server->remotePath(name)));
+    QVERIFY2(m_server->ready(), qPrintable(m_server->errorString()));
     for (const QString& name : filesIn(m_folder.location()))
         QVERIFY(QFile::remove(m_folder.location() + name));
     for (const QString& name : filesIn(m_elsewhere.path()))

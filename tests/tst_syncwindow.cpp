@@ -16,10 +16,12 @@
 #include "support/windowovervault.h"
 #include "sync/sshsync.h"
 #include "sync/vaultsync.h"
+#include "ui_quillmarte.h"
 #include "vault/database.h"
 #include "vault/settingskeys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -94,6 +96,23 @@ ModalAnswerer::Answer reply(Reply how, QList<SeenBox>* seen)
     };
 }
 
+// Points the window's synchronisation at the server, through `port`.
+void syncThrough(Quillmarte& window, const SshdFixture& server, quint16 port)
+{
+    QSettings* settings = window.settingsObject();
+    server.configure(settings);
+    settings->setValue(SettingsKeys::SSHport, port);
+    settings->setValue(SettingsKeys::SSHenabled, true);
+}
+
+// Shows the window and waits until its unlock has said "Ready".
+bool shownUntilReady(Quillmarte& window)
+{
+    window.show();
+    return QTest::qWaitFor(
+        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
@@ -141,11 +160,7 @@ void TestSyncWindow::initTestCase()
 // remote folder and settings that point at the server.
 void TestSyncWindow::init()
 {
-    if (!m_server->isRunning())
-        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    QVERIFY(m_server->trustHostKey());
-    for (const QString& name : filesIn(m_server->remoteDirectory()))
-        QVERIFY(QFile::remove(m_server->remotePath(name)));
+    QVERIFY2(m_server->ready(), qPrintable(m_server->errorString()));
 
     // The main window's own store; a data location left in it would be
     // created again by the next window.
@@ -361,9 +376,7 @@ void TestSyncWindow::unlockFetchesVaultFromServer()
     PassphraseAnswerer answerer(&window, window.settingsObject());
     answerer.enqueue(passphrase);
 
-    window.show();
-    QVERIFY(QTest::qWaitFor(
-        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
+    QVERIFY(shownUntilReady(window));
 
     QCOMPARE(answerer.dialogs().size(), 1);
     QVERIFY(!answerer.dialogs().at(0).againVisible);
@@ -385,17 +398,13 @@ void TestSyncWindow::unreadableServerCopyLeavesLocalVault()
     Quillmarte& window = *fixture.window;
     m_server->configure(window.settingsObject());
     window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
-    QByteArray garbage(500, Qt::Uninitialized);
-    for (char& byte : garbage)
-        byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    QVERIFY(put(m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath())), garbage));
+    QVERIFY(
+        put(m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath())), randomBytes(500, 7)));
     const QByteArray local = fixture.folder.vaultBytes();
     PassphraseAnswerer answerer(&window, window.settingsObject());
     answerer.enqueue(passphrase);
 
-    window.show();
-    QVERIFY(QTest::qWaitFor(
-        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 20000));
+    QVERIFY(shownUntilReady(window));
 
     QCOMPARE(answerer.dialogs().size(), 1);
     QCOMPARE(answerer.messages(), QStringList{VaultSync::serverCopyUnreadableText()});
@@ -419,10 +428,8 @@ void TestSyncWindow::stalledServerLeavesWindowResponsive()
     SshSync::setTimeLimitsForTesting(std::chrono::milliseconds(2500), std::chrono::milliseconds(2500));
     WindowOverVault fixture(QJsonArray(), passphrase);
     QVERIFY(fixture.unlock());
+    syncThrough(*fixture.window, *m_server, relay.port());
     QSettings* settings = fixture.window->settingsObject();
-    m_server->configure(settings);
-    settings->setValue(SettingsKeys::SSHport, relay.port());
-    settings->setValue(SettingsKeys::SSHenabled, true);
 
     QStringList boxes;
     bool progressShown = false;
@@ -468,10 +475,8 @@ void TestSyncWindow::lockDuringTransfer()
     WindowOverVault fixture(QJsonArray(), passphrase);
     QVERIFY(fixture.unlock());
     Quillmarte& window = *fixture.window;
+    syncThrough(window, *m_server, relay.port());
     QSettings* settings = window.settingsObject();
-    m_server->configure(settings);
-    settings->setValue(SettingsKeys::SSHport, relay.port());
-    settings->setValue(SettingsKeys::SSHenabled, true);
 
     QElapsedTimer clock;
     qint64 lockAskedAt = -1;
@@ -489,10 +494,12 @@ void TestSyncWindow::lockDuringTransfer()
         answered = progress;
         ++progressBoxes;
         if (lockAskedAt < 0) {
-            progress->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(progress));
+            // The lock command (Ctrl+L) is the box's too, as it is the window's.
+            QAction* lock = window.form()->actionEncrypt;
+            QVERIFY(progress->actions().contains(lock));
+            QCOMPARE(lock->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
             lockAskedAt = clock.elapsed();
-            QTest::keyClick(progress, Qt::Key_L, Qt::ControlModifier);
+            lock->trigger();
             return;
         }
         if (lockedSeenAt < 0) {
@@ -513,7 +520,15 @@ void TestSyncWindow::lockDuringTransfer()
     clock.start();
     window.createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
                        false, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.lockStatePointer()->isLocked() && answerer.pending() == 0, 20000);
+    const bool unlockedAgain = QTest::qWaitFor(
+        [&] { return !window.lockStatePointer()->isLocked() && answerer.pending() == 0; }, 20000);
+    QVERIFY2(unlockedAgain,
+             qPrintable(QStringLiteral("boxes %1, dialogs %2, locked %3, minimised %4, visible %5")
+                            .arg(progressBoxes)
+                            .arg(answerer.dialogs().size())
+                            .arg(window.lockStatePointer()->isLocked())
+                            .arg(window.isMinimized())
+                            .arg(window.isVisible())));
 
     QVERIFY(lockAskedAt >= 0);
     // The lock's save and the second box's delay of a second come after the cancel.

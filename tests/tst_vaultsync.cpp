@@ -152,11 +152,7 @@ void TestVaultSync::initTestCase()
 
 void TestVaultSync::init()
 {
-    if (!m_server->isRunning())
-        QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    QVERIFY(m_server->trustHostKey());
-    for (const QString& name : filesIn(m_server->remoteDirectory()))
-        QVERIFY(QFile::remove(m_server->remotePath(name)));
+    QVERIFY2(m_server->ready(), qPrintable(m_server->errorString()));
     m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath(QStringLiteral("settings.ini")),
                                              QSettings::IniFormat);
     m_settings->clear();

@@ -292,6 +292,20 @@ bool SshdFixture::launch(bool withSftp)
     return fail(QStringLiteral("sshd did not listen within 15 s"));
 }
 
+bool SshdFixture::ready()
+{
+    if (!isRunning() && !start())
+        return false;
+    if (!trustHostKey())
+        return fail(QStringLiteral("known_hosts could not be written"));
+    const QDir remote(remoteDirectory());
+    for (const QString& name : remote.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!QFile::remove(remote.filePath(name)))
+            return fail(QStringLiteral("could not empty the remote folder: ") + name);
+    }
+    return true;
+}
+
 bool SshdFixture::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -39,6 +39,9 @@ public:
     // Kills the server and every connection it is serving, at once.
     void stop();
     bool isRunning() const;
+    // How each test finds the server: running (started again when a test
+    // stopped it), its current host key trusted, the remote folder empty.
+    bool ready();
 
     // What went wrong in the constructor, start() or restart(), with the end of sshd's log.
     QString errorString() const { return m_error; }
