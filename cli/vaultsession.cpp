@@ -68,6 +68,15 @@ bool VaultSession::makeFolder() const
 
 Outcome VaultSession::setPassphrase(const QString& passphrase)
 {
+    // What the server and this vault last agreed on follows a new
+    // passphrase, so that the next merge can still read it.
+    if (m_custody->buffer()) {
+        withPassphrase([&](const char16_t* previous) {
+            VaultSync::reencryptAgreedCopy(m_dataLocation, previous,
+                                           reinterpret_cast<const char16_t*>(passphrase.utf16()));
+            return Outcome{};
+        });
+    }
     if (!m_custody->setPassphrase(passphrase))
         return Outcome::failure(QStringLiteral("Protecting master passphrase failed."));
     return {};

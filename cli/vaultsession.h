@@ -53,7 +53,8 @@ public:
     // Creates the data folder (owner-only) with its missing parents.
     bool makeFolder() const;
 
-    // The passphrase goes into custody; the caller wipes its own copy.
+    // The passphrase goes into custody; the caller wipes its own copy. A
+    // passphrase that replaces one also rewrites the last agreed sync state.
     Outcome setPassphrase(const QString& passphrase);
 
     Outcome load();

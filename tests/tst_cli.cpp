@@ -493,12 +493,20 @@ void tst_Cli::passwdRewritesUnderNewPassphrase()
     TempVaultFolder folder;
     QVERIFY(writeSeedVault(folder.location()));
     const QJsonArray before = readVault(folder.location());
+    // The state a sync last agreed on follows the passphrase too.
+    const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
+    QVERIFY(Database::writeCopy(before, clear(passphrase), agreed));
 
     const Outcome outcome =
         run({"--folder", folder.location(), "passwd"}, lines({passphrase, otherPassphrase}));
     QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
     QVERIFY(readVault(folder.location(), passphrase).isEmpty());
     QCOMPARE(readVault(folder.location(), otherPassphrase), before);
+    QFile agreedFile(agreed);
+    QVERIFY(agreedFile.open(QIODevice::ReadOnly));
+    Database agreedState;
+    QVERIFY(agreedState.loadFromFileBytes(agreedFile.readAll(), clear(otherPassphrase)));
+    QCOMPARE(agreedState.entries(), before);
 
     const QByteArray rewritten = folder.vaultBytes();
     const Outcome empty = run({"--folder", folder.location(), "passwd"}, lines({otherPassphrase, ""}));

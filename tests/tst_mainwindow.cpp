@@ -10,6 +10,7 @@
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/writedenied.h"
+#include "sync/vaultsync.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
 #include "vault/database.h"
@@ -745,6 +746,9 @@ void TestMainWindow::changeMasterPassphrase()
     TempVaultFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
+    // The state a sync last agreed on, which has to follow the passphrase.
+    const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
+    QVERIFY(Database::writeCopy(sampleEntries(), utf16Of(passphrase), agreed));
     const auto window = makeWindow(folder.location());
     PassphraseAnswerer answerer(window.get(), window->settingsObject());
     answerer.enqueue(passphrase);
@@ -766,6 +770,11 @@ void TestMainWindow::changeMasterPassphrase()
     const QString wrongOne = changed ? passphrase : newPassphrase;
     QCOMPARE(readVault(folder.location(), opens), json(sampleEntries()));
     QCOMPARE(readVault(folder.location(), wrongOne), doesNotOpen);
+    QFile agreedFile(agreed);
+    QVERIFY(agreedFile.open(QIODevice::ReadOnly));
+    const QByteArray agreedBytes = agreedFile.readAll();
+    QVERIFY(Database().loadFromFileBytes(agreedBytes, utf16Of(opens)));
+    QVERIFY(!Database().loadFromFileBytes(agreedBytes, utf16Of(wrongOne)));
 }
 
 // The chosen profile becomes the data location before its vault is tried, so
