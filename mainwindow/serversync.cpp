@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -35,14 +36,6 @@ SshSync::TrustHostKey askedOnGuiThread(SshSync::TrustHostKey ask)
             qApp, [&] { trusted = ask(fingerprint); }, Qt::BlockingQueuedConnection);
         return trusted;
     };
-}
-
-qsizetype lengthOf(const char16_t* text)
-{
-    qsizetype length = 0;
-    while (text[length])
-        ++length;
-    return length;
 }
 
 } // namespace
@@ -97,7 +90,8 @@ bool ServerSync::push(Database& database, bool keepEntries, const char16_t* pass
     // stays protected while the worker waits on the network.
     PassphraseCustody workerCopy;
     workerCopy.setPassphrase(
-        QString::fromRawData(reinterpret_cast<const QChar*>(passphrase), lengthOf(passphrase)));
+        QString::fromRawData(reinterpret_cast<const QChar*>(passphrase),
+                             static_cast<qsizetype>(std::char_traits<char16_t>::length(passphrase))));
     VaultSync::Pushed pushed;
     runOffThread(sync, [&] {
         bool clear = false;
