@@ -1,0 +1,177 @@
+#pragma once
+
+#include "vault/entry.h"
+
+#include <QByteArrayView>
+#include <QExplicitlySharedDataPointer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSharedData>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One element of the store, immutable once made: the six text members an
+// entry has, as UTF-8 one after the other in a single block, "pinned", and
+// whatever else the element holds. A record is shared between copies of a
+// store and wipes its text when the last of them lets go.
+//
+// The split is canonical: a known member whose value is a string that UTF-8
+// carries, or a boolean "pinned", is always held in the block; every other
+// member (an unknown key, a known key with a value of another type, a
+// string with an unpaired surrogate) is always held in `otherMembers`. Two
+// records of equal elements are therefore equal byte for byte.
+class EntryRecord final : public QSharedData
+{
+public:
+    enum class Field : std::uint8_t { Title, User, Password, Url, Notes, Id };
+    static constexpr int fieldCount = 6;
+
+    // Whether the element holds this member as a string in the block.
+    bool has(Field field) const { return block().present & (1u << static_cast<unsigned>(field)); }
+    // The UTF-8 text of a member held in the block; empty when it is not.
+    QByteArrayView text(Field field) const;
+    bool hasPinned() const { return block().present & pinnedBit; }
+    bool pinned() const { return block().pinned != 0; }
+    // Members not held in the block; null when there are none.
+    const QJsonObject* otherMembers() const { return m_rare ? &m_rare->otherMembers : nullptr; }
+    // An element of the array that is not an object; null for an object.
+    const QJsonValue* nonObject() const
+    {
+        return m_rare && m_rare->isNonObject ? &m_rare->nonObject : nullptr;
+    }
+
+    // The block: presence bits, "pinned", the ends of the six texts and the
+    // texts, for digests and comparison.
+    QByteArrayView canonicalBytes() const;
+
+    bool operator==(const EntryRecord& other) const;
+
+    ~EntryRecord();
+    static void operator delete(void* record);
+
+    class Builder;
+
+private:
+    static constexpr unsigned pinnedBit = 1u << fieldCount;
+
+    // Lies in the same allocation, right after the record, followed by the
+    // texts.
+    struct Block
+    {
+        std::uint32_t present = 0;
+        std::uint32_t pinned = 0;
+        std::uint32_t ends[fieldCount] = {};
+    };
+
+    struct Rare
+    {
+        QJsonObject otherMembers;
+        QJsonValue nonObject;
+        bool isNonObject = false;
+    };
+
+    EntryRecord() = default;
+    const Block& block() const { return *reinterpret_cast<const Block*>(this + 1); }
+    const char* texts() const { return reinterpret_cast<const char*>(&block() + 1); }
+
+    std::unique_ptr<Rare> m_rare;
+};
+
+using EntryRecordPointer = QExplicitlySharedDataPointer<const EntryRecord>;
+
+// Gathers the members of one element and makes its record. A later member
+// of the same key replaces an earlier one, as JSON readers do.
+class EntryRecord::Builder
+{
+public:
+    Builder();
+    ~Builder();
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    // The key's text as UTF-8, a string value that UTF-8 carries. `key` is
+    // any key: an unknown one goes to the other members.
+    void setString(QByteArrayView key, QByteArrayView utf8);
+    void setString(const QString& key, const QString& value);
+    void setBool(QByteArrayView key, bool value);
+    // Any other value (or a string with an unpaired surrogate).
+    void setOther(const QString& key, const QJsonValue& value);
+    void setNonObject(const QJsonValue& value);
+    void setObject(const QJsonObject& object);
+
+    // The record of what was set; the builder is empty again afterwards.
+    EntryRecordPointer build();
+
+private:
+    void dropKnown(int slot);
+    void dropOther(const QString& key);
+
+    QByteArray m_text[fieldCount]; // wiped when replaced or built
+    unsigned m_present = 0;
+    bool m_pinned = false;
+    QJsonObject m_otherMembers;
+    QJsonValue m_nonObject;
+    bool m_isNonObject = false;
+};
+
+// The entries of an unlocked vault, in file order. Holds each entry in one
+// compact record instead of the JSON classes' per-member objects, and gives
+// it back in the forms the program reads: an Entry, its summary, a single
+// member, or the element as JSON. Copies share the records.
+class EntryStore
+{
+public:
+    using Field = EntryRecord::Field;
+    static QLatin1String keyOf(Field field);
+
+    EntryStore() = default;
+
+    static EntryStore fromJsonArray(const QJsonArray& array);
+    QJsonArray toJsonArray() const;
+
+    // The vault's text. A document that is not an array gives no entries;
+    // what it reads is what QJsonDocument::fromJson would read.
+    static EntryStore fromJsonText(QByteArrayView text);
+    // The text QJsonDocument::toJson(QJsonDocument::Indented) gives for the
+    // same entries, byte for byte; written into a buffer of its exact size.
+    QByteArray toIndentedJson() const;
+
+    qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
+    bool isEmpty() const { return m_records.empty(); }
+
+    // The element as JSON; an object for every element that is one.
+    QJsonValue value(qsizetype i) const;
+    // The element as an object; an element that is no object reads as empty.
+    QJsonObject object(qsizetype i) const;
+    Entry entry(qsizetype i) const;
+    Entry::Summary summary(qsizetype i) const;
+    // A text member as Entry reads it: empty when missing or not a string.
+    QString text(qsizetype i, Field field) const;
+    // "pinned" as Entry reads it: false when missing or not a boolean.
+    bool pinned(qsizetype i) const;
+    // The first element whose "ID" is this string; -1 when none has it.
+    qsizetype indexOf(const QString& id) const;
+
+    void append(const Entry& entry);
+    void append(const QJsonValue& value);
+    void append(EntryRecordPointer record);
+    void removeAt(qsizetype i);
+    void clear() { m_records.clear(); }
+    void reserve(qsizetype count) { m_records.reserve(static_cast<std::size_t>(count)); }
+
+    const EntryRecord& record(qsizetype i) const { return *m_records[static_cast<std::size_t>(i)]; }
+    const EntryRecordPointer& recordPointer(qsizetype i) const
+    {
+        return m_records[static_cast<std::size_t>(i)];
+    }
+
+    bool operator==(const EntryStore& other) const;
+    bool operator!=(const EntryStore& other) const { return !(*this == other); }
+
+private:
+    std::vector<EntryRecordPointer> m_records;
+};
