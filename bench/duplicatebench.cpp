@@ -56,7 +56,9 @@ template <typename Search> void report(const char* name, int count, Search searc
 
 int main()
 {
-    const auto grouped = [](const QJsonArray& entries) { return findDuplicatePairs(entries).size(); };
+    const auto grouped = [](const QJsonArray& entries) {
+        return findDuplicatePairs(EntryStore::fromJsonArray(entries)).size();
+    };
     report("grouped", 10000, grouped);
     report("grouped", 100000, grouped);
     report("pairwise", 10000, pairwise);

@@ -229,17 +229,15 @@ int saveAndUpload(VaultSession& session)
 // An ID always names its entry; otherwise the title must name exactly one.
 int resolveEntry(const VaultSession& session, const QString& key, QString& id)
 {
-    const QJsonArray& entries = session.entries();
+    const EntryStore& entries = session.entries();
+    if (entries.indexOf(key) >= 0) {
+        id = key;
+        return Done;
+    }
     QStringList titled;
-    for (const QJsonValue& value : entries) {
-        const QJsonObject entry = value.toObject();
-        const QJsonValue entryId = entry.value(Entry::idKey());
-        if (entryId.isString() && entryId.toString() == key) {
-            id = key;
-            return Done;
-        }
-        if (entry.value(Entry::titleKey()).toString() == key)
-            titled.append(entryId.isString() ? entryId.toString() : QString());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.text(i, EntryStore::Field::Title) == key)
+            titled.append(entries.text(i, EntryStore::Field::Id));
     }
     if (titled.isEmpty()) {
         printError(QStringLiteral("No entry has the title or ID \"%1\".").arg(oneLine(key)));
@@ -261,20 +259,15 @@ int resolveEntry(const VaultSession& session, const QString& key, QString& id)
     return Done;
 }
 
-bool pinnedField(const QJsonObject& entry)
-{
-    return entry.value(Entry::pinnedKey()).toBool(false);
-}
-
 // The window's list order: pinned entries first, newest pin on top (reverse
 // store order), then the others in store order. Indices into the store.
-QList<qsizetype> listOrder(const QJsonArray& entries)
+QList<qsizetype> listOrder(const EntryStore& entries)
 {
     QList<qsizetype> pinned;
     QList<qsizetype> others;
     others.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i)
-        (pinnedField(entries.at(i).toObject()) ? pinned : others).append(i);
+        (entries.pinned(i) ? pinned : others).append(i);
     std::reverse(pinned.begin(), pinned.end());
     return pinned + others;
 }
@@ -358,12 +351,12 @@ int runList(const Invocation& invocation)
     VaultSession session(invocation.dataLocation, &invocation.settings);
     if (const int status = openExisting(session))
         return status;
-    const QJsonArray& entries = session.entries();
+    const EntryStore& entries = session.entries();
     const QList<qsizetype> order = listOrder(entries);
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
         for (const qsizetype index : order) {
-            const Entry entry = Entry::fromJson(entries.at(index).toObject());
+            const Entry entry = entries.entry(index);
             rows.append(QJsonObject{{Entry::idKey(), entry.id},
                                     {Entry::titleKey(), entry.title},
                                     {Entry::userKey(), entry.user},
@@ -372,17 +365,13 @@ int runList(const Invocation& invocation)
         printJson(QJsonDocument(rows));
         return Done;
     }
-    // One write for the whole list. The CBOR view shares the store's data and
-    // reads values without wrapping each in a JSON value, as the window's
-    // list does; the values read the same.
-    const QCborArray view = QCborArray::fromJsonArray(entries);
+    // One write for the whole list.
     QString text;
     text.reserve(entries.size() * 40);
     for (const qsizetype index : order) {
-        const QCborMap entry = view.at(index).toMap();
-        text += oneLine(entry.value(Entry::titleKey()).toString());
+        text += oneLine(entries.text(index, EntryStore::Field::Title));
         text += QLatin1Char('\t');
-        text += oneLine(entry.value(Entry::userKey()).toString());
+        text += oneLine(entries.text(index, EntryStore::Field::User));
         text += QLatin1Char('\n');
     }
     printData(text.toUtf8());

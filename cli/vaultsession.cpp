@@ -111,7 +111,7 @@ Outcome VaultSession::save()
     });
 }
 
-const QJsonArray& VaultSession::entries() const
+const EntryStore& VaultSession::entries() const
 {
     return m_database->entries();
 }

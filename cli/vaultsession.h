@@ -62,7 +62,7 @@ public:
     // whole when this fails.
     Outcome save();
 
-    const QJsonArray& entries() const;
+    const EntryStore& entries() const;
     Entry entry(const QString& id) const;
     // Appends the entry under a fresh ID and returns the ID; members the
     // program does not know go with it.

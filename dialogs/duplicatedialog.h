@@ -3,7 +3,6 @@
 #include "vault/duplicates.h"
 
 #include <QDialog>
-#include <QJsonArray>
 #include <QString>
 #include <QTableWidgetItem>
 #include <QVector>

@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // told from one that changed something.
     Database store;
     store.addEntry(QStringLiteral("kept"), {}, QStringLiteral("pw"), {}, {}, false, QStringLiteral("{kept}"));
-    const QJsonArray start = store.entries();
+    const EntryStore start = store.entries();
 
     const bool imported = JsonExchange::importBytes(store, bytes);
-    const QJsonArray& entries = store.entries();
+    const EntryStore& entries = store.entries();
     if (imported) {
         const QJsonArray source = QJsonDocument::fromJson(bytes).array();
         fuzzenv::require(entries.size() == source.size(), "an import lost or added entries");
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QJsonObject entry = entries.at(i).toObject();
+            const QJsonObject entry = entries.object(i);
             const QJsonObject original = source.at(i).toObject();
             fuzzenv::require(entry.contains(Entry::idKey()), "an imported entry has no ID");
             fuzzenv::require(!original.contains(Entry::idKey()) ||

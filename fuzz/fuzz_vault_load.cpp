@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Database database;
     database.addEntry(QStringLiteral("before"), {}, {}, {}, {}, false, QStringLiteral("{id}"));
-    const QJsonArray before = database.entries();
+    const EntryStore before = database.entries();
 
     bool asked = false;
     const bool loaded = static_cast<bool>(

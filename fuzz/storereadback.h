@@ -8,9 +8,8 @@
 #include "vault/duplicates.h"
 #include "vault/entry.h"
 
-#include <QCborArray>
-#include <QCborMap>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QVector>
 
@@ -18,16 +17,16 @@ namespace fuzzenv {
 
 // The grouped search against the plain pairwise comparison it replaces, on
 // stores small enough for that.
-inline void checkDuplicatePairs(const QJsonArray& entries)
+inline void checkDuplicatePairs(const EntryStore& entries)
 {
     const QVector<DuplicatePair> pairs = findDuplicatePairs(entries);
     if (entries.size() > 64)
         return;
     QVector<DuplicatePair> expected;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry first = Entry::fromJson(entries.at(i).toObject());
+        const Entry first = Entry::fromJson(entries.object(i));
         for (qsizetype j = i + 1; j < entries.size(); ++j) {
-            const Entry second = Entry::fromJson(entries.at(j).toObject());
+            const Entry second = Entry::fromJson(entries.object(j));
             if (first.password == second.password && first.title != second.title)
                 expected.append({first.title, first.id, second.title, second.id});
         }
@@ -35,19 +34,18 @@ inline void checkDuplicatePairs(const QJsonArray& entries)
     require(pairs == expected, "the duplicate pairs differ from the pairwise comparison");
 }
 
-// Every entry reads the same through the list's CBOR view as through the
-// typed entry; the typed entry keeps every member it does not know and
-// reads back what it writes; each ID finds an entry the way the commands
-// look it up.
+// Every entry reads the same through the store's own readers as through the
+// typed entry of its JSON object; the typed entry keeps every member it does
+// not know and reads back what it writes; each ID finds an entry the way the
+// commands look it up; the store's text reads back as the same store.
 inline void readBack(const Database& store)
 {
-    const QJsonArray& entries = store.entries();
-    const QCborArray listed = QCborArray::fromJsonArray(entries);
-    require(listed.size() == entries.size(), "the list's view has another number of entries");
+    const EntryStore& entries = store.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QJsonObject object = entries.at(i).toObject();
+        const QJsonObject object = entries.object(i);
         const Entry entry = Entry::fromJson(object);
-        const Entry::Summary summary = Entry::summaryOf(listed.at(i).toMap());
+        require(entries.entry(i) == entry, "the store reads an entry differently from its object");
+        const Entry::Summary summary = entries.summary(i);
         require(summary.title == entry.title && summary.id == entry.id && summary.pinned == entry.pinned,
                 "the list reads an entry differently from the typed entry");
 
@@ -60,6 +58,10 @@ inline void readBack(const Database& store)
         require(found == !store.findEntry(entry.id).isEmpty(), "entry() and findEntry() disagree");
         require(found || !object.value(Entry::idKey()).isString(), "an entry is not found by its ID");
     }
+    QByteArray text = entries.toIndentedJson();
+    require(text == QJsonDocument(entries.toJsonArray()).toJson(QJsonDocument::Indented),
+            "the store's text differs from the JSON classes' text");
+    require(EntryStore::fromJsonText(text) == entries, "the store's text reads back as another store");
     checkDuplicatePairs(entries);
 }
 

@@ -8,7 +8,6 @@
 #include "ui_quillmarte.h"
 
 #include <QApplication>
-#include <QCborArray>
 #include <QDialog>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -69,19 +68,12 @@ void Quillmarte::populateEntryList()
     // entries in reverse store order, then the others in store order. Built
     // first and appended in one pass, since inserting at row 0 shifts every
     // row below it each time.
-    //
-    // The entries are read through the CBOR view of the store's array, which
-    // shares its data and reads values without the wrapping the JSON classes
-    // add to each; that halves the reading in a large vault. The values read
-    // the same: a missing or mistyped "pinned" is false, a missing or
-    // mistyped "title" or "ID" is empty, and an element that is no object
-    // reads as an empty one.
-    const QCborArray entries = QCborArray::fromJsonArray(database.entries());
+    const EntryStore& entries = database.entries();
     std::vector<CustomListWidgetItem*> pinnedItems;
     std::vector<CustomListWidgetItem*> otherItems;
     otherItems.reserve(static_cast<std::size_t>(entries.size()));
-    for (const QCborValue& value : entries) {
-        const Entry::Summary entry = Entry::summaryOf(value.toMap());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry::Summary entry = entries.summary(i);
         CustomListWidgetItem* item = makeEntryItem(entry.title, entry.id, entry.pinned);
         (entry.pinned ? pinnedItems : otherItems).push_back(item);
     }

@@ -47,7 +47,7 @@ bool installFetchedCopy(const QString& fetchedPath, const QString& vaultPath, co
     return true;
 }
 
-Database::FileState stateOf(const QByteArray& fileBytes, const QJsonArray& entries)
+Database::FileState stateOf(const QByteArray& fileBytes, const EntryStore& entries)
 {
     return {Database::fileDigest(fileBytes), EntryVersions(entries)};
 }
@@ -194,7 +194,7 @@ VaultSync::Pushed VaultSync::push(const char16_t* passphrase, const QString& dat
         // always was; its predecessor stays aside on the server until the
         // upload completes.
         if (server.loadFromFileBytes(fetched, passphrase) && mine.load(passphrase, dataLocation)) {
-            const QJsonArray merged =
+            const EntryStore merged =
                 mergeEntries(agreedVersions(agreedPath, passphrase), mine.entries(), server.entries());
             if (EntryVersions(merged) != EntryVersions(mine.entries())) {
                 mine.setEntries(merged);

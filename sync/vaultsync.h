@@ -3,7 +3,7 @@
 #include "sync/sshsync.h"
 #include "vault/database.h"
 
-#include <QJsonArray>
+#include "vault/entrystore.h"
 #include <QString>
 
 #include <functional>
@@ -77,7 +77,7 @@ public:
         bool busy = false;   // another computer holds the server's lock
         bool merged = false; // the local vault now holds `entries`
         QString error;
-        QJsonArray entries;
+        EntryStore entries;
         Database::FileState fileState;
     };
     Pushed push(const char16_t* passphrase, const QString& dataLocation);

@@ -127,7 +127,7 @@ QByteArray readVault(const QString& location)
     Database database;
     if (!database.load(utf16Of(passphrase), location))
         return QByteArrayLiteral("(the vault does not open)");
-    return json(database.entries());
+    return json(database.entries().toJsonArray());
 }
 
 enum class Activity { TimerTicks, PostedEvents, KeyPresses, MouseMoves, QueuedCalls, Repaints };

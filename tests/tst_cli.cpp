@@ -91,7 +91,7 @@ QJsonArray readVault(const QString& location, const QString& key = passphrase)
     Database database;
     if (!database.load(clear(key), location))
         return {};
-    return database.entries();
+    return database.entries().toJsonArray();
 }
 
 // The seed's titles, without the one at `index` (-1: all of them).
@@ -296,7 +296,7 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     {
         Database database;
         QVERIFY(database.load(clear(passphrase), folder.location()));
-        QJsonArray entries = database.entries();
+        QJsonArray entries = database.entries().toJsonArray();
         for (QJsonValueRef value : entries) {
             QJsonObject entry = value.toObject();
             if (entry.value("title").toString() == QLatin1String("Mail")) {
@@ -495,7 +495,7 @@ void tst_Cli::passwdRewritesUnderNewPassphrase()
     const QJsonArray before = readVault(folder.location());
     // The state a sync last agreed on follows the passphrase too.
     const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
-    QVERIFY(Database::writeCopy(before, clear(passphrase), agreed));
+    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(before), clear(passphrase), agreed));
 
     const Outcome outcome =
         run({"--folder", folder.location(), "passwd"}, lines({passphrase, otherPassphrase}));
@@ -506,7 +506,7 @@ void tst_Cli::passwdRewritesUnderNewPassphrase()
     QVERIFY(agreedFile.open(QIODevice::ReadOnly));
     Database agreedState;
     QVERIFY(agreedState.loadFromFileBytes(agreedFile.readAll(), clear(otherPassphrase)));
-    QCOMPARE(agreedState.entries(), before);
+    QCOMPARE(agreedState.entries().toJsonArray(), before);
 
     const QByteArray rewritten = folder.vaultBytes();
     const Outcome empty = run({"--folder", folder.location(), "passwd"}, lines({otherPassphrase, ""}));
@@ -752,7 +752,7 @@ void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
         if (entry.toObject().value("title").toString() != QLatin1String("Bank"))
             elsewhere.append(entry);
     }
-    QVERIFY(Database::writeCopy(elsewhere, clear(passphrase), remote));
+    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(elsewhere), clear(passphrase), remote));
     const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
     QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
     QVERIFY2(!listed.output.contains("Bank") && !listed.output.contains("Mail"),

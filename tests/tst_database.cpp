@@ -45,8 +45,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QStringList titles(const Database& database)
 {
     QStringList result;
-    for (const QJsonValue& value : database.entries())
-        result << value.toObject().value(QStringLiteral("title")).toString();
+    for (qsizetype i = 0; i < database.entries().size(); ++i)
+        result << database.entries().text(i, EntryStore::Field::Title);
     return result;
 }
 
@@ -121,7 +121,7 @@ void TestDatabase::loadsVaultWrittenByAnotherImplementation()
     QCOMPARE(bank.value(QStringLiteral("pinned")).toBool(), true);
     QCOMPARE(titles(database),
              QStringList({QStringLiteral("Mail"), QStringLiteral("Bank — Ünïcode"), QString()}));
-    QCOMPARE(database.entries().at(0).toObject().value(QStringLiteral("notes")).toString(),
+    QCOMPARE(database.entries().object(0).value(QStringLiteral("notes")).toString(),
              QStringLiteral("first line\nsecond line"));
 }
 
@@ -178,7 +178,7 @@ void TestDatabase::discardEmptiesOnlyWhenAsked()
     TempVaultFolder folder;
     Database database;
     fill(database, 4);
-    const QJsonArray before = database.entries();
+    const EntryStore before = database.entries();
     QVERIFY(database.save(passphrase, folder.location(), false));
     QCOMPARE(database.entries(), before);
     QVERIFY(database.save(passphrase, folder.location(), true));
@@ -197,7 +197,7 @@ void TestDatabase::wrongPassphraseKeepsEntries()
 
     Database other;
     other.addEntry(QStringLiteral("mine"), {}, {}, {}, {}, false, id(9));
-    const QJsonArray before = other.entries();
+    const EntryStore before = other.entries();
     QVERIFY(!other.load(u"vault passphrasE", folder.location()));
     QVERIFY(!other.load(u"", folder.location()));
     QCOMPARE(other.entries(), before);
@@ -289,7 +289,7 @@ void TestDatabase::refusedFileIsRefusedAtOnce()
 
     Database database;
     fill(database, 2);
-    const QJsonArray before = database.entries();
+    const EntryStore before = database.entries();
     std::optional<WriteDenied> denied; // root reads a file of mode 000 regardless
     if (kind == RefusedFile::Unreadable) {
         denied.emplace(folder.location());
@@ -382,7 +382,7 @@ void TestDatabase::replaceFromDocumentAddsMissingIds()
     fill(database, 3);
     database.replaceFromDocument(QJsonDocument::fromJson(imported));
 
-    const QJsonArray entries = database.entries();
+    const QJsonArray entries = database.entries().toJsonArray();
     QCOMPARE(entries.size(), 4);
     QCOMPARE(entries.at(0).toObject().value(QStringLiteral("ID")).toString(),
              QStringLiteral("{11111111-2222-4333-8444-555555555555}"));
@@ -440,7 +440,11 @@ void TestDatabase::typedEntry()
     const QJsonObject written = entry.toJson();
     QCOMPARE(written.size(), 7 + entry.otherMembers.size());
     QCOMPARE(Entry::fromJson(written), entry);
-    const Entry::Summary summary = Entry::summaryOf(QCborMap::fromJsonObject(object));
+    // The store reads the element as Entry does, and gives it back unchanged.
+    const EntryStore store = EntryStore::fromJsonArray(QJsonArray{object});
+    QCOMPARE(store.entry(0), entry);
+    QCOMPARE(store.object(0), object);
+    const Entry::Summary summary = store.summary(0);
     QCOMPARE(summary.title, entry.title);
     QCOMPARE(summary.id, entry.id);
     QCOMPARE(summary.pinned, entry.pinned);
@@ -458,7 +462,7 @@ void TestDatabase::unknownMembersSurviveSaveAndLoad()
 
     Database read;
     QVERIFY(read.load(passphrase, folder.location()));
-    QCOMPARE(read.entries(), QJsonArray{stored});
+    QCOMPARE(read.entries().toJsonArray(), QJsonArray{stored});
     const std::optional<Entry> entry = read.entry(id(1));
     QVERIFY(entry);
     QCOMPARE(entry->otherMembers.value(QStringLiteral("colour")).toString(), QStringLiteral("blue"));
@@ -592,7 +596,7 @@ void TestDatabase::unchangedFileCostsNoExtraDerivation()
     Database reader;
     QVERIFY(reader.load(passphrase, folder.location()));
     Database handed;
-    handed.setEntriesFromPlaintext(QJsonDocument(reader.entries()).toJson());
+    handed.setEntriesFromPlaintext(reader.entries().toIndentedJson());
     handed.setFileState(reader.fileState());
     Database& saver = handedOver ? handed : reader;
     saver.removeEntry(id(0));

@@ -115,7 +115,7 @@ void TestDuplicates::reportMatchesPairwise()
     QCOMPARE(table->rowCount(), expectedPairs);
     // The store gives an element without "ID" a fresh one, so the report is
     // checked against the stored entries.
-    QCOMPARE(describeTable(table), describe(pairwiseOracle(database.entries())));
+    QCOMPARE(describeTable(table), describe(pairwiseOracle(database.entries().toJsonArray())));
     QCOMPARE(report.findChild<QLabel*>(QStringLiteral("labelInfo"))->text(), expectedLabel(expectedPairs));
     QVERIFY(!report.entriesChanged());
 }
@@ -223,14 +223,14 @@ void TestDuplicates::editFromReport()
 
     if (!newPassword) {
         QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
-        QCOMPARE(fixture.window->entryStore().entries(), stored);
+        QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), stored);
         return;
     }
     // Saved after the report closed: the edited entry keeps its ID and is last.
     QJsonObject edited = stored.at(0).toObject();
     edited[QStringLiteral("password")] = *newPassword;
     const QJsonArray expected{stored.at(1), stored.at(2), stored.at(3), edited};
-    QCOMPARE(fixture.window->entryStore().entries(), expected);
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), expected);
     QCOMPARE(fixture.vaultOnDisk(), expected);
     QCOMPARE(fixture.titles(), (QStringList{QStringLiteral("Mail"), QStringLiteral("Shop"),
                                             QStringLiteral("Forum"), QStringLiteral("Bank")}));

@@ -29,7 +29,7 @@ void TestDuplicateSearch::searchMatchesPairwise()
 
     const QVector<DuplicatePair> expected = pairwiseOracle(entries);
     QCOMPARE(expected.size(), expectedPairs);
-    QCOMPARE(describe(findDuplicatePairs(entries)), describe(expected));
+    QCOMPARE(describe(findDuplicatePairs(EntryStore::fromJsonArray(entries))), describe(expected));
 }
 
 void TestDuplicateSearch::randomStoresMatchPairwise()
@@ -43,7 +43,7 @@ void TestDuplicateSearch::randomStoresMatchPairwise()
                                  QStringLiteral("p%1").arg(random.bounded(1 + count / 10)),
                                  QString::number(i)));
         const QVector<DuplicatePair> expected = pairwiseOracle(entries);
-        const QVector<DuplicatePair> found = findDuplicatePairs(entries);
+        const QVector<DuplicatePair> found = findDuplicatePairs(EntryStore::fromJsonArray(entries));
         QVERIFY2(found == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
     }
 }

@@ -143,7 +143,7 @@ public:
         for (int row = 0; row < list()->count(); ++row)
             shown << item(row)->text() + QLatin1Char('|') + item(row)->id();
         if (shown == pinned + others &&
-            QJsonDocument(stored) == QJsonDocument(window->entryStore().entries()))
+            QJsonDocument(stored) == QJsonDocument(window->entryStore().entries().toJsonArray()))
             return true;
         *why = QStringLiteral("list: %1\nfile: %2")
                    .arg(shown.join(QStringLiteral(", ")), (pinned + others).join(QStringLiteral(", ")));
@@ -278,7 +278,7 @@ QStringList contextMenuContents(Quillmarte& window, bool* shown)
 // copied or opened. Empty when it touched none.
 QString entryTouchedBy(Fixture& fixture, Command command, const std::function<void()>& run)
 {
-    const QJsonArray before = fixture.window->entryStore().entries();
+    const QJsonArray before = fixture.window->entryStore().entries().toJsonArray();
     const auto titleWhere = [&before](const char* field, const QString& value) {
         for (const QJsonValue& entry : before) {
             if (entry[QLatin1String(field)].toString() == value)
@@ -311,8 +311,9 @@ QString entryTouchedBy(Fixture& fixture, Command command, const std::function<vo
     case Command::Delete:
         return shown;
     case Command::Clone: {
-        const QJsonArray after = fixture.window->entryStore().entries();
-        return after.size() > before.size() ? after.last()[QStringLiteral("title")].toString() : QString();
+        const EntryStore after = fixture.window->entryStore().entries();
+        return after.size() > before.size() ? after.toJsonArray().last()[QStringLiteral("title")].toString()
+                                            : QString();
     }
     case Command::CopyPassword:
         return copied == untouched ? QString() : titleWhere("password", copied);
@@ -405,14 +406,14 @@ void TestEntryCommands::addEntry()
     if (!save) {
         QCOMPARE(fixture.titles(), titlesBefore);
         QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
-        QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+        QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
         return;
     }
     QCOMPARE(fixture.list()->count(), 6);
     const CustomListWidgetItem* added = fixture.item(expectedRow);
     QCOMPARE(added->text(), input.title);
     QVERIFY2(isFreshId(added->id()), qPrintable(added->id()));
-    const QJsonObject stored = fixture.window->entryStore().entries().last().toObject();
+    const QJsonObject stored = fixture.window->entryStore().entries().toJsonArray().last().toObject();
     const QJsonObject expected{
         {QStringLiteral("title"), input.title},       {QStringLiteral("user"), input.user},
         {QStringLiteral("password"), input.password}, {QStringLiteral("url"), input.url},
@@ -483,7 +484,7 @@ void TestEntryCommands::editEntry()
     QVERIFY(fixture.window->entryStore().findEntry(oldId).isEmpty());
     QJsonObject expected = oldEntry;
     expected.insert(QStringLiteral("ID"), edited->id());
-    QCOMPARE(fixture.window->entryStore().entries().last().toObject(), expected);
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray().last().toObject(), expected);
     QCOMPARE(fixture.countText(), QStringLiteral("5 entries "));
     VERIFY_LIST_MATCHES_VAULT(fixture);
 }
@@ -502,7 +503,7 @@ void TestEntryCommands::cloneKeepsContentsWithNewId()
     QCOMPARE(fixture.item(2)->id(), idOf(2));
     QJsonObject expected = fixture.window->entryStore().findEntry(idOf(2));
     expected.insert(QStringLiteral("ID"), copyId);
-    QCOMPARE(fixture.window->entryStore().entries().last().toObject(), expected);
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray().last().toObject(), expected);
     QCOMPARE(fixture.countText(), QStringLiteral("6 entries "));
     VERIFY_LIST_MATCHES_VAULT(fixture);
 }
@@ -757,7 +758,7 @@ void TestEntryCommands::commandsWithoutSelection()
 
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(fixture.titles(), (QStringList{"Cloud", "Mail", "Bank", "Forum", "Shop"}));
-    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
     QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     QVERIFY(fixture.window->statusBar()->currentMessage().isEmpty());

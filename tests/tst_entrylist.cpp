@@ -465,7 +465,7 @@ void TestEntryList::search()
     fill(*window, entriesFromPatterns(store));
     QListWidget* list = window->form()->listWidget;
     list->setCurrentRow(1);
-    const QString storedBefore = QJsonDocument(window->entryStore().entries()).toJson();
+    const QString storedBefore = QJsonDocument(window->entryStore().entries().toJsonArray()).toJson();
 
     window->form()->lineEditSearch->setText(QStringLiteral("something else"));
     window->form()->lineEditSearch->setText(text);
@@ -473,7 +473,7 @@ void TestEntryList::search()
     QCOMPARE(visibleTitles(*window), visible);
     QCOMPARE(list->count(), store.size());
     QCOMPARE(list->currentRow(), 1);
-    QCOMPARE(QString(QJsonDocument(window->entryStore().entries()).toJson()), storedBefore);
+    QCOMPARE(QString(QJsonDocument(window->entryStore().entries().toJsonArray()).toJson()), storedBefore);
 }
 
 // Each keystroke changes only the rows whose visibility changes; after every

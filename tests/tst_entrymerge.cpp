@@ -12,25 +12,26 @@ namespace {
 // "a b b2" is three entries: IDs a, b and b, titles a, b and b2. The ID is
 // the first letter, so "b2" is entry b with other content, as an import of
 // an older export brings.
-QJsonArray entries(const QString& list)
+EntryStore entries(const QString& list)
 {
-    QJsonArray result;
+    EntryStore result;
     const QStringList tokens = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
-        result.append(QJsonObject{{QStringLiteral("ID"), token.left(1)},
-                                  {QStringLiteral("title"), token},
-                                  {QStringLiteral("user"), QStringLiteral("someone")},
-                                  {QStringLiteral("password"), QStringLiteral("secret of ") + token},
-                                  {QStringLiteral("pinned"), false}});
+        result.append(
+            QJsonValue(QJsonObject{{QStringLiteral("ID"), token.left(1)},
+                                   {QStringLiteral("title"), token},
+                                   {QStringLiteral("user"), QStringLiteral("someone")},
+                                   {QStringLiteral("password"), QStringLiteral("secret of ") + token},
+                                   {QStringLiteral("pinned"), false}}));
     }
     return result;
 }
 
-QString titles(const QJsonArray& list)
+QString titles(const EntryStore& list)
 {
     QStringList result;
-    for (const QJsonValue& entry : list)
-        result << entry.toObject().value(QStringLiteral("title")).toString();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        result << list.text(i, EntryStore::Field::Title);
     return result.join(QLatin1Char(' '));
 }
 
@@ -183,7 +184,7 @@ void TestEntryMerge::merge()
     QFETCH(QString, merged);
 
     EntryVersions mergedVersions;
-    const QJsonArray result =
+    const EntryStore result =
         mergeEntries(EntryVersions(entries(base)), entries(mine), entries(theirs), &mergedVersions);
     QCOMPARE(titles(result), merged);
     // What the store remembers for the next merge is the result's versions.
@@ -228,8 +229,8 @@ void TestEntryMerge::versionsTellEntriesApart()
     QFETCH(QByteArray, second);
     QFETCH(bool, sameVersion);
 
-    const QJsonArray pair =
-        QJsonDocument::fromJson(QByteArray("[") + first + QByteArray(",") + second + QByteArray("]")).array();
+    const EntryStore pair =
+        EntryStore::fromJsonText(QByteArray("[") + first + QByteArray(",") + second + QByteArray("]"));
     QCOMPARE(pair.size(), 2);
     const EntryVersions versions(pair);
     const EntryVersions::Digest firstVersion = EntryVersions::digestsOf(pair).front();

@@ -211,7 +211,7 @@ void TestImportExport::exportThenImportGivesBackTheEntries()
         BoxAnswerer boxes;
         fixture.window->form()->actionImport->trigger();
     }
-    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
     QCOMPARE(fixture.rows(), rowsBefore);
     QCOMPARE(fixture.chooserCalls, (QList<bool>{true, false, false}));
     QVERIFY(fixture.window->form()->listWidget->selectedItems().isEmpty());
@@ -293,7 +293,7 @@ void TestImportExport::cancelChangesNothing()
     QCOMPARE(fixture.chooserCalls.size(), cancelConfirmation ? 0 : 1);
     QCOMPARE(readFile(file), otherEntries);
     QCOMPARE(fixture.rows(), rowsBefore);
-    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
     QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
 }
 
@@ -327,7 +327,7 @@ void TestImportExport::importOfNoArrayChangesNothing()
         QCOMPARE(boxes.seen.last().icon, QMessageBox::Warning);
     }
     QCOMPARE(fixture.rows(), rowsBefore);
-    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
 
     // Not even the next save may lose the entries.
     fixture.window->saveVault();
@@ -355,7 +355,7 @@ void TestImportExport::importTakesElementsAsEntries()
         QCOMPARE(boxes.seen.size(), 1);
     }
 
-    const QJsonArray stored = fixture.window->entryStore().entries();
+    const QJsonArray stored = fixture.window->entryStore().entries().toJsonArray();
     QCOMPARE(stored.size(), 4);
     const QJsonObject fromNumber = stored.at(0).toObject();
     QCOMPARE(fromNumber.keys(), QStringList{QStringLiteral("ID")});
@@ -405,7 +405,7 @@ void TestImportExport::importCountsEntriesInStatusBar()
         BoxAnswerer boxes;
         fixture.window->form()->actionImport->trigger();
     }
-    QCOMPARE(fixture.window->entryStore().entries(), imported);
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), imported);
     QCOMPARE(fixture.window->statusBar()->currentMessage(), status);
     // Gone after its time, like the other acknowledgements.
     QTRY_COMPARE_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage(), QString(), 3000);
@@ -458,7 +458,7 @@ void TestImportExport::importRefusesRefusedFiles()
     }
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(fixture.rows(), rowsBefore);
-    QCOMPARE(fixture.window->entryStore().entries(), sampleEntries());
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
     QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
     QCOMPARE(fixture.window->statusBar()->currentMessage(), QString());
 }

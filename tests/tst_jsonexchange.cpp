@@ -96,14 +96,14 @@ void TestJsonExchange::importBytesFillsStore()
 {
     Database store;
     store.addEntry(QStringLiteral("kept"), {}, {}, {}, {}, false, QStringLiteral("{kept}"));
-    const QJsonArray before = store.entries();
+    const EntryStore before = store.entries();
     QVERIFY(!JsonExchange::importBytes(store, R"({"title": "object"})"));
     QCOMPARE(store.entries(), before);
 
     QJsonArray file = sampleEntries();
     file.append(42);
     QVERIFY(JsonExchange::importBytes(store, QJsonDocument(file).toJson()));
-    const QJsonArray entries = store.entries();
+    const QJsonArray entries = store.entries().toJsonArray();
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries.at(0).toObject(), file.at(0).toObject());
     QJsonObject mail = entries.at(1).toObject();
@@ -133,7 +133,7 @@ void TestJsonExchange::writeFileIsOwnerOnlyAndReadsBack()
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ReadOther));
     }
 
-    QVERIFY(JsonExchange::writeFile(path, sampleEntries()));
+    QVERIFY(JsonExchange::writeFile(path, EntryStore::fromJsonArray(sampleEntries())));
 
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));

@@ -101,7 +101,7 @@ QByteArray readVault(const QString& location, const QString& secret)
     Database database;
     if (!database.load(utf16Of(secret), location))
         return doesNotOpen;
-    return json(database.entries());
+    return json(database.entries().toJsonArray());
 }
 
 std::unique_ptr<Quillmarte> makeWindow(const QString& location, bool darkTheme = false)
@@ -423,7 +423,7 @@ void TestMainWindow::wrongPassphraseAsksAgain()
         QVERIFY(!dialog.endedByFixture);
     }
     QVERIFY(!window->lockStatePointer()->isLocked());
-    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
+    QCOMPARE(json(window->entryStore().entries().toJsonArray()), json(sampleEntries()));
     QCOMPARE(window->statusBar()->currentMessage(), ready);
 }
 
@@ -521,7 +521,7 @@ void TestMainWindow::restoreAsksAgain()
     QVERIFY(lockedWhileAsking);
     QVERIFY(vaultAfterSecondMinimise == lockedVault);
     QVERIFY(!window->lockStatePointer()->isLocked());
-    QCOMPARE(json(window->entryStore().entries()), json(sampleEntries()));
+    QCOMPARE(json(window->entryStore().entries().toJsonArray()), json(sampleEntries()));
 }
 
 void TestMainWindow::failedSaveKeepsEntries_data()
@@ -580,7 +580,7 @@ void TestMainWindow::failedSaveKeepsEntries()
 
     window->createEntry(QStringLiteral("Forum"), QStringLiteral("ak"), QStringLiteral("pw"), QString(), false,
                         QString());
-    const QJsonArray withNewEntry = window->entryStore().entries();
+    const QJsonArray withNewEntry = window->entryStore().entries().toJsonArray();
     QCOMPARE(withNewEntry.size(), sampleEntries().size() + 1);
     QCOMPARE(answerer.messages(), QStringList{failureText});
 
@@ -603,7 +603,7 @@ void TestMainWindow::failedSaveKeepsEntries()
     } else {
         QVERIFY(window->isVisible());
         QVERIFY(!window->lockStatePointer()->isLocked());
-        QCOMPARE(json(window->entryStore().entries()), json(withNewEntry));
+        QCOMPARE(json(window->entryStore().entries().toJsonArray()), json(withNewEntry));
         QCOMPARE(window->form()->listWidget->count(), withNewEntry.size());
     }
 
@@ -748,7 +748,7 @@ void TestMainWindow::changeMasterPassphrase()
     QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
     // The state a sync last agreed on, which has to follow the passphrase.
     const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
-    QVERIFY(Database::writeCopy(sampleEntries(), utf16Of(passphrase), agreed));
+    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(sampleEntries()), utf16Of(passphrase), agreed));
     const auto window = makeWindow(folder.location());
     PassphraseAnswerer answerer(window.get(), window->settingsObject());
     answerer.enqueue(passphrase);
@@ -811,7 +811,7 @@ void TestMainWindow::profileChosenAtUnlock()
 
     QVERIFY(!window->lockStatePointer()->isLocked());
     QCOMPARE(window->currentDataLocation(), second.location());
-    QCOMPARE(json(window->entryStore().entries()), json(secondEntries));
+    QCOMPARE(json(window->entryStore().entries().toJsonArray()), json(secondEntries));
     QVERIFY(first.vaultBytes() == firstVault);
 }
 

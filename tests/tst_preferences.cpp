@@ -423,20 +423,20 @@ void TestPreferences::syncedLocationTakesServerChangesOnEveryOk()
     // The first time nothing tells what either side removed: both are kept.
     // From then on only the server changed, and its copy is taken.
     Database first = vaultWith(QStringLiteral("First remote"));
-    QJsonArray both = local.entries();
-    both.append(first.entries().at(0));
+    QJsonArray both = local.entries().toJsonArray();
+    both.append(first.entries().toJsonArray().at(0));
     Database second = vaultWith(QStringLiteral("Second remote"));
     const struct
     {
         Database& server;
         QJsonArray expected;
-    } rounds[] = {{first, both}, {second, second.entries()}};
+    } rounds[] = {{first, both}, {second, second.entries().toJsonArray()}};
     for (const auto& round : rounds) {
         QVERIFY(put(remote, vaultBytes(round.server, passphrase)));
 
         runPreferences(window);
 
-        QCOMPARE(window.entryStore().entries(), round.expected);
+        QCOMPARE(window.entryStore().entries().toJsonArray(), round.expected);
         QCOMPARE(window.form()->listWidget->count(), round.expected.size());
         QCOMPARE(bytesOf(remote), bytesOf(Database::vaultFilePath(folder.location())));
     }

@@ -123,7 +123,7 @@ QByteArray readVault(const QString& location, const QString& secret)
     Database database;
     if (!database.load(utf16Of(secret), location))
         return QByteArrayLiteral("(the vault does not open)");
-    return json(database.entries());
+    return json(database.entries().toJsonArray());
 }
 
 // "A B A" as the list of names A, B, A.
@@ -345,7 +345,7 @@ void TestProfiles::menuChoiceSwitches()
     // Not saved yet: the switch saves it.
     window.entryStore().addEntry(QStringLiteral("Added"), QString(), QString(), QString(), QString(), false,
                                  QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000099}"));
-    const QJsonArray firstEntries = window.entryStore().entries();
+    const QJsonArray firstEntries = window.entryStore().entries().toJsonArray();
     if (target == Target::OtherPassphrase)
         answerer.enqueue(otherPassphrase);
 
@@ -374,14 +374,14 @@ void TestProfiles::menuChoiceSwitches()
     switch (target) {
     case Target::SamePassphrase:
     case Target::OtherPassphrase:
-        QCOMPARE(json(window.entryStore().entries()), json(entries(QStringLiteral("Bank"))));
+        QCOMPARE(json(window.entryStore().entries().toJsonArray()), json(entries(QStringLiteral("Bank"))));
         break;
     case Target::NoVault:
         QVERIFY(window.entryStore().entries().isEmpty());
         QVERIFY(!QFileInfo::exists(Database::vaultFilePath(second)));
         break;
     case Target::CurrentProfile:
-        QCOMPARE(json(window.entryStore().entries()), json(firstEntries));
+        QCOMPARE(json(window.entryStore().entries().toJsonArray()), json(firstEntries));
         break;
     }
 }

@@ -178,7 +178,7 @@ void tst_SaveKill::vaultSurvivesKillDuringSave()
                  qPrintable(QStringLiteral("kill %1 (delay %2 us): the vault does not load")
                                 .arg(kills)
                                 .arg(delay.count())));
-        const QByteArray found = summaryOf(database.entries());
+        const QByteArray found = summaryOf(database.entries().toJsonArray());
         if (found == setOfSave(reported)) {
             ++lastReportedOnDisk;
         } else if (found == setOfSave(reported + 1)) {

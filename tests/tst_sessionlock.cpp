@@ -321,7 +321,7 @@ QByteArray readVault(const QString& location)
     Database database;
     if (!database.load(reinterpret_cast<const char16_t*>(passphrase.utf16()), location))
         return QByteArrayLiteral("(the vault does not open)");
-    return QJsonDocument(database.entries()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(database.entries().toJsonArray()).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -564,7 +564,7 @@ void TestSessionLock::lockSignalLocksVault()
     window.entryStore().addEntry(QStringLiteral("Forum"), QStringLiteral("anna"), QStringLiteral("pw"),
                                  QString(), QString(), false, id);
     const QByteArray expectedVault =
-        QJsonDocument(window.entryStore().entries()).toJson(QJsonDocument::Compact);
+        QJsonDocument(window.entryStore().entries().toJsonArray()).toJson(QJsonDocument::Compact);
 
     QVERIFY(deliver(buses, marker, lock));
     QCOMPARE(locks.count(), 1);

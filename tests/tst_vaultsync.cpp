@@ -63,16 +63,17 @@ public:
 
     void add(const QString& title)
     {
-        QJsonArray entries = m_store.entries();
+        EntryStore entries = m_store.entries();
         entries.append(entriesTitled({title}).first());
         m_store.setEntries(entries);
     }
 
     void remove(const QString& title)
     {
-        for (const QJsonValue& value : m_store.entries()) {
-            if (value.toObject().value(Entry::titleKey()).toString() == title) {
-                m_store.removeEntry(value.toObject().value(Entry::idKey()).toString());
+        const EntryStore& entries = m_store.entries();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries.text(i, EntryStore::Field::Title) == title) {
+                m_store.removeEntry(entries.text(i, EntryStore::Field::Id));
                 return;
             }
         }

@@ -88,7 +88,7 @@ QByteArray Database::fileDigest(const QByteArray& fileBytes)
 
 void Database::addEntry(const Entry& entry)
 {
-    m_entries.append(entry.toJson());
+    m_entries.append(entry);
 }
 
 void Database::addEntry(const QString& title, const QString& user, const QString& password,
@@ -107,40 +107,28 @@ void Database::addEntry(const QString& title, const QString& user, const QString
 
 QJsonObject Database::findEntry(const QString& id) const
 {
-    const QJsonValue wanted(id);
-    for (const QJsonValue& value : m_entries) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(Entry::idKey()) == wanted)
-            return entry;
-    }
-    return {};
+    const qsizetype index = m_entries.indexOf(id);
+    return index < 0 ? QJsonObject() : m_entries.object(index);
 }
 
 std::optional<Entry> Database::entry(const QString& id) const
 {
-    const QJsonValue wanted(id);
-    for (const QJsonValue& value : m_entries) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(Entry::idKey()) == wanted)
-            return Entry::fromJson(entry);
-    }
-    return std::nullopt;
+    const qsizetype index = m_entries.indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_entries.entry(index);
 }
 
 void Database::removeEntry(const QString& id)
 {
-    const QJsonValue wanted(id);
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).toObject().value(Entry::idKey()) == wanted) {
-            m_entries.removeAt(i);
-            return;
-        }
-    }
+    const qsizetype index = m_entries.indexOf(id);
+    if (index >= 0)
+        m_entries.removeAt(index);
 }
 
-QJsonArray Database::entriesFromPlaintext(const QByteArray& plaintext)
+EntryStore Database::entriesFromPlaintext(const QByteArray& plaintext)
 {
-    return QJsonDocument::fromJson(plaintext).array();
+    return EntryStore::fromJsonText(plaintext);
 }
 
 void Database::setEntriesFromPlaintext(const QByteArray& plaintext)
@@ -247,8 +235,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
         QByteArray json;
         if (taken) {
-            m_document.setArray(m_entries);
-            json = m_document.toJson(QJsonDocument::Indented);
+            json = m_entries.toIndentedJson();
             if (!versions)
                 versions = EntryVersions(m_entries);
         }
@@ -270,8 +257,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         return written;
 
     if (discard) {
-        m_document = QJsonDocument();
-        m_entries = QJsonArray();
+        m_entries.clear();
         setFileState({});
     }
     return written;
@@ -295,7 +281,7 @@ bool Database::encryptFile(const QByteArray& json, const DerivedKey& key, QByteA
     return crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key, ciphertext, tag) > 0;
 }
 
-Database::SaveResult Database::writeCopy(const QJsonArray& entries, const char16_t* passphrase,
+Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16_t* passphrase,
                                          const QString& filePath)
 {
     if (!passphrase)
@@ -304,7 +290,7 @@ Database::SaveResult Database::writeCopy(const QJsonArray& entries, const char16
     bool derived = false;
     DerivedKey key = Crypto().deriveKey(passphraseUtf8.constData(), nullptr, &derived);
     wipeSecret(passphraseUtf8);
-    QByteArray json = QJsonDocument(entries).toJson(QJsonDocument::Indented);
+    QByteArray json = entries.toIndentedJson();
     QByteArray fileBytes;
     SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
     if (derived && encryptFile(json, key, fileBytes))
@@ -324,7 +310,7 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     return loaded;
 }
 
-void Database::setEntries(QJsonArray entries)
+void Database::setEntries(EntryStore entries)
 {
     m_entries = std::move(entries);
 }
@@ -343,7 +329,7 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
         settleVersions();
         mergedVersions.emplace();
-        QJsonArray merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
+        EntryStore merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
         taken.merged = merged != m_entries;
         m_entries = std::move(merged);
         return taken;
@@ -436,14 +422,14 @@ void Database::removeLeftoverSaveFiles(const QString& dataLocation)
 
 void Database::replaceFromDocument(const QJsonDocument& imported)
 {
-    m_document = imported;
-    QJsonArray replaced;
+    EntryStore replaced;
     const QJsonArray source = imported.array();
+    replaced.reserve(source.size());
     for (const QJsonValue& value : source) {
         QJsonObject entry = value.toObject();
         if (!entry.contains(Entry::idKey()))
             entry.insert(Entry::idKey(), Entry::newId());
-        replaced.append(entry);
+        replaced.append(QJsonValue(entry));
     }
-    m_entries = replaced;
+    m_entries = std::move(replaced);
 }

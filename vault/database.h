@@ -2,8 +2,8 @@
 
 #include "vault/entry.h"
 #include "vault/entrymerge.h"
+#include "vault/entrystore.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -72,7 +72,7 @@ public:
     QJsonObject findEntry(const QString& id) const;
     std::optional<Entry> entry(const QString& id) const;
     void removeEntry(const QString& id);
-    const QJsonArray& entries() const { return m_entries; }
+    const EntryStore& entries() const { return m_entries; }
 
     // passphrase: NUL-terminated UTF-16, as held in custody. The vault file
     // is read only when it is a regular file no larger than FileReader allows.
@@ -93,7 +93,7 @@ public:
     LoadResult loadFromFileBytes(const QByteArray& fileBytes, const char16_t* passphrase);
 
     // Takes `entries` as the store's; the file's state is left to the caller.
-    void setEntries(QJsonArray entries);
+    void setEntries(EntryStore entries);
 
     // Takes decrypted vault content as the store's entries (see
     // entriesFromPlaintext).
@@ -111,15 +111,14 @@ public:
 
     // Writes `entries` as a vault file at `filePath` under a fresh salt and
     // IV, with the same care as the vault itself; the store is not involved.
-    static SaveResult writeCopy(const QJsonArray& entries, const char16_t* passphrase,
+    static SaveResult writeCopy(const EntryStore& entries, const char16_t* passphrase,
                                 const QString& filePath);
-
 
     void replaceFromDocument(const QJsonDocument& imported);
 
-    // Parses decrypted vault content into the entry array: anything but a
+    // Parses decrypted vault content into entries: anything but a
     // top-level array gives no entries.
-    static QJsonArray entriesFromPlaintext(const QByteArray& plaintext);
+    static EntryStore entriesFromPlaintext(const QByteArray& plaintext);
 
 private:
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
@@ -128,8 +127,7 @@ private:
     static SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes);
     static QString temporaryNameFor(const QString& path);
 
-    QJsonDocument m_document;
-    QJsonArray m_entries;
+    EntryStore m_entries;
     void settleVersions() const;
 
     mutable FileState m_fileState;

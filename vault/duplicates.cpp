@@ -3,9 +3,8 @@
 #include "vault/entry.h"
 
 #include <QHash>
-#include <QJsonObject>
 
-QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries)
+QVector<DuplicatePair> findDuplicatePairs(const EntryStore& entries)
 {
     const qsizetype count = entries.size();
     QVector<QString> titles(count);
@@ -18,10 +17,9 @@ QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries)
     QHash<QString, qsizetype> groupOfPassword;
     groupOfPassword.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const QJsonObject entry = entries.at(i).toObject();
-        titles[i] = entry.value(Entry::titleKey()).toString();
-        ids[i] = entry.value(Entry::idKey()).toString();
-        const QString password = entry.value(Entry::passwordKey()).toString();
+        titles[i] = entries.text(i, EntryStore::Field::Title);
+        ids[i] = entries.text(i, EntryStore::Field::Id);
+        const QString password = entries.text(i, EntryStore::Field::Password);
         auto found = groupOfPassword.constFind(password);
         if (found == groupOfPassword.constEnd()) {
             found = groupOfPassword.insert(password, groups.size());

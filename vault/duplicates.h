@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonArray>
+#include "vault/entrystore.h"
 #include <QString>
 #include <QVector>
 
@@ -23,7 +23,7 @@ struct DuplicatePair
 // Every pair (i < j) of entries with equal passwords and different titles, in
 // the order i ascending, then j ascending. Entries are grouped by password
 // first, so the work grows with entries plus pairs.
-QVector<DuplicatePair> findDuplicatePairs(const QJsonArray& entries);
+QVector<DuplicatePair> findDuplicatePairs(const EntryStore& entries);
 
 // What the report says of that many pairs.
 QString duplicateSummary(qsizetype pairs);

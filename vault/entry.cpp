@@ -1,6 +1,5 @@
 #include "vault/entry.h"
 
-#include <QCborValue>
 #include <QUuid>
 
 namespace {
@@ -45,12 +44,6 @@ QJsonObject Entry::toJson() const
     return object;
 }
 
-Entry::Summary Entry::summaryOf(const QCborMap& object)
-{
-    return {object.value(titleName).toString(), object.value(idName).toString(),
-            object.value(pinnedName).toBool(false)};
-}
-
 QString Entry::newId()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces);
@@ -74,6 +67,16 @@ QLatin1String Entry::userKey()
 QLatin1String Entry::passwordKey()
 {
     return passwordName;
+}
+
+QLatin1String Entry::urlKey()
+{
+    return urlName;
+}
+
+QLatin1String Entry::notesKey()
+{
+    return notesName;
 }
 
 QLatin1String Entry::pinnedKey()

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QCborMap>
 #include <QJsonObject>
 #include <QString>
 
-// One credential of the vault, as the program reads and writes it. The store
-// keeps entries as JSON objects; this is the one place that names their
-// members. Members the program does not know (a later version may add some)
+// One credential of the vault, as the program reads and writes it. This is
+// the one place that names its members. Members the program does not know (a later version may add some)
 // travel in `otherMembers`, so editing or cloning an entry keeps them.
 struct Entry
 {
@@ -24,16 +22,13 @@ struct Entry
     static Entry fromJson(const QJsonObject& object);
     QJsonObject toJson() const;
 
-    // What the entry list shows of an entry, read through the CBOR view of
-    // the store's array, which reads values without the wrapping the JSON
-    // classes add: the same values as fromJson gives.
+    // What the entry list shows of an entry: the same values as fromJson gives.
     struct Summary
     {
         QString title;
         QString id;
         bool pinned = false;
     };
-    static Summary summaryOf(const QCborMap& object);
 
     // A fresh ID: a random UUID in braces, 38 characters.
     static QString newId();
@@ -43,6 +38,8 @@ struct Entry
     static QLatin1String titleKey();
     static QLatin1String userKey();
     static QLatin1String passwordKey();
+    static QLatin1String urlKey();
+    static QLatin1String notesKey();
     static QLatin1String pinnedKey();
 
     bool operator==(const Entry& other) const;

@@ -33,10 +33,19 @@ public:
     VersionHasher(const VersionHasher&) = delete;
     VersionHasher& operator=(const VersionHasher&) = delete;
 
-    Digest digestOf(const QJsonValue& entry)
+    Digest digestOf(const EntryRecord& entry)
     {
         m_used = 0;
-        append(entry);
+        if (const QJsonValue* nonObject = entry.nonObject()) {
+            append(*nonObject);
+        } else {
+            const QByteArrayView block = entry.canonicalBytes();
+            appendTag('r');
+            appendCount(block.size());
+            std::memcpy(reserve(block.size()), block.data(), static_cast<size_t>(block.size()));
+            if (const QJsonObject* others = entry.otherMembers())
+                append(QJsonValue(*others));
+        }
         Digest digest{};
         unsigned int length = 0;
         // A digest that could not be made is all zero: every such entry then
@@ -175,13 +184,13 @@ qsizetype mergedCount(qsizetype base, qsizetype mine, qsizetype theirs)
 
 } // namespace
 
-std::vector<Digest> EntryVersions::digestsOf(const QJsonArray& entries)
+std::vector<Digest> EntryVersions::digestsOf(const EntryStore& entries)
 {
     std::vector<Digest> digests;
     digests.reserve(static_cast<std::size_t>(entries.size()));
     VersionHasher hasher;
-    for (const QJsonValue& entry : entries)
-        digests.push_back(hasher.digestOf(entry));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        digests.push_back(hasher.digestOf(entries.record(i)));
     return digests;
 }
 
@@ -190,7 +199,7 @@ EntryVersions::EntryVersions(std::vector<Digest> digests) : m_sorted(std::move(d
     std::sort(m_sorted.begin(), m_sorted.end());
 }
 
-EntryVersions::EntryVersions(const QJsonArray& entries) : EntryVersions(digestsOf(entries)) {}
+EntryVersions::EntryVersions(const EntryStore& entries) : EntryVersions(digestsOf(entries)) {}
 
 qsizetype EntryVersions::count(const Digest& version) const
 {
@@ -198,12 +207,12 @@ qsizetype EntryVersions::count(const Digest& version) const
     return static_cast<qsizetype>(range.second - range.first);
 }
 
-QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs)
+EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const EntryStore& theirs)
 {
     return mergeEntries(base, mine, theirs, nullptr);
 }
 
-QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs,
+EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const EntryStore& theirs,
                         EntryVersions* mergedVersions)
 {
     const std::vector<Digest> mineDigests = EntryVersions::digestsOf(mine);
@@ -224,7 +233,7 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
         fromTheirs[version] = merged - std::min(inMine, merged);
     };
 
-    QJsonArray merged;
+    EntryStore merged;
     std::vector<Digest> kept;
     for (qsizetype i = 0; i < mine.size(); ++i) {
         const Digest& version = mineDigests[static_cast<std::size_t>(i)];
@@ -232,7 +241,7 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
         qsizetype& left = fromMine[version];
         if (left > 0) {
             --left;
-            merged.append(mine.at(i));
+            merged.append(mine.recordPointer(i));
             kept.push_back(version);
         }
     }
@@ -242,7 +251,7 @@ QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const
         qsizetype& left = fromTheirs[version];
         if (left > 0) {
             --left;
-            merged.append(theirs.at(i));
+            merged.append(theirs.recordPointer(i));
             kept.push_back(version);
         }
     }

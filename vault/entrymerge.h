@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonValue>
+#include "vault/entrystore.h"
 
 #include <array>
 #include <vector>
@@ -17,12 +16,13 @@ public:
     using Digest = std::array<unsigned char, 32>;
 
     EntryVersions() = default;
-    explicit EntryVersions(const QJsonArray& entries);
+    explicit EntryVersions(const EntryStore& entries);
 
-    // The digest of one entry, over its members in key order with every key
-    // and value fed with its type and length, so that no two different
-    // entries read alike. Numbers count by value (1 and 1.0 are one version).
-    static std::vector<Digest> digestsOf(const QJsonArray& entries);
+    // The digest of one entry, over its record's block and its other
+    // members in key order, every key and value fed with its type and
+    // length, so that no two different entries read alike. Numbers count by
+    // value (1 and 1.0 are one version).
+    static std::vector<Digest> digestsOf(const EntryStore& entries);
 
     // How many entries of the list have this version.
     qsizetype count(const Digest& version) const;
@@ -34,7 +34,7 @@ public:
 
 private:
     explicit EntryVersions(std::vector<Digest> digests);
-    friend QJsonArray mergeEntries(const EntryVersions&, const QJsonArray&, const QJsonArray&,
+    friend EntryStore mergeEntries(const EntryVersions&, const EntryStore&, const EntryStore&,
                                    EntryVersions*);
 
     std::vector<Digest> m_sorted;
@@ -52,7 +52,7 @@ private:
 // several times, the side that changed its number wins, and when both changed
 // it the same way (both added, or both removed) the larger change is taken
 // once rather than twice.
-QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs);
+EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const EntryStore& theirs);
 // The same, giving the versions of the result as well.
-QJsonArray mergeEntries(const EntryVersions& base, const QJsonArray& mine, const QJsonArray& theirs,
+EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const EntryStore& theirs,
                         EntryVersions* mergedVersions);

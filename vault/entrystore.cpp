@@ -9,10 +9,11 @@
 
 namespace {
 
-constexpr QLatin1String fieldKeys[EntryRecord::fieldCount] = {
-    QLatin1String("title"), QLatin1String("user"),  QLatin1String("password"),
-    QLatin1String("url"),   QLatin1String("notes"), QLatin1String("ID")};
-constexpr QLatin1String pinnedKey("pinned");
+// Static data of other files that is constant-initialised, so safe to read here.
+const QLatin1String fieldKeys[EntryRecord::fieldCount] = {Entry::titleKey(),    Entry::userKey(),
+                                                          Entry::passwordKey(), Entry::urlKey(),
+                                                          Entry::notesKey(),    Entry::idKey()};
+const QLatin1String pinnedKey = Entry::pinnedKey();
 constexpr int pinnedSlot = EntryRecord::fieldCount;
 constexpr int unknownSlot = -1;
 

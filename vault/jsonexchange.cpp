@@ -38,12 +38,12 @@ bool importBytes(Database& database, const QByteArray& bytes)
     return true;
 }
 
-QByteArray serialise(const QJsonArray& entries)
+QByteArray serialise(const EntryStore& entries)
 {
-    return QJsonDocument(entries).toJson(QJsonDocument::Indented);
+    return entries.toIndentedJson();
 }
 
-WriteResult writeFile(const QString& path, const QJsonArray& entries)
+WriteResult writeFile(const QString& path, const EntryStore& entries)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "vault/entrystore.h"
 #include <QByteArray>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
@@ -37,7 +39,7 @@ ReadResult readFile(const QString& path);
 bool importBytes(Database& database, const QByteArray& bytes);
 
 // The file's content for these entries: indented JSON.
-QByteArray serialise(const QJsonArray& entries);
+QByteArray serialise(const EntryStore& entries);
 
 struct WriteResult
 {
@@ -49,6 +51,6 @@ struct WriteResult
 
 // Every password is in the clear here: only the owner may read the file, and
 // a failed write leaves the previous file (or none) in place.
-WriteResult writeFile(const QString& path, const QJsonArray& entries);
+WriteResult writeFile(const QString& path, const EntryStore& entries);
 
 } // namespace JsonExchange

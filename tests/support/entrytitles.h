@@ -4,6 +4,7 @@
 // store or file holds.
 
 #include "vault/entry.h"
+#include "vault/entrystore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +16,14 @@ inline QStringList titlesOf(const QJsonArray& entries)
     QStringList titles;
     for (const QJsonValue& value : entries)
         titles << value.toObject().value(Entry::titleKey()).toString();
+    return titles;
+}
+
+inline QStringList titlesOf(const EntryStore& entries)
+{
+    QStringList titles;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        titles << entries.text(i, EntryStore::Field::Title);
     return titles;
 }
 
@@ -38,4 +47,11 @@ inline QJsonArray entriesTitled(const QStringList& titles)
         entries.append(entry.toJson());
     }
     return entries;
+}
+
+inline QStringList sortedTitlesOf(const EntryStore& entries)
+{
+    QStringList titles = titlesOf(entries);
+    titles.sort();
+    return titles;
 }

@@ -79,5 +79,5 @@ QJsonArray WindowOverVault::vaultOnDisk() const
     Database database;
     if (!database.load(utf16Of(m_passphrase), folder.location()))
         return {QStringLiteral("(the vault does not open)")};
-    return database.entries();
+    return database.entries().toJsonArray();
 }

@@ -70,7 +70,7 @@ void openAndReplace(Database& database, const std::u16string& passphrase, const 
         database.load(passphrase.c_str(), location);
     Database set;
     fillSet(set, count, tag);
-    database.replaceFromDocument(QJsonDocument(set.entries()));
+    database.replaceFromDocument(QJsonDocument(set.entries().toJsonArray()));
 }
 
 int usage()
@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
             return usage();
         Database database;
         fillSet(database, count, args.size() > 3 ? args.at(3) : QStringLiteral("E"));
-        print(summary(database.entries()));
+        print(summary(database.entries().toJsonArray()));
         return 0;
     }
 
@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
             std::fputs("load failed\n", stderr);
             return 1;
         }
-        print(summary(database.entries()));
+        print(summary(database.entries().toJsonArray()));
         return 0;
     }
 
