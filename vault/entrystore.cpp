@@ -2,7 +2,7 @@
 
 #include "vault/secretwipe.h"
 
-#include <QJsonDocument>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <new>
@@ -53,9 +53,13 @@ bool hasUnpairedSurrogate(QStringView text)
     return false;
 }
 
+// QString::fromUtf8 drops a byte order mark at the start, but a text may
+// well begin with U+FEFF.
 QString fromUtf8(QByteArrayView utf8)
 {
-    return QString::fromUtf8(utf8.data(), utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 } // namespace
@@ -190,9 +194,8 @@ void EntryRecord::Builder::setObject(const QJsonObject& object)
         const QJsonValue value = member.value();
         if (value.isString()) {
             setString(member.key(), value.toString());
-        } else if (value.isBool()) {
-            const QByteArray key = member.key().toUtf8();
-            setBool(key, value.toBool());
+        } else if (value.isBool() && member.key() == pinnedKey) {
+            setBool(QByteArrayView(pinnedKey.data(), pinnedKey.size()), value.toBool());
         } else {
             setOther(member.key(), value);
         }
@@ -384,17 +387,4 @@ bool EntryStore::operator==(const EntryStore& other) const
             return false;
     }
     return true;
-}
-
-// Until the direct reader and writer are in place the text goes through Qt's
-// JSON classes.
-EntryStore EntryStore::fromJsonText(QByteArrayView text)
-{
-    const QByteArray raw = QByteArray::fromRawData(text.data(), text.size());
-    return fromJsonArray(QJsonDocument::fromJson(raw).array());
-}
-
-QByteArray EntryStore::toIndentedJson() const
-{
-    return QJsonDocument(toJsonArray()).toJson(QJsonDocument::Indented);
 }
