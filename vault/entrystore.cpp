@@ -113,6 +113,28 @@ void EntryRecord::operator delete(void* record)
 
 // ---- EntryRecord::Builder ----
 
+namespace {
+
+// Wipes a text of the builder and empties it but keeps its buffer, so that a
+// builder used for a whole vault allocates no buffer per member. The bytes
+// past the end of a text are thus always wiped ones.
+void clearText(QByteArray& text)
+{
+    if (!text.isEmpty())
+        wipeSecret(text.data(), static_cast<std::size_t>(text.size()));
+    text.resize(0);
+}
+
+void setText(QByteArray& text, QByteArrayView utf8)
+{
+    clearText(text);
+    text.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(text.data(), utf8.data(), static_cast<std::size_t>(utf8.size()));
+}
+
+} // namespace
+
 EntryRecord::Builder::Builder() = default;
 
 EntryRecord::Builder::~Builder()
@@ -126,12 +148,18 @@ void EntryRecord::Builder::dropKnown(int slot)
     if (slot == pinnedSlot) {
         m_pinned = false;
     } else {
-        wipeSecret(m_text[slot]);
+        clearText(m_text[slot]);
     }
     m_present &= ~(1u << static_cast<unsigned>(slot));
 }
 
 void EntryRecord::Builder::dropOther(const QString& key)
+{
+    if (!m_otherMembers.isEmpty())
+        m_otherMembers.remove(key);
+}
+
+void EntryRecord::Builder::dropOther(QLatin1String key)
 {
     if (!m_otherMembers.isEmpty())
         m_otherMembers.remove(key);
@@ -144,8 +172,7 @@ void EntryRecord::Builder::setString(QByteArrayView key, QByteArrayView utf8)
         setOther(fromUtf8(key), fromUtf8(utf8));
         return;
     }
-    wipeSecret(m_text[slot]);
-    m_text[slot] = utf8.toByteArray();
+    setText(m_text[slot], utf8);
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(fieldKeys[slot]);
 }
@@ -157,7 +184,7 @@ void EntryRecord::Builder::setString(const QString& key, const QString& value)
         setOther(key, value);
         return;
     }
-    wipeSecret(m_text[slot]);
+    clearText(m_text[slot]);
     m_text[slot] = value.toUtf8();
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(key);
@@ -221,7 +248,7 @@ EntryRecordPointer EntryRecord::Builder::build()
             std::memcpy(out + end, text.constData(), static_cast<std::size_t>(text.size()));
         end += static_cast<std::uint32_t>(text.size());
         block->ends[slot] = end;
-        wipeSecret(text);
+        clearText(text);
     }
     if (!m_otherMembers.isEmpty() || m_isNonObject) {
         record->m_rare = std::make_unique<Rare>();

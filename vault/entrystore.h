@@ -109,6 +109,7 @@ public:
 private:
     void dropKnown(int slot);
     void dropOther(const QString& key);
+    void dropOther(QLatin1String key);
 
     QByteArray m_text[fieldCount]; // wiped when replaced or built
     unsigned m_present = 0;
