@@ -2,7 +2,7 @@
 
 #include "vault/secretwipe.h"
 
-#include <QJsonDocument>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <new>
@@ -54,9 +54,13 @@ bool hasUnpairedSurrogate(QStringView text)
     return false;
 }
 
+// QString::fromUtf8 drops a byte order mark at the start, but a text may
+// well begin with U+FEFF.
 QString fromUtf8(QByteArrayView utf8)
 {
-    return QString::fromUtf8(utf8.data(), utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
 }
 
 } // namespace
@@ -110,6 +114,28 @@ void EntryRecord::operator delete(void* record)
 
 // ---- EntryRecord::Builder ----
 
+namespace {
+
+// Wipes a text of the builder and empties it but keeps its buffer, so that a
+// builder used for a whole vault allocates no buffer per member. The bytes
+// past the end of a text are thus always wiped ones.
+void clearText(QByteArray& text)
+{
+    if (!text.isEmpty())
+        wipeSecret(text.data(), static_cast<std::size_t>(text.size()));
+    text.resize(0);
+}
+
+void setText(QByteArray& text, QByteArrayView utf8)
+{
+    clearText(text);
+    text.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(text.data(), utf8.data(), static_cast<std::size_t>(utf8.size()));
+}
+
+} // namespace
+
 EntryRecord::Builder::Builder() = default;
 
 EntryRecord::Builder::~Builder()
@@ -123,12 +149,18 @@ void EntryRecord::Builder::dropKnown(int slot)
     if (slot == pinnedSlot) {
         m_pinned = false;
     } else {
-        wipeSecret(m_text[slot]);
+        clearText(m_text[slot]);
     }
     m_present &= ~(1u << static_cast<unsigned>(slot));
 }
 
 void EntryRecord::Builder::dropOther(const QString& key)
+{
+    if (!m_otherMembers.isEmpty())
+        m_otherMembers.remove(key);
+}
+
+void EntryRecord::Builder::dropOther(QLatin1String key)
 {
     if (!m_otherMembers.isEmpty())
         m_otherMembers.remove(key);
@@ -141,8 +173,7 @@ void EntryRecord::Builder::setString(QByteArrayView key, QByteArrayView utf8)
         setOther(fromUtf8(key), fromUtf8(utf8));
         return;
     }
-    wipeSecret(m_text[slot]);
-    m_text[slot] = utf8.toByteArray();
+    setText(m_text[slot], utf8);
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(fieldKeys[slot]);
 }
@@ -154,7 +185,7 @@ void EntryRecord::Builder::setString(const QString& key, const QString& value)
         setOther(key, value);
         return;
     }
-    wipeSecret(m_text[slot]);
+    clearText(m_text[slot]);
     m_text[slot] = value.toUtf8();
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(key);
@@ -191,9 +222,8 @@ void EntryRecord::Builder::setObject(const QJsonObject& object)
         const QJsonValue value = member.value();
         if (value.isString()) {
             setString(member.key(), value.toString());
-        } else if (value.isBool()) {
-            const QByteArray key = member.key().toUtf8();
-            setBool(key, value.toBool());
+        } else if (value.isBool() && member.key() == pinnedKey) {
+            setBool(QByteArrayView(pinnedKey.data(), pinnedKey.size()), value.toBool());
         } else {
             setOther(member.key(), value);
         }
@@ -219,7 +249,7 @@ EntryRecordPointer EntryRecord::Builder::build()
             std::memcpy(out + end, text.constData(), static_cast<std::size_t>(text.size()));
         end += static_cast<std::uint32_t>(text.size());
         block->ends[slot] = end;
-        wipeSecret(text);
+        clearText(text);
     }
     if (!m_otherMembers.isEmpty() || m_isNonObject) {
         record->m_rare = std::make_unique<Rare>();
@@ -385,17 +415,4 @@ bool EntryStore::operator==(const EntryStore& other) const
             return false;
     }
     return true;
-}
-
-// Until the direct reader and writer are in place the text goes through Qt's
-// JSON classes.
-EntryStore EntryStore::fromJsonText(QByteArrayView text)
-{
-    const QByteArray raw = QByteArray::fromRawData(text.data(), text.size());
-    return fromJsonArray(QJsonDocument::fromJson(raw).array());
-}
-
-QByteArray EntryStore::toIndentedJson() const
-{
-    return QJsonDocument(toJsonArray()).toJson(QJsonDocument::Indented);
 }

@@ -109,6 +109,7 @@ public:
 private:
     void dropKnown(int slot);
     void dropOther(const QString& key);
+    void dropOther(QLatin1String key);
 
     QByteArray m_text[fieldCount]; // wiped when replaced or built
     unsigned m_present = 0;
@@ -133,9 +134,17 @@ public:
     static EntryStore fromJsonArray(const QJsonArray& array);
     QJsonArray toJsonArray() const;
 
+    // Bytes a caller may leave readable after the text it hands to
+    // fromJsonText, so that the text is read where it lies instead of being
+    // copied; their content does not matter.
+    static constexpr qsizetype jsonTextPadding = 64;
+    enum class JsonTextPadding { Absent, Present };
+
     // The vault's text. A document that is not an array gives no entries;
-    // what it reads is what QJsonDocument::fromJson would read.
-    static EntryStore fromJsonText(QByteArrayView text);
+    // what it reads is what QJsonDocument::fromJson would read. With
+    // JsonTextPadding::Present the caller promises jsonTextPadding readable
+    // bytes after the text.
+    static EntryStore fromJsonText(QByteArrayView text, JsonTextPadding padding = JsonTextPadding::Absent);
     // The text QJsonDocument::toJson(QJsonDocument::Indented) gives for the
     // same entries, byte for byte; written into a buffer of its exact size.
     QByteArray toIndentedJson() const;

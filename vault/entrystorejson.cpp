@@ -1,0 +1,675 @@
+// The store's own JSON text: written straight from the records, and read with
+// simdjson into them. Both give what Qt's JSON classes give for the same
+// entries, byte for byte and value for value; the few pieces where matching
+// Qt by hand is not worth it go through Qt itself.
+
+#include "vault/entrystore.h"
+
+#include "vault/secretwipe.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <simdjson.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+static_assert(EntryStore::jsonTextPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING),
+              "the reader needs this many readable bytes after the text");
+
+namespace {
+
+using Field = EntryRecord::Field;
+
+// The known members: the six text fields, then "pinned".
+constexpr int pinnedMember = EntryRecord::fieldCount;
+constexpr int knownMemberCount = EntryRecord::fieldCount + 1;
+
+QLatin1String knownKey(int member)
+{
+    return member == pinnedMember ? Entry::pinnedKey() : EntryStore::keyOf(static_cast<Field>(member));
+}
+
+bool holds(const EntryRecord& record, int member)
+{
+    return member == pinnedMember ? record.hasPinned() : record.has(static_cast<Field>(member));
+}
+
+// ---- Writing ----
+
+// How Qt's writer puts a byte of UTF-8 text between quotes: the quote, the
+// backslash and the control characters escaped, in JSON's short forms where
+// there is one and as \u00xx in lower-case hex otherwise; every other byte,
+// "/" and 0x7f among them, as it is.
+struct Escapes
+{
+    std::uint8_t length[256] = {}; // bytes written for the byte
+    char shortForm[256] = {};      // the letter after the backslash; 0 for \u00xx
+};
+
+constexpr Escapes makeEscapes()
+{
+    Escapes escapes;
+    for (int byte = 0; byte < 256; ++byte)
+        escapes.length[byte] = byte < 0x20 ? 6 : 1;
+    const char shortForms[][2] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                  {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+    for (const auto& form : shortForms) {
+        escapes.length[static_cast<unsigned char>(form[0])] = 2;
+        escapes.shortForm[static_cast<unsigned char>(form[0])] = form[1];
+    }
+    return escapes;
+}
+
+constexpr Escapes escapes = makeEscapes();
+
+// The order in which Qt's writer puts the known members, and the text before
+// each one's value; asked of Qt once, since it is Qt's own order of keys.
+struct KnownMembers
+{
+    std::array<int, knownMemberCount> order{};
+    std::array<QByteArray, knownMemberCount> prefix; // by member
+};
+
+const KnownMembers& knownMembers()
+{
+    static const KnownMembers members = [] {
+        QJsonObject object;
+        for (int member = 0; member < knownMemberCount; ++member)
+            object.insert(knownKey(member), QJsonValue());
+        const QStringList keys = object.keys();
+        KnownMembers result;
+        for (int place = 0; place < knownMemberCount; ++place) {
+            int member = 0;
+            while (keys[place] != knownKey(member))
+                ++member;
+            result.order[static_cast<std::size_t>(place)] = member;
+            result.prefix[static_cast<std::size_t>(member)] = "        \"" + keys[place].toLatin1() + "\": ";
+        }
+        return result;
+    }();
+    return members;
+}
+
+int knownMemberOf(const QString& key)
+{
+    for (int member = 0; member < knownMemberCount; ++member) {
+        if (key == knownKey(member))
+            return member;
+    }
+    return -1;
+}
+
+// Counts the bytes the text will have.
+class SizeCount
+{
+public:
+    void put(QByteArrayView bytes) { m_size += bytes.size(); }
+    void putString(QByteArrayView utf8)
+    {
+        qsizetype size = 2;
+        for (const char c : utf8)
+            size += escapes.length[static_cast<unsigned char>(c)];
+        m_size += size;
+    }
+    qsizetype size() const { return m_size; }
+
+private:
+    qsizetype m_size = 0;
+};
+
+// Writes the text into a buffer counted beforehand.
+class BufferWrite
+{
+public:
+    explicit BufferWrite(char* out) : m_out(out) {}
+
+    void put(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        std::memcpy(m_out, bytes.data(), static_cast<std::size_t>(bytes.size()));
+        m_out += bytes.size();
+    }
+
+    void putString(QByteArrayView utf8)
+    {
+        static constexpr char hexDigits[] = "0123456789abcdef";
+        *m_out++ = '"';
+        const char* run = utf8.data();
+        const char* const end = run + utf8.size();
+        for (const char* at = run; at != end; ++at) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (escapes.length[byte] == 1)
+                continue;
+            put(QByteArrayView(run, at));
+            *m_out++ = '\\';
+            if (const char letter = escapes.shortForm[byte]) {
+                *m_out++ = letter;
+            } else {
+                std::memcpy(m_out, "u00", 3);
+                m_out[3] = hexDigits[byte >> 4];
+                m_out[4] = hexDigits[byte & 0xf];
+                m_out += 5;
+            }
+            run = at + 1;
+        }
+        put(QByteArrayView(run, end));
+        *m_out++ = '"';
+    }
+
+    const char* position() const { return m_out; }
+
+private:
+    char* m_out;
+};
+
+// Text that Qt renders, for what the records do not hold in their blocks:
+// rendered while the size is counted, written from here afterwards, and
+// wiped at the end.
+class QtPieces
+{
+public:
+    QtPieces() = default;
+    QtPieces(const QtPieces&) = delete;
+    QtPieces& operator=(const QtPieces&) = delete;
+    ~QtPieces()
+    {
+        for (Piece& piece : m_pieces)
+            wipeSecret(piece.text);
+    }
+
+    // An element that is no object: the indentation and the value.
+    QByteArrayView element(const QJsonValue& value)
+    {
+        return get([&] {
+            // "[\n", the element, "\n]\n".
+            return Piece{QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Indented), 2, 5};
+        });
+    }
+
+    // A member of an element: the indentation, the key and the value.
+    QByteArrayView member(const QString& key, const QJsonValue& value)
+    {
+        return get([&] {
+            // "[\n    {\n", the member, "\n    }\n]\n".
+            const QJsonArray array{QJsonObject{{key, value}}};
+            return Piece{QJsonDocument(array).toJson(QJsonDocument::Indented), 8, 17};
+        });
+    }
+
+    void rewind() { m_next = 0; }
+
+private:
+    struct Piece
+    {
+        QByteArray text;
+        qsizetype from;
+        qsizetype around;
+    };
+
+    template <typename Render> QByteArrayView get(Render render)
+    {
+        if (m_next == m_pieces.size())
+            m_pieces.push_back(render());
+        const Piece& piece = m_pieces[m_next++];
+        return QByteArrayView(piece.text).sliced(piece.from, piece.text.size() - piece.around);
+    }
+
+    std::vector<Piece> m_pieces;
+    std::size_t m_next = 0;
+};
+
+template <typename Sink> void writeKnownValue(const EntryRecord& record, int member, Sink& sink)
+{
+    if (member == pinnedMember)
+        sink.put(record.pinned() ? QByteArrayView("true") : QByteArrayView("false"));
+    else
+        sink.putString(record.text(static_cast<Field>(member)));
+}
+
+template <typename Sink> void writeElement(const EntryRecord& record, Sink& sink, QtPieces& pieces)
+{
+    if (const QJsonValue* value = record.nonObject()) {
+        sink.put(pieces.element(*value));
+        return;
+    }
+    const KnownMembers& known = knownMembers();
+    sink.put("    {\n");
+    bool first = true;
+    const auto separate = [&] {
+        if (!first)
+            sink.put(",\n");
+        first = false;
+    };
+    const QJsonObject* others = record.otherMembers();
+    if (!others || others->isEmpty()) {
+        for (const int member : known.order) {
+            if (!holds(record, member))
+                continue;
+            separate();
+            sink.put(known.prefix[static_cast<std::size_t>(member)]);
+            writeKnownValue(record, member, sink);
+        }
+    } else {
+        // Qt's order of all the keys, the block's and the others'.
+        QJsonObject keys = *others;
+        for (int member = 0; member < knownMemberCount; ++member) {
+            if (holds(record, member))
+                keys.insert(knownKey(member), QJsonValue());
+        }
+        const QStringList orderedKeys = keys.keys();
+        for (const QString& key : orderedKeys) {
+            separate();
+            const int member = knownMemberOf(key);
+            if (member >= 0 && holds(record, member)) {
+                sink.put(known.prefix[static_cast<std::size_t>(member)]);
+                writeKnownValue(record, member, sink);
+            } else {
+                sink.put(pieces.member(key, others->value(key)));
+            }
+        }
+    }
+    sink.put(first ? QByteArrayView("    }") : QByteArrayView("\n    }"));
+}
+
+template <typename Sink> void writeStore(const EntryStore& store, Sink& sink, QtPieces& pieces)
+{
+    sink.put("[\n");
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        if (i > 0)
+            sink.put(",\n");
+        writeElement(store.record(i), sink, pieces);
+    }
+    sink.put(store.isEmpty() ? QByteArrayView("]\n") : QByteArrayView("\n]\n"));
+}
+
+// ---- Reading ----
+
+namespace ondemand = simdjson::ondemand;
+
+char* appendUtf8(char* out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        *out++ = static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<char>(0xc0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<char>(0xe0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
+    } else {
+        *out++ = static_cast<char>(0xf0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3f));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
+    }
+    return out;
+}
+
+bool readHex4(const char* at, const char* end, char32_t& unit)
+{
+    if (end - at < 4)
+        return false;
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = at[i];
+        unit <<= 4;
+        if (c >= '0' && c <= '9')
+            unit |= static_cast<char32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            unit |= static_cast<char32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            unit |= static_cast<char32_t>(c - 'A' + 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+// Decodes the escapes of a JSON string's raw text into UTF-8 at `out`, which
+// has room for raw.size() bytes (no escape is shorter than what it stands
+// for). Gives the length, or -1 where Qt's reading is not plain UTF-8: an
+// escape JSON does not have (Qt reads the character itself) or a surrogate
+// that is not half of a pair (which UTF-8 cannot carry).
+qsizetype unescape(QByteArrayView raw, char* out)
+{
+    char* const start = out;
+    const char* at = raw.data();
+    const char* const end = at + raw.size();
+    while (at != end) {
+        const auto* backslash =
+            static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
+        const char* const runEnd = backslash ? backslash : end;
+        if (runEnd != at)
+            std::memcpy(out, at, static_cast<std::size_t>(runEnd - at));
+        out += runEnd - at;
+        at = runEnd;
+        if (!backslash)
+            break;
+        if (end - at < 2)
+            return -1;
+        const char escaped = at[1];
+        at += 2;
+        switch (escaped) {
+        case '"':
+        case '\\':
+        case '/':
+            *out++ = escaped;
+            break;
+        case 'b':
+            *out++ = '\b';
+            break;
+        case 'f':
+            *out++ = '\f';
+            break;
+        case 'n':
+            *out++ = '\n';
+            break;
+        case 'r':
+            *out++ = '\r';
+            break;
+        case 't':
+            *out++ = '\t';
+            break;
+        case 'u': {
+            char32_t unit = 0;
+            if (!readHex4(at, end, unit))
+                return -1;
+            at += 4;
+            char32_t codePoint = unit;
+            if (unit >= 0xdc00 && unit <= 0xdfff)
+                return -1;
+            if (unit >= 0xd800 && unit <= 0xdbff) {
+                char32_t low = 0;
+                if (end - at < 6 || at[0] != '\\' || at[1] != 'u' || !readHex4(at + 2, end, low) ||
+                    low < 0xdc00 || low > 0xdfff)
+                    return -1;
+                at += 6;
+                codePoint = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+            }
+            out = appendUtf8(out, codePoint);
+            break;
+        }
+        default:
+            return -1;
+        }
+    }
+    return out - start;
+}
+
+constexpr QByteArrayView byteOrderMark("\xef\xbb\xbf");
+
+// A string's text as UTF-8: the raw text itself when it has no escape,
+// decoded into a buffer of its own (wiped when done) otherwise.
+class StringText
+{
+public:
+    StringText() = default;
+    StringText(const StringText&) = delete;
+    StringText& operator=(const StringText&) = delete;
+    ~StringText() { wipeSecret(m_decoded); }
+
+    // False when Qt has to read the string.
+    bool read(QByteArrayView raw)
+    {
+        if (!std::memchr(raw.data(), '\\', static_cast<std::size_t>(raw.size()))) {
+            // Qt keeps such a string as UTF-8 and reads it with
+            // QString::fromUtf8, which drops a byte order mark at the start.
+            m_text = raw.startsWith(byteOrderMark) ? raw.sliced(byteOrderMark.size()) : raw;
+            return true;
+        }
+        m_decoded = QByteArray(raw.size(), Qt::Uninitialized);
+        const qsizetype length = unescape(raw, m_decoded.data());
+        if (length < 0)
+            return false;
+        m_text = QByteArrayView(m_decoded.constData(), length);
+        return true;
+    }
+    QByteArrayView text() const { return m_text; }
+
+private:
+    QByteArrayView m_text;
+    QByteArray m_decoded;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The raw text between the quotes of a string token; the token runs up to
+// the next one and so may end in whitespace.
+std::optional<QByteArrayView> stringContent(std::string_view token)
+{
+    std::size_t end = token.size();
+    while (end > 0 && isJsonSpace(token[end - 1]))
+        --end;
+    if (end < 2 || token[0] != '"' || token[end - 1] != '"')
+        return std::nullopt;
+    return QByteArrayView(token.data() + 1, static_cast<qsizetype>(end - 2));
+}
+
+// The raw text of a key whose opening quote lies right before `start`.
+QByteArrayView keyContent(const char* start)
+{
+    const char* at = start;
+    while (*at != '"')
+        at += *at == '\\' ? 2 : 1;
+    return QByteArrayView(start, at);
+}
+
+QByteArrayView viewOf(std::string_view text)
+{
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Reads the document with simdjson where that gives Qt's reading for sure;
+// gives nothing for a document Qt may read otherwise, which Qt then reads.
+class DirectReader
+{
+public:
+    std::optional<EntryStore> read(QByteArrayView paddedText);
+
+private:
+    bool readElement(ondemand::value value);
+    bool readMember(ondemand::field field);
+    bool readMemberWithQt(QByteArrayView rawKey, std::string_view rawValue);
+    bool readNonObject(std::string_view rawValue);
+    static std::optional<QJsonArray> readWithQt(std::initializer_list<QByteArrayView> parts);
+
+    EntryRecord::Builder m_builder;
+};
+
+std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
+{
+    // Only unescaped strings would land in the parser's own buffers; this
+    // reader asks for none, so no text of the vault is left in them.
+    ondemand::parser parser;
+    ondemand::document document;
+    const auto size = static_cast<std::size_t>(paddedText.size());
+    if (parser.iterate(paddedText.data(), size, size + simdjson::SIMDJSON_PADDING).get(document))
+        return std::nullopt;
+    ondemand::json_type type;
+    if (document.type().get(type))
+        return std::nullopt;
+    if (type != ondemand::json_type::array)
+        return EntryStore();
+    ondemand::array elements;
+    if (document.get_array().get(elements))
+        return std::nullopt;
+    EntryStore store;
+    for (auto element : elements) {
+        ondemand::value value;
+        if (std::move(element).get(value) || !readElement(value))
+            return std::nullopt;
+        store.append(m_builder.build());
+    }
+    // Qt takes nothing but whitespace after the array.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
+    return store;
+}
+
+bool DirectReader::readElement(ondemand::value value)
+{
+    ondemand::json_type type;
+    if (value.type().get(type))
+        return false;
+    if (type == ondemand::json_type::object) {
+        ondemand::object object;
+        if (value.get_object().get(object))
+            return false;
+        for (auto member : object) {
+            ondemand::field field;
+            if (std::move(member).get(field) || !readMember(std::move(field)))
+                return false;
+        }
+        return true;
+    }
+    if (type == ondemand::json_type::array) {
+        ondemand::array array;
+        std::string_view raw;
+        if (value.get_array().get(array) || array.raw_json().get(raw))
+            return false;
+        return readNonObject(raw);
+    }
+    return readNonObject(value.raw_json_token());
+}
+
+bool DirectReader::readMember(ondemand::field field)
+{
+    const QByteArrayView rawKey = keyContent(field.key().raw());
+    ondemand::value& value = field.value();
+    ondemand::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case ondemand::json_type::string: {
+        const std::string_view token = value.raw_json_token();
+        const std::optional<QByteArrayView> rawText = stringContent(token);
+        if (!rawText)
+            return false;
+        StringText key;
+        StringText text;
+        if (!key.read(rawKey) || !text.read(*rawText))
+            return readMemberWithQt(rawKey, token);
+        m_builder.setString(key.text(), text.text());
+        return true;
+    }
+    case ondemand::json_type::boolean: {
+        const std::string_view token = value.raw_json_token();
+        bool flag = false;
+        if (value.get_bool().get(flag))
+            return false;
+        StringText key;
+        if (!key.read(rawKey))
+            return readMemberWithQt(rawKey, token);
+        m_builder.setBool(key.text(), flag);
+        return true;
+    }
+    case ondemand::json_type::array: {
+        ondemand::array array;
+        std::string_view raw;
+        if (value.get_array().get(array) || array.raw_json().get(raw))
+            return false;
+        return readMemberWithQt(rawKey, raw);
+    }
+    case ondemand::json_type::object: {
+        ondemand::object object;
+        std::string_view raw;
+        if (value.get_object().get(object) || object.raw_json().get(raw))
+            return false;
+        return readMemberWithQt(rawKey, raw);
+    }
+    default:
+        // Numbers and null: Qt decides what a number reads as.
+        return readMemberWithQt(rawKey, value.raw_json_token());
+    }
+}
+
+// The member inside an object inside an array, at the depth it has in the
+// document, so that Qt's limit on nesting falls where it falls there.
+bool DirectReader::readMemberWithQt(QByteArrayView rawKey, std::string_view rawValue)
+{
+    const std::optional<QJsonArray> array = readWithQt({"[{\"", rawKey, "\":", viewOf(rawValue), "}]"});
+    if (!array)
+        return false;
+    m_builder.setObject(array->at(0).toObject());
+    return true;
+}
+
+bool DirectReader::readNonObject(std::string_view rawValue)
+{
+    const std::optional<QJsonArray> array = readWithQt({"[", viewOf(rawValue), "]"});
+    if (!array)
+        return false;
+    m_builder.setNonObject(array->at(0));
+    return true;
+}
+
+std::optional<QJsonArray> DirectReader::readWithQt(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
+    QByteArray text(size, Qt::Uninitialized);
+    SecretGuard guard(text);
+    char* out = text.data();
+    for (const QByteArrayView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(out, part.data(), static_cast<std::size_t>(part.size()));
+        out += part.size();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document.array();
+}
+
+EntryStore readPadded(QByteArrayView paddedText)
+{
+    if (std::optional<EntryStore> store = DirectReader().read(paddedText))
+        return std::move(*store);
+    // Qt reads some documents simdjson refuses (a byte order mark, control
+    // characters in strings, an escaped unpaired surrogate, escapes JSON has
+    // not) and refuses some it takes (text after the array); its reading is
+    // the one the vault has always had.
+    const QByteArray text = QByteArray::fromRawData(paddedText.data(), paddedText.size());
+    return EntryStore::fromJsonArray(QJsonDocument::fromJson(text).array());
+}
+
+} // namespace
+
+EntryStore EntryStore::fromJsonText(QByteArrayView text, JsonTextPadding padding)
+{
+    if (padding == JsonTextPadding::Present)
+        return readPadded(text);
+    QByteArray padded(text.size() + jsonTextPadding, Qt::Uninitialized);
+    SecretGuard guard(padded);
+    if (!text.isEmpty())
+        std::memcpy(padded.data(), text.data(), static_cast<std::size_t>(text.size()));
+    std::memset(padded.data() + text.size(), ' ', static_cast<std::size_t>(jsonTextPadding));
+    return readPadded(QByteArrayView(padded.constData(), text.size()));
+}
+
+QByteArray EntryStore::toIndentedJson() const
+{
+    // Counted first and then written into a buffer of that size, so that no
+    // growing buffer leaves a copy of the passwords behind in freed memory.
+    QtPieces pieces;
+    SizeCount count;
+    writeStore(*this, count, pieces);
+    QByteArray text(count.size(), Qt::Uninitialized);
+    pieces.rewind();
+    BufferWrite write(text.data());
+    writeStore(*this, write, pieces);
+    Q_ASSERT(write.position() == text.constData() + text.size());
+    return text;
+}
