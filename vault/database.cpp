@@ -33,11 +33,6 @@ QByteArray passphraseToUtf8(const char16_t* passphrase)
     return utf8;
 }
 
-const unsigned char* bytesOf(const QByteArray& array)
-{
-    return reinterpret_cast<const unsigned char*>(array.constData());
-}
-
 unsigned char* bytesOf(QByteArray& array)
 {
     return reinterpret_cast<unsigned char*>(array.data());
@@ -162,15 +157,20 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     if (!passphrase)
         return loadFailure(LoadResult::Failure::NoKey);
     QByteArray contents;
-    const FileReader::Result read = FileReader::read(vaultFilePath(dataLocation), contents);
+    const FileReader::Result read =
+        FileReader::read(vaultFilePath(dataLocation), contents, EntryStore::jsonTextPadding);
     if (!read)
         return {LoadResult::Failure::Unreadable, read.message};
 
-    const LoadResult loaded = loadFromFileBytes(contents, passphrase);
+    const QByteArray digest = fileDigest(contents);
+    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    const LoadResult loaded = loadInPlace(contents, true, keyFromPassphrase(passphraseUtf8));
+    wipeSecret(passphraseUtf8);
+    wipeSecret(contents);
     if (loaded) {
         // The versions only matter to a save that finds another writer's
         // file, so they are worked out beside whatever follows the load.
-        setFileState({fileDigest(contents), {}});
+        setFileState({digest, {}});
         m_versionsBeingBuilt =
             std::async(std::launch::async, [entries = m_entries] { return EntryVersions(entries); });
     }
@@ -179,16 +179,28 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
 
 Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor)
 {
+    // Decrypted in a copy of its own, with room for the reader past the end.
+    QByteArray copy(fileBytes.size() + EntryStore::jsonTextPadding, Qt::Uninitialized);
+    copy.resize(fileBytes.size());
+    if (!fileBytes.isEmpty())
+        std::memcpy(copy.data(), fileBytes.constData(), static_cast<std::size_t>(fileBytes.size()));
+    const LoadResult loaded = loadInPlace(copy, true, keyFor);
+    wipeSecret(copy);
+    return loaded;
+}
+
+Database::LoadResult Database::loadInPlace(QByteArray& fileBytes, bool padded, const KeySource& keyFor)
+{
     if (fileBytes.size() < Crypto::headerLength())
         return loadFailure(LoadResult::Failure::TooShort);
     // Crypto counts in int; FileReader keeps vault files far below that.
     if (fileBytes.size() - Crypto::headerLength() > INT_MAX)
         return loadFailure(LoadResult::Failure::NotAuthentic);
 
-    const unsigned char* iv = bytesOf(fileBytes);
+    unsigned char* iv = bytesOf(fileBytes);
     const unsigned char* salt = iv + Crypto::ivLength();
     const unsigned char* tag = salt + Crypto::saltLength();
-    const unsigned char* ciphertext = tag + Crypto::tagLength();
+    unsigned char* ciphertext = iv + Crypto::headerLength();
     const int ciphertextLength = static_cast<int>(fileBytes.size() - Crypto::headerLength());
 
     DerivedKey key{};
@@ -198,15 +210,17 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
         return loadFailure(LoadResult::Failure::NoKey);
     }
 
-    QByteArray plaintext(ciphertextLength, Qt::Uninitialized);
-    const int plaintextLength = Crypto().decrypt(ciphertext, ciphertextLength, tag, key.key, iv,
-                                                 Crypto::ivLength(), bytesOf(plaintext));
+    // GCM decrypts where the ciphertext lies; the plaintext is used only
+    // once the tag has verified.
+    const int plaintextLength =
+        Crypto().decrypt(ciphertext, ciphertextLength, tag, key.key, iv, Crypto::ivLength(), ciphertext);
     wipeDerivedKey(key);
-    const bool decrypted = plaintextLength > 0;
-    if (decrypted)
-        setEntriesFromPlaintext(plaintext);
-    wipeSecret(plaintext);
-    return decrypted ? LoadResult{} : loadFailure(LoadResult::Failure::NotAuthentic);
+    if (plaintextLength <= 0)
+        return loadFailure(LoadResult::Failure::NotAuthentic);
+    m_entries = EntryStore::fromJsonText(
+        QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
+        padded ? EntryStore::JsonTextPadding::Present : EntryStore::JsonTextPadding::Absent);
+    return {};
 }
 
 Database::SaveResult Database::save(const char16_t* passphrase, const QString& dataLocation, bool discard)
@@ -233,21 +247,18 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
         std::optional<EntryVersions> versions;
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
-        QByteArray json;
-        if (taken) {
-            json = m_entries.toIndentedJson();
-            if (!versions)
-                versions = EntryVersions(m_entries);
-        }
+        if (taken && !versions)
+            versions = EntryVersions(m_entries);
         deriver.join();
         wipeSecret(passphraseUtf8);
 
         QByteArray fileBytes;
+        if (taken && derived)
+            fileBytes = encryptedFile(m_entries, key);
         written = taken ? SaveResult{false, QStringLiteral("The vault could not be encrypted.")} : taken;
-        if (taken && derived && encryptFile(json, key, fileBytes))
+        if (!fileBytes.isEmpty())
             written = writeVaultFile(vaultPath, fileBytes);
         wipeDerivedKey(key);
-        wipeSecret(json);
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
@@ -263,22 +274,24 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
     return written;
 }
 
-// A vault file's bytes for `json`: a fresh IV, the key's salt, the tag and
-// the ciphertext.
-bool Database::encryptFile(const QByteArray& json, const DerivedKey& key, QByteArray& fileBytes)
+// A fresh IV, the key's salt, the tag and the ciphertext. The text is
+// written after room for the header and encrypted where it lies, so the
+// plaintext never has a second full-size buffer.
+QByteArray Database::encryptedFile(const EntryStore& entries, const DerivedKey& key)
 {
     const Crypto crypto;
-    if (json.size() > INT_MAX - Crypto::headerLength())
-        return false;
-    fileBytes.resize(Crypto::headerLength() + json.size());
+    QByteArray fileBytes = entries.toIndentedJson(Crypto::headerLength());
+    const qsizetype textLength = fileBytes.size() - Crypto::headerLength();
     unsigned char* iv = bytesOf(fileBytes);
     unsigned char* salt = iv + Crypto::ivLength();
     unsigned char* tag = salt + Crypto::saltLength();
-    unsigned char* ciphertext = tag + Crypto::tagLength();
-    if (crypto.randomBytes(iv, Crypto::ivLength()) != 1)
-        return false;
-    std::memcpy(salt, key.salt, Crypto::saltLength());
-    return crypto.encrypt(bytesOf(json), static_cast<int>(json.size()), iv, key.key, ciphertext, tag) > 0;
+    unsigned char* text = iv + Crypto::headerLength();
+    const bool encrypted = textLength <= INT_MAX && crypto.randomBytes(iv, Crypto::ivLength()) == 1 &&
+                           (std::memcpy(salt, key.salt, Crypto::saltLength()), true) &&
+                           crypto.encrypt(text, static_cast<int>(textLength), iv, key.key, text, tag) > 0;
+    if (!encrypted)
+        wipeSecret(fileBytes);
+    return fileBytes;
 }
 
 Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16_t* passphrase,
@@ -290,13 +303,13 @@ Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16
     bool derived = false;
     DerivedKey key = Crypto().deriveKey(passphraseUtf8.constData(), nullptr, &derived);
     wipeSecret(passphraseUtf8);
-    QByteArray json = entries.toIndentedJson();
     QByteArray fileBytes;
+    if (derived)
+        fileBytes = encryptedFile(entries, key);
     SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
-    if (derived && encryptFile(json, key, fileBytes))
+    if (!fileBytes.isEmpty())
         written = writeVaultFile(filePath, fileBytes);
     wipeDerivedKey(key);
-    wipeSecret(json);
     return written;
 }
 

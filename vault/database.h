@@ -121,9 +121,15 @@ public:
     static EntryStore entriesFromPlaintext(const QByteArray& plaintext);
 
 private:
+    // Decrypts `fileBytes` where they lie and takes the entries they hold;
+    // the caller wipes the buffer afterwards, which then holds plaintext.
+    // With `padded`, EntryStore::jsonTextPadding bytes past the end are
+    // readable.
+    LoadResult loadInPlace(QByteArray& fileBytes, bool padded, const KeySource& keyFor);
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
                                    std::optional<EntryVersions>& mergedVersions);
-    static bool encryptFile(const QByteArray& json, const DerivedKey& key, QByteArray& fileBytes);
+    // The vault file's bytes for the entries; empty when encryption failed.
+    static QByteArray encryptedFile(const EntryStore& entries, const DerivedKey& key);
     static SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes);
     static QString temporaryNameFor(const QString& path);
 

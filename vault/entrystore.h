@@ -147,7 +147,9 @@ public:
     static EntryStore fromJsonText(QByteArrayView text, JsonTextPadding padding = JsonTextPadding::Absent);
     // The text QJsonDocument::toJson(QJsonDocument::Indented) gives for the
     // same entries, byte for byte; written into a buffer of its exact size.
-    QByteArray toIndentedJson() const;
+    // `headroom` bytes are left before the text (uninitialised), for a
+    // caller that puts a header there.
+    QByteArray toIndentedJson(qsizetype headroom = 0) const;
 
     qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
     bool isEmpty() const { return m_records.empty(); }

@@ -12,6 +12,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -292,151 +293,17 @@ template <typename Sink> void writeStore(const EntryStore& store, Sink& sink, Qt
 
 namespace ondemand = simdjson::ondemand;
 
-char* appendUtf8(char* out, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        *out++ = static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        *out++ = static_cast<char>(0xc0 | (codePoint >> 6));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
-    } else if (codePoint < 0x10000) {
-        *out++ = static_cast<char>(0xe0 | (codePoint >> 12));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
-    } else {
-        *out++ = static_cast<char>(0xf0 | (codePoint >> 18));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3f));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3f));
-    }
-    return out;
-}
-
-bool readHex4(const char* at, const char* end, char32_t& unit)
-{
-    if (end - at < 4)
-        return false;
-    unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = at[i];
-        unit <<= 4;
-        if (c >= '0' && c <= '9')
-            unit |= static_cast<char32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            unit |= static_cast<char32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            unit |= static_cast<char32_t>(c - 'A' + 10);
-        else
-            return false;
-    }
-    return true;
-}
-
-// Decodes the escapes of a JSON string's raw text into UTF-8 at `out`, which
-// has room for raw.size() bytes (no escape is shorter than what it stands
-// for). Gives the length, or -1 where Qt's reading is not plain UTF-8: an
-// escape JSON does not have (Qt reads the character itself) or a surrogate
-// that is not half of a pair (which UTF-8 cannot carry).
-qsizetype unescape(QByteArrayView raw, char* out)
-{
-    char* const start = out;
-    const char* at = raw.data();
-    const char* const end = at + raw.size();
-    while (at != end) {
-        const auto* backslash =
-            static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at)));
-        const char* const runEnd = backslash ? backslash : end;
-        if (runEnd != at)
-            std::memcpy(out, at, static_cast<std::size_t>(runEnd - at));
-        out += runEnd - at;
-        at = runEnd;
-        if (!backslash)
-            break;
-        if (end - at < 2)
-            return -1;
-        const char escaped = at[1];
-        at += 2;
-        switch (escaped) {
-        case '"':
-        case '\\':
-        case '/':
-            *out++ = escaped;
-            break;
-        case 'b':
-            *out++ = '\b';
-            break;
-        case 'f':
-            *out++ = '\f';
-            break;
-        case 'n':
-            *out++ = '\n';
-            break;
-        case 'r':
-            *out++ = '\r';
-            break;
-        case 't':
-            *out++ = '\t';
-            break;
-        case 'u': {
-            char32_t unit = 0;
-            if (!readHex4(at, end, unit))
-                return -1;
-            at += 4;
-            char32_t codePoint = unit;
-            if (unit >= 0xdc00 && unit <= 0xdfff)
-                return -1;
-            if (unit >= 0xd800 && unit <= 0xdbff) {
-                char32_t low = 0;
-                if (end - at < 6 || at[0] != '\\' || at[1] != 'u' || !readHex4(at + 2, end, low) ||
-                    low < 0xdc00 || low > 0xdfff)
-                    return -1;
-                at += 6;
-                codePoint = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
-            }
-            out = appendUtf8(out, codePoint);
-            break;
-        }
-        default:
-            return -1;
-        }
-    }
-    return out - start;
-}
-
 constexpr QByteArrayView byteOrderMark("\xef\xbb\xbf");
 
-// A string's text as UTF-8: the raw text itself when it has no escape,
-// decoded into a buffer of its own (wiped when done) otherwise.
-class StringText
+// A string's text as UTF-8 when its raw text has no escape: the raw text
+// itself. Qt keeps such a string as UTF-8 and reads it with
+// QString::fromUtf8, which drops a byte order mark at the start.
+std::optional<QByteArrayView> unescapedText(QByteArrayView raw)
 {
-public:
-    StringText() = default;
-    StringText(const StringText&) = delete;
-    StringText& operator=(const StringText&) = delete;
-    ~StringText() { wipeSecret(m_decoded); }
-
-    // False when Qt has to read the string.
-    bool read(QByteArrayView raw)
-    {
-        if (!std::memchr(raw.data(), '\\', static_cast<std::size_t>(raw.size()))) {
-            // Qt keeps such a string as UTF-8 and reads it with
-            // QString::fromUtf8, which drops a byte order mark at the start.
-            m_text = raw.startsWith(byteOrderMark) ? raw.sliced(byteOrderMark.size()) : raw;
-            return true;
-        }
-        m_decoded = QByteArray(raw.size(), Qt::Uninitialized);
-        const qsizetype length = unescape(raw, m_decoded.data());
-        if (length < 0)
-            return false;
-        m_text = QByteArrayView(m_decoded.constData(), length);
-        return true;
-    }
-    QByteArrayView text() const { return m_text; }
-
-private:
-    QByteArrayView m_text;
-    QByteArray m_decoded;
-};
+    if (std::memchr(raw.data(), '\\', static_cast<std::size_t>(raw.size())))
+        return std::nullopt;
+    return raw.startsWith(byteOrderMark) ? raw.sliced(byteOrderMark.size()) : raw;
+}
 
 bool isJsonSpace(char c)
 {
@@ -478,19 +345,29 @@ public:
 
 private:
     bool readElement(ondemand::value value);
+    // simdjson's reading of a string with escapes, which it writes into the
+    // parser's own buffer; the part of the buffer used is wiped when the
+    // reading ends.
+    std::optional<QByteArrayView> decodedText(ondemand::value& value);
+    void wipeDecoded();
     bool readMember(ondemand::field field);
     bool readMemberWithQt(QByteArrayView rawKey, std::string_view rawValue);
     bool readNonObject(std::string_view rawValue);
     static std::optional<QJsonArray> readWithQt(std::initializer_list<QByteArrayView> parts);
 
     EntryRecord::Builder m_builder;
+    const char* m_decodedStart = nullptr;
+    const char* m_decodedEnd = nullptr;
 };
 
 std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
 {
-    // Only unescaped strings would land in the parser's own buffers; this
-    // reader asks for none, so no text of the vault is left in them.
     ondemand::parser parser;
+    struct WipeDecoded
+    {
+        DirectReader* reader;
+        ~WipeDecoded() { reader->wipeDecoded(); }
+    } wipeWhenDone{this};
     ondemand::document document;
     const auto size = static_cast<std::size_t>(paddedText.size());
     if (parser.iterate(paddedText.data(), size, size + simdjson::SIMDJSON_PADDING).get(document))
@@ -555,11 +432,13 @@ bool DirectReader::readMember(ondemand::field field)
         const std::optional<QByteArrayView> rawText = stringContent(token);
         if (!rawText)
             return false;
-        StringText key;
-        StringText text;
-        if (!key.read(rawKey) || !text.read(*rawText))
+        const std::optional<QByteArrayView> key = unescapedText(rawKey);
+        std::optional<QByteArrayView> text = unescapedText(*rawText);
+        if (key && !text)
+            text = decodedText(value);
+        if (!key || !text)
             return readMemberWithQt(rawKey, token);
-        m_builder.setString(key.text(), text.text());
+        m_builder.setString(*key, *text);
         return true;
     }
     case ondemand::json_type::boolean: {
@@ -567,10 +446,10 @@ bool DirectReader::readMember(ondemand::field field)
         bool flag = false;
         if (value.get_bool().get(flag))
             return false;
-        StringText key;
-        if (!key.read(rawKey))
+        const std::optional<QByteArrayView> key = unescapedText(rawKey);
+        if (!key)
             return readMemberWithQt(rawKey, token);
-        m_builder.setBool(key.text(), flag);
+        m_builder.setBool(*key, flag);
         return true;
     }
     case ondemand::json_type::array: {
@@ -591,6 +470,30 @@ bool DirectReader::readMember(ondemand::field field)
         // Numbers and null: Qt decides what a number reads as.
         return readMemberWithQt(rawKey, value.raw_json_token());
     }
+}
+
+std::optional<QByteArrayView> DirectReader::decodedText(ondemand::value& value)
+{
+    std::string_view decoded;
+    // simdjson refuses what UTF-8 cannot carry (an unpaired surrogate);
+    // Qt then reads the member.
+    if (value.get_string().get(decoded))
+        return std::nullopt;
+    const char* const start = decoded.data();
+    const char* const end = start + decoded.size();
+    m_decodedStart = m_decodedStart ? std::min(m_decodedStart, start) : start;
+    m_decodedEnd = std::max(m_decodedEnd, end);
+    return viewOf(decoded);
+}
+
+// The parser writes each decoded string after the one before, so the range
+// from the first to the end of the last covers every one.
+void DirectReader::wipeDecoded()
+{
+    if (m_decodedStart)
+        wipeSecret(const_cast<char*>(m_decodedStart),
+                   static_cast<std::size_t>(m_decodedEnd - m_decodedStart));
+    m_decodedStart = m_decodedEnd = nullptr;
 }
 
 // The member inside an object inside an array, at the depth it has in the
@@ -659,16 +562,16 @@ EntryStore EntryStore::fromJsonText(QByteArrayView text, JsonTextPadding padding
     return readPadded(QByteArrayView(padded.constData(), text.size()));
 }
 
-QByteArray EntryStore::toIndentedJson() const
+QByteArray EntryStore::toIndentedJson(qsizetype headroom) const
 {
     // Counted first and then written into a buffer of that size, so that no
     // growing buffer leaves a copy of the passwords behind in freed memory.
     QtPieces pieces;
     SizeCount count;
     writeStore(*this, count, pieces);
-    QByteArray text(count.size(), Qt::Uninitialized);
+    QByteArray text(headroom + count.size(), Qt::Uninitialized);
     pieces.rewind();
-    BufferWrite write(text.data());
+    BufferWrite write(text.data() + headroom);
     writeStore(*this, write, pieces);
     Q_ASSERT(write.position() == text.constData() + text.size());
     return text;

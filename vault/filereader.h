@@ -23,5 +23,7 @@ public:
     };
 
     // On success `contents` holds the whole file; otherwise it is left empty.
-    static Result read(const QString& path, QByteArray& contents);
+    // `spareBytes` more are allocated after the file's bytes, for a reader
+    // that needs room past the end (contents.size() is the file's size).
+    static Result read(const QString& path, QByteArray& contents, qsizetype spareBytes = 0);
 };
