@@ -4,7 +4,9 @@
 
 #include "dialogs/addnewentry.h"
 #include "dialogs/masterpassworddialog.h"
+#include "dialogs/secretfields.h"
 #include "mainwindow/quillmarte.h"
+#include "platform/heapscrub.h"
 #include "support/memoryscan.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
@@ -112,10 +114,12 @@ public:
             QDialogButtonBox* buttons = editorButtons(modal);
             if (!buttons)
                 return;
-            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")), QStringLiteral("Bank"));
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
+                             QStringLiteral("Bank"));
             typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Username")), m_secrets.user);
             typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password")), m_secrets.password);
-            typeSecret(modal->findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes")), m_secrets.notes);
+            typeSecret(modal->findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes")),
+                       m_secrets.notes);
             if (whileEditing)
                 whileEditing();
             buttons->button(QDialogButtonBox::Save)->click();
@@ -214,12 +218,16 @@ private slots:
     void scanCountsPlantedCopies_data();
     void scanCountsPlantedCopies();
     void scanFindsSecretsWhileUnlocked();
+    void wipedFieldKeepsNothing_data();
+    void wipedFieldKeepsNothing();
     void nothingLeftAfterLock_data();
     void nothingLeftAfterLock();
 };
 
+// The heap is set up as the program sets it up at start.
 void TestMemoryScan::initTestCase()
 {
+    platform::scrubFreedMemory();
     prepareTestApplication();
 }
 
@@ -294,6 +302,48 @@ void TestMemoryScan::scanFindsSecretsWhileUnlocked()
     session.lock();
 }
 
+void TestMemoryScan::wipedFieldKeepsNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("masked");
+
+    QTest::newRow("line, shown") << "line" << false;
+    QTest::newRow("line, masked") << "line" << true;
+    QTest::newRow("text") << "text" << false;
+}
+
+// A field with a typed secret, wiped: the secret is in no buffer any more,
+// and undo brings none of it back.
+void TestMemoryScan::wipedFieldKeepsNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, masked);
+
+    const Secret secret(30);
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* text = new QPlainTextEdit(&window);
+    if (masked)
+        line->setEchoMode(QLineEdit::Password);
+    QWidget* typedInto = field == QLatin1String("line") ? static_cast<QWidget*>(line) : text;
+    SecretFields fields;
+    fields.add(line);
+    fields.add(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    typeSecret(typedInto, secret);
+    QTest::qWait(20);
+    QVERIFY(memoryscan::count({&secret}).at(0).total() >= 1);
+
+    fields.wipe();
+    QTest::qWait(20);
+    const Copies copies = memoryscan::count({&secret}).at(0);
+    QVERIFY2(copies.total() == 0, qPrintable(describe(copies)));
+    QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(line->text().isEmpty());
+    QVERIFY(text->toPlainText().isEmpty());
+}
+
 void TestMemoryScan::nothingLeftAfterLock_data()
 {
     QTest::addColumn<QList<Step>>("steps");
@@ -358,8 +408,8 @@ void TestMemoryScan::nothingLeftAfterLock()
     QTest::qWait(1000);
     const std::vector<Copies> copies = scan(secrets);
     QCOMPARE(copies.size(), std::size_t{4});
-    qInfo().noquote() << "passphrase" << describe(copies[0]) << "| user" << describe(copies[1]) << "| password"
-                      << describe(copies[2]) << "| notes" << describe(copies[3]);
+    qInfo().noquote() << "passphrase" << describe(copies[0]) << "| user" << describe(copies[1])
+                      << "| password" << describe(copies[2]) << "| notes" << describe(copies[3]);
     QCOMPARE(copies[0].total(), 0);
     QCOMPARE(copies[1].total(), userCopies);
     QCOMPARE(copies[2].total(), passwordCopies);

@@ -19,7 +19,8 @@ namespace {
 // Never zero, so that a transformed secret differs from the secret itself.
 unsigned char key()
 {
-    static const unsigned char chosen = static_cast<unsigned char>(QRandomGenerator::global()->bounded(1, 256));
+    static const unsigned char chosen =
+        static_cast<unsigned char>(QRandomGenerator::global()->bounded(1, 256));
     return chosen;
 }
 
