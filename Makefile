@@ -48,6 +48,7 @@ bench: build
 	./$(BUILD_DIR)/bench/syncbench
 	./$(BUILD_DIR)/bench/duplicatebench
 	./$(BUILD_DIR)/bench/clibench
+	./$(BUILD_DIR)/bench/memorybench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

@@ -6,6 +6,7 @@
 #include "app/resources.h"
 #include "app/singleinstance.h"
 #include "mainwindow/quillmarte.h"
+#include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "platform/sessionlocksource.h"
 #include "platform/systemtheme.h"
@@ -20,6 +21,8 @@ constexpr int sessionLockSourceDelayMs = 500;
 
 int main(int argc, char* argv[])
 {
+    // Before anything is allocated, so that every freed block is overwritten.
+    platform::scrubFreedMemory();
     QApplication application(argc, argv);
     // A second start only brings the running window forward.
     SingleInstance instance;

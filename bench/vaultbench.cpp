@@ -8,6 +8,7 @@
 // merges ("merge save", one derivation more). "versions" is the digest of
 // every entry that a load and a save make to recognise the next merge.
 
+#include "bench/benchentries.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 #include "vault/entrymerge.h"
@@ -19,36 +20,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+using benchentries::fill;
+
 namespace {
 
 const char16_t passphrase[] = u"correct horse battery staple";
-
-QString randomText(QRandomGenerator& random, int length)
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.";
-    QString text(length, Qt::Uninitialized);
-    for (QChar& c : text)
-        c = QLatin1Char(alphabet[random.bounded(int(sizeof alphabet - 1))]);
-    return text;
-}
-
-// Entries of the size people keep: title 20, user 15, password 26, URL 30 and
-// notes 100 characters.
-void fill(Database& database, int count, QRandomGenerator& random)
-{
-    for (int i = 0; i < count; ++i) {
-        database.addEntry(randomText(random, 20), randomText(random, 15), randomText(random, 26),
-                          QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example"),
-                          randomText(random, 100), false, QUuid::createUuid().toString(QUuid::WithBraces));
-    }
-}
 
 double timeMs(const std::function<void()>& work)
 {

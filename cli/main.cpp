@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/vaultsession.h"
+#include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "vault/appidentity.h"
 
@@ -135,6 +136,8 @@ int run(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    // Before anything is allocated, so that every freed block is overwritten.
+    platform::scrubFreedMemory();
     QCoreApplication application(argc, argv);
     AppIdentity::apply();
     platform::hardenProcess();

@@ -15,6 +15,10 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     : QDialog(parent), ui(std::make_unique<Ui::AddNewEntryClass>()), settings(settings)
 {
     ui->setupUi(this);
+    // The user name is half of a credential, and notes often hold the rest.
+    secretFields.add(ui->lineEdit_Username);
+    secretFields.add(ui->lineEdit_Password);
+    secretFields.add(ui->plainTextEditNotes);
 
     DialogFrame::removeCloseButton(this);
     setFixedSize(size());

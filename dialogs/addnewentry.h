@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/secretfields.h"
 #include "vault/entry.h"
 #include "vault/passwordgenerator.h"
 
@@ -58,4 +59,5 @@ private:
     std::unique_ptr<Ui::AddNewEntryClass> ui;
     QSettings* settings;
     PasswordGenerator::RandomSource randomSource;
+    SecretFields secretFields; // after the form: wiped before its fields go
 };

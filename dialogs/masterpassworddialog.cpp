@@ -18,6 +18,8 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
       newPassphraseMode(newPassphraseMode)
 {
     ui->setupUi(this);
+    secretFields.add(ui->lineEditMasterPassphrase);
+    secretFields.add(ui->lineEditMasterPassphraseAgain);
     fitHeaderText();
 
     DialogFrame::removeCloseButton(this);

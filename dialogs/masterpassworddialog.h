@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/secretfields.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -64,4 +66,5 @@ private:
     bool closable = true;
     int formSlack = 0; // room the designed form block leaves below its rows
     std::unique_ptr<platform::OnScreenKeyboard> onScreenKeyboard;
+    SecretFields secretFields; // after the form: wiped before its fields go
 };

@@ -4,6 +4,7 @@
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/serversync.h"
+#include "platform/heapscrub.h"
 #include "sync/sshsync.h"
 #include "sync/vaultsync.h"
 #include "ui_quillmarte.h"
@@ -236,6 +237,9 @@ Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
         ui->listWidget->clear();
         lockState.setLocked(true);
         updateEntryCount();
+        // The store and the rows are freed: the memory that held the
+        // entries goes back to the system.
+        platform::releaseFreedMemory();
     }
     showOtherWriters(saved);
     if (saved)

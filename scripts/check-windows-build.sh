@@ -40,6 +40,7 @@ done
 cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/filesync.h"
 #include "platform/folderlock.h"
+#include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "platform/regularfile.h"
 #include "platform/securememory.h"
@@ -47,6 +48,8 @@ cat > "$work/linkcheck.cpp" <<'PROGRAM'
 int main()
 {
     platform::hardenProcess();
+    platform::scrubFreedMemory();
+    platform::releaseFreedMemory();
     const std::size_t size = 2 * platform::protectionBlockSize;
     void* block = platform::allocateSecretMemory(size);
     const bool ok = block && platform::protectMemory(block, size) && platform::unprotectMemory(block, size);

@@ -92,7 +92,8 @@ private slots:
     void typedEntry_data();
     void typedEntry();
     void unknownMembersSurviveSaveAndLoad();
-    void wipeLeavesSharedCopiesIntact();
+    void wipeReachesSharedCopies();
+    void wipeReleasesStaticData();
     void saveMergesWhatAnotherWriterSaved_data();
     void saveMergesWhatAnotherWriterSaved();
     void fileThatDoesNotOpenIsKeptAside_data();
@@ -469,13 +470,44 @@ void TestDatabase::unknownMembersSurviveSaveAndLoad()
     QVERIFY(!read.entry(id(2)));
 }
 
-void TestDatabase::wipeLeavesSharedCopiesIntact()
+// A secret handed out by its holder (a field's text) shares the holder's
+// buffer: the wipe overwrites that buffer, with the room around the text
+// (here what was cut from its front), and every sharer is left with zeros.
+void TestDatabase::wipeReachesSharedCopies()
 {
-    QByteArray original("correct horse");
-    QByteArray copy = original;
-    wipeSecret(copy);
-    QVERIFY(copy.isEmpty());
-    QCOMPARE(original, QByteArray("correct horse"));
+    QByteArray bytes = QByteArray("correct horse battery");
+    const QByteArray bytesHolder = bytes;
+    wipeSecret(bytes);
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(bytesHolder, QByteArray(21, '\0'));
+
+    QString text = QString::fromLatin1("cut-correct horse");
+    const qsizetype whole = text.size();
+    const QChar* block = text.constData();
+    text.remove(0, 4);
+    const QString textHolder = text;
+    wipeSecret(text);
+    QVERIFY(text.isEmpty());
+    QCOMPARE(textHolder, QString(whole - 4, QChar(0)));
+    for (qsizetype i = 0; i < whole; ++i)
+        QCOMPARE(block[i], QChar(0));
+}
+
+// Literals and raw data live in memory the program does not own: they are
+// let go, not written.
+void TestDatabase::wipeReleasesStaticData()
+{
+    const QString literal = QStringLiteral("correct horse");
+    QString text = literal;
+    wipeSecret(text);
+    QVERIFY(text.isEmpty());
+    QCOMPARE(literal, QStringLiteral("correct horse"));
+
+    static const char raw[] = "correct horse";
+    QByteArray bytes = QByteArray::fromRawData(raw, sizeof raw - 1);
+    wipeSecret(bytes);
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(QByteArray(raw), QByteArray("correct horse"));
 }
 
 void TestDatabase::saveMergesWhatAnotherWriterSaved_data()

@@ -2,6 +2,22 @@
 
 #include <openssl/crypto.h>
 
+namespace {
+
+// Overwrites the whole block that holds the text, also when other strings
+// share it and also the room before and after the text. Static and raw data
+// have no header: they were never the program's to write, and are only let go.
+template <typename Text> void wipeBlock(Text& text)
+{
+    auto& block = text.data_ptr();
+    if (!block.d_ptr())
+        return;
+    auto* first = block.data() - block.freeSpaceAtBegin();
+    wipeSecret(first, static_cast<std::size_t>(block.constAllocatedCapacity()) * sizeof(*first));
+}
+
+} // namespace
+
 void wipeSecret(void* data, std::size_t size)
 {
     if (data && size)
@@ -10,16 +26,12 @@ void wipeSecret(void* data, std::size_t size)
 
 void wipeSecret(QByteArray& bytes)
 {
-    if (!bytes.isDetached())
-        bytes.detach();
-    wipeSecret(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    wipeBlock(bytes);
     bytes.clear();
 }
 
 void wipeSecret(QString& text)
 {
-    if (!text.isDetached())
-        text.detach();
-    wipeSecret(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    wipeBlock(text);
     text.clear();
 }

@@ -4,8 +4,9 @@
 #include <QString>
 
 // Overwrites the bytes of a buffer that held secret material and empties it.
-// Shared (implicitly copied) buffers are detached first, so the wipe reaches
-// the bytes this holder owns without touching a copy someone else still uses.
+// The buffer is overwritten where it is, also when other strings share it
+// (a field's text shares the field's own buffer): every sharer held the
+// secret, and each is left with zeros of the same length.
 void wipeSecret(QByteArray& bytes);
 void wipeSecret(QString& text);
 void wipeSecret(void* data, std::size_t size);

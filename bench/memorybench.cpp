@@ -1,0 +1,160 @@
+// Resident memory of the window over vaults of 0, 10,000 and 100,000 ordinary
+// entries: while unlocked, at its peak, and one second after the lock, each
+// size in a fresh process of its own, on the offscreen platform. The
+// after-lock figure is also given as a ratio to the empty vault's: a window
+// that gives its memory back after a lock ends near the empty one.
+
+#include "app/resources.h"
+#include "bench/benchentries.h"
+#include "dialogs/masterpassworddialog.h"
+#include "mainwindow/quillmarte.h"
+#include "platform/heapscrub.h"
+#include "ui_quillmarte.h"
+#include "vault/appidentity.h"
+#include "vault/database.h"
+#include "vault/settingskeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char16_t passphrase[] = u"bench passphrase";
+
+// A figure of /proc/self/status, in KiB; -1 when missing.
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void runEventsFor(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The child: opens the vault in `folder` in the window, locks it and prints
+// "unlocked peak afterLock" in KiB.
+int measure(int argc, char* argv[], const QString& folder)
+{
+    platform::scrubFreedMemory();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    initResources();
+    AppIdentity::apply();
+    QStandardPaths::setTestModeEnabled(true);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder + QStringLiteral("/settings"));
+    QSettings().setValue(SettingsKeys::DatafileLocation, folder + QStringLiteral("/data/"));
+
+    Quillmarte window(false);
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, &window, [] {
+        auto* dialog = qobject_cast<MasterPasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const char* field : {"lineEditMasterPassphrase", "lineEditMasterPassphraseAgain"})
+            dialog->findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromUtf16(passphrase));
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    typer.start(10);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.statusBar()->currentMessage() != QLatin1String("Ready") && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    typer.stop();
+    if (window.lockStatePointer()->isLocked()) {
+        std::fprintf(stderr, "memorybench: the main window did not unlock\n");
+        return 1;
+    }
+    runEventsFor(1000);
+    const qint64 unlocked = statusKiB("VmRSS:");
+    window.form()->actionEncrypt->trigger();
+    if (!window.lockStatePointer()->isLocked()) {
+        std::fprintf(stderr, "memorybench: the main window did not lock\n");
+        return 1;
+    }
+    runEventsFor(1000);
+    std::printf("%lld %lld %lld\n", static_cast<long long>(unlocked),
+                static_cast<long long>(statusKiB("VmHWM:")), static_cast<long long>(statusKiB("VmRSS:")));
+    return 0;
+}
+
+QString mib(qint64 kib)
+{
+    return QStringLiteral("%1").arg(kib / 1024.0, 0, 'f', 1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication application(argc, argv);
+    QRandomGenerator random(20240229);
+    std::printf(
+        "Resident memory of the window over a vault, MiB, each size in a fresh process;\n"
+        "\"after lock\" is one second after the lock, \"ratio\" that figure over the empty vault's.\n\n");
+    std::printf("%9s  %10s  %9s  %11s  %6s\n", "entries", "unlocked", "peak", "after lock", "ratio");
+    qint64 emptyAfterLock = 0;
+    for (const int count : {0, 10000, 100000}) {
+        QTemporaryDir folder;
+        Database database;
+        benchentries::fill(database, count, random);
+        const QString data = folder.path() + QStringLiteral("/data/");
+        if (!folder.isValid() || !QDir().mkpath(data) || !database.save(passphrase, data, true)) {
+            std::fprintf(stderr, "memorybench: the vault of %d entries was not written\n", count);
+            return 1;
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), folder.path()});
+        const std::vector<QByteArray> figures = [&child] {
+            std::vector<QByteArray> parts;
+            if (child.waitForFinished(300000) && child.exitCode() == 0)
+                for (const QByteArray& part : child.readAllStandardOutput().trimmed().split(' '))
+                    parts.push_back(part);
+            return parts;
+        }();
+        if (figures.size() != 3) {
+            std::fprintf(stderr, "memorybench: the child for %d entries gave no figures\n", count);
+            return 1;
+        }
+        const qint64 unlocked = figures[0].toLongLong();
+        const qint64 peak = figures[1].toLongLong();
+        const qint64 afterLock = figures[2].toLongLong();
+        if (count == 0)
+            emptyAfterLock = afterLock;
+        std::printf("%9d  %10s  %9s  %11s  %6.2f\n", count, qPrintable(mib(unlocked)), qPrintable(mib(peak)),
+                    qPrintable(mib(afterLock)),
+                    emptyAfterLock ? double(afterLock) / double(emptyAfterLock) : 0.0);
+    }
+    return 0;
+}

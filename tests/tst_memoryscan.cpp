@@ -1,0 +1,422 @@
+// What of the secrets is left in the process's memory after the window locks:
+// the whole program in this process, driven through its dialogs, with the
+// secrets typed key by key so that the test itself holds no plain copy.
+
+#include "dialogs/addnewentry.h"
+#include "dialogs/masterpassworddialog.h"
+#include "dialogs/secretfields.h"
+#include "mainwindow/quillmarte.h"
+#include "platform/heapscrub.h"
+#include "support/memoryscan.h"
+#include "support/modalanswerer.h"
+#include "support/passphraseanswerer.h"
+#include "support/tempvaultfolder.h"
+#include "support/testapplication.h"
+#include "ui_quillmarte.h"
+#include "vault/settingskeys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+
+using memoryscan::Copies;
+using memoryscan::Secret;
+
+namespace {
+
+// What the user does between creating the vault (and adding one entry
+// through the editor) and locking it.
+enum class Step {
+    LockAndUnlock,  // the entry comes back from the vault file
+    EditCancelled,  // the editor shows the entry, then is cancelled
+    EditSaved,      // the editor shows the entry and saves it unchanged
+    CopyPassword,   // the password goes to the clipboard
+    CopyUsername,   // the user name goes to the clipboard
+    ClipboardTaken, // another program's text replaces what was copied
+};
+
+struct Secrets
+{
+    Secret passphrase{24};
+    Secret user{18};
+    Secret password{22};
+    Secret notes{40};
+};
+
+void typeSecret(QWidget* field, const Secret& secret)
+{
+    for (int i = 0; i < secret.length(); ++i)
+        QTest::keyClick(field, secret.at(i));
+}
+
+// Types the passphrase into the open passphrase dialog, twice when it asks twice.
+PassphraseAnswerer::Answer typedPassphrase(const Secret& passphrase)
+{
+    PassphraseAnswerer::Answer answer;
+    answer.whenShown = [&passphrase] {
+        auto* dialog = qobject_cast<MasterPasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        typeSecret(dialog->findChild<QLineEdit*>(QStringLiteral("lineEditMasterPassphrase")), passphrase);
+        auto* again = dialog->findChild<QLineEdit*>(QStringLiteral("lineEditMasterPassphraseAgain"));
+        if (again->isVisibleTo(dialog))
+            typeSecret(again, passphrase);
+    };
+    return answer;
+}
+
+bool waitUntilReady(Quillmarte& window)
+{
+    return QTest::qWaitFor(
+        [&window] { return window.statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
+}
+
+QDialogButtonBox* editorButtons(QWidget* modal)
+{
+    auto* editor = qobject_cast<AddNewEntry*>(modal);
+    return editor ? editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+}
+
+// The window over a new vault in a folder of its own, created through the
+// new-passphrase dialog, with one entry added through the editor.
+class Session
+{
+public:
+    explicit Session(const Secrets& secrets) : m_secrets(secrets)
+    {
+        QSettings().setValue(SettingsKeys::DatafileLocation, m_folder.location());
+        window = std::make_unique<Quillmarte>(false);
+        m_answerer = std::make_unique<PassphraseAnswerer>(window.get(), window->settingsObject());
+    }
+
+    bool createVault()
+    {
+        m_answerer->enqueue(typedPassphrase(m_secrets.passphrase));
+        window->show();
+        return waitUntilReady(*window) && !window->lockStatePointer()->isLocked();
+    }
+
+    bool addEntry()
+    {
+        ModalAnswerer editor([this](QWidget* modal) {
+            QDialogButtonBox* buttons = editorButtons(modal);
+            if (!buttons)
+                return;
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
+                             QStringLiteral("Bank"));
+            typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Username")), m_secrets.user);
+            typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password")), m_secrets.password);
+            typeSecret(modal->findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes")),
+                       m_secrets.notes);
+            if (whileEditing)
+                whileEditing();
+            buttons->button(QDialogButtonBox::Save)->click();
+        });
+        window->addNewEntry();
+        return window->form()->listWidget->count() == 1;
+    }
+
+    void lock()
+    {
+        window->form()->actionEncrypt->trigger();
+        QTRY_VERIFY(window->lockStatePointer()->isLocked());
+    }
+
+    bool unlock()
+    {
+        // The window system confirms the minimise later; a restore before it
+        // would be undone.
+        QTest::qWait(50);
+        m_answerer->enqueue(typedPassphrase(m_secrets.passphrase));
+        window->statusBar()->clearMessage();
+        window->showNormal();
+        return waitUntilReady(*window) && !window->lockStatePointer()->isLocked();
+    }
+
+    void edit(QDialogButtonBox::StandardButton press)
+    {
+        window->form()->listWidget->setCurrentRow(0);
+        ModalAnswerer editor([press](QWidget* modal) {
+            if (QDialogButtonBox* buttons = editorButtons(modal))
+                buttons->button(press)->click();
+        });
+        window->editEntry();
+    }
+
+    void select() { window->form()->listWidget->setCurrentRow(0); }
+
+    std::function<void()> whileEditing;
+    std::unique_ptr<Quillmarte> window;
+
+private:
+    const Secrets& m_secrets;
+    TempVaultFolder m_folder;
+    std::unique_ptr<PassphraseAnswerer> m_answerer;
+};
+
+std::vector<Copies> scan(const Secrets& secrets)
+{
+    return memoryscan::count({&secrets.passphrase, &secrets.user, &secrets.password, &secrets.notes});
+}
+
+QString describe(const Copies& copies)
+{
+    return QStringLiteral("%1 (UTF-8 %2, UTF-16 %3)").arg(copies.total()).arg(copies.utf8).arg(copies.utf16);
+}
+
+// A page-aligned mapping of its own between two inaccessible pages, so that it
+// is a region of its own in the memory map, read from its first byte.
+class IsolatedMapping
+{
+public:
+    explicit IsolatedMapping(std::size_t size) : m_size(size + 2 * page())
+    {
+        void* whole = ::mmap(nullptr, m_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_whole = whole == MAP_FAILED ? nullptr : static_cast<unsigned char*>(whole);
+        if (m_whole && ::mprotect(m_whole + page(), size, PROT_READ | PROT_WRITE) != 0) {
+            ::munmap(m_whole, m_size);
+            m_whole = nullptr;
+        }
+    }
+    ~IsolatedMapping()
+    {
+        if (m_whole)
+            ::munmap(m_whole, m_size);
+    }
+    IsolatedMapping(const IsolatedMapping&) = delete;
+    IsolatedMapping& operator=(const IsolatedMapping&) = delete;
+
+    unsigned char* data() const { return m_whole ? m_whole + page() : nullptr; }
+
+private:
+    static std::size_t page() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+    std::size_t m_size;
+    unsigned char* m_whole = nullptr;
+};
+
+} // namespace
+
+class TestMemoryScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scanCountsPlantedCopies_data();
+    void scanCountsPlantedCopies();
+    void scanFindsSecretsWhileUnlocked();
+    void wipedFieldKeepsNothing_data();
+    void wipedFieldKeepsNothing();
+    void nothingLeftAfterLock_data();
+    void nothingLeftAfterLock();
+};
+
+// The heap is set up as the program sets it up at start.
+void TestMemoryScan::initTestCase()
+{
+    platform::scrubFreedMemory();
+    prepareTestApplication();
+}
+
+void TestMemoryScan::scanCountsPlantedCopies_data()
+{
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("utf16");
+
+    QTest::newRow("UTF-8") << qsizetype(100) << true << false;
+    QTest::newRow("UTF-16") << qsizetype(100) << false << true;
+    QTest::newRow("both") << qsizetype(100) << true << true;
+    // The scan reads memory in blocks of 1 MiB; a copy across two blocks is
+    // still one copy.
+    QTest::newRow("across read blocks") << qsizetype((1 << 20) - 7) << true << true;
+}
+
+// Copies written into a mapping of the test's own are found exactly once
+// each, and none once they are wiped: the scan neither misses a copy nor
+// counts its own.
+void TestMemoryScan::scanCountsPlantedCopies()
+{
+    QFETCH(qsizetype, offset);
+    QFETCH(bool, utf8);
+    QFETCH(bool, utf16);
+
+    const Secret secret(20);
+    const std::size_t size = std::size_t{4} << 20;
+    IsolatedMapping mapping(size);
+    QVERIFY(mapping.data());
+    unsigned char* place8 = mapping.data() + offset;
+    unsigned char* place16 = mapping.data() + size / 2 + offset;
+    for (int i = 0; i < secret.length(); ++i) {
+        if (utf8)
+            place8[i] = static_cast<unsigned char>(secret.at(i));
+        if (utf16)
+            place16[2 * i] = static_cast<unsigned char>(secret.at(i));
+    }
+
+    std::vector<Copies> copies = memoryscan::count({&secret});
+    QCOMPARE(copies.size(), std::size_t{1});
+    QCOMPARE(copies[0].utf8, utf8 ? 1 : 0);
+    QCOMPARE(copies[0].utf16, utf16 ? 1 : 0);
+
+    ::explicit_bzero(mapping.data(), size);
+    copies = memoryscan::count({&secret});
+    QCOMPARE(copies[0].total(), 0);
+}
+
+// While the vault is open the store holds every entry's secrets, and the
+// editor's fields hold what is typed: a scan that found nothing there would
+// prove nothing after the lock. The master passphrase stays in its custody
+// block, encrypted between uses.
+void TestMemoryScan::scanFindsSecretsWhileUnlocked()
+{
+    const Secrets secrets;
+    Session session(secrets);
+    std::vector<Copies> whileTyped;
+    session.whileEditing = [&] { whileTyped = scan(secrets); };
+    QVERIFY(session.createVault());
+    QVERIFY(session.addEntry());
+    QCOMPARE(whileTyped.size(), std::size_t{4});
+    QVERIFY2(whileTyped[1].utf16 >= 1, qPrintable(describe(whileTyped[1])));
+    QVERIFY2(whileTyped[2].utf16 >= 1, qPrintable(describe(whileTyped[2])));
+    QVERIFY2(whileTyped[3].utf16 >= 1, qPrintable(describe(whileTyped[3])));
+
+    const std::vector<Copies> stored = scan(secrets);
+    QVERIFY2(stored[1].total() >= 1, qPrintable(describe(stored[1])));
+    QVERIFY2(stored[2].total() >= 1, qPrintable(describe(stored[2])));
+    QVERIFY2(stored[3].total() >= 1, qPrintable(describe(stored[3])));
+    QVERIFY2(stored[0].total() == 0, qPrintable(describe(stored[0])));
+    session.lock();
+}
+
+void TestMemoryScan::wipedFieldKeepsNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("masked");
+
+    QTest::newRow("line, shown") << "line" << false;
+    QTest::newRow("line, masked") << "line" << true;
+    QTest::newRow("text") << "text" << false;
+}
+
+// A field with a typed secret, wiped: the secret is in no buffer any more,
+// and undo brings none of it back.
+void TestMemoryScan::wipedFieldKeepsNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, masked);
+
+    const Secret secret(30);
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* text = new QPlainTextEdit(&window);
+    if (masked)
+        line->setEchoMode(QLineEdit::Password);
+    QWidget* typedInto = field == QLatin1String("line") ? static_cast<QWidget*>(line) : text;
+    SecretFields fields;
+    fields.add(line);
+    fields.add(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    typeSecret(typedInto, secret);
+    QTest::qWait(20);
+    QVERIFY(memoryscan::count({&secret}).at(0).total() >= 1);
+
+    fields.wipe();
+    QTest::qWait(20);
+    const Copies copies = memoryscan::count({&secret}).at(0);
+    QVERIFY2(copies.total() == 0, qPrintable(describe(copies)));
+    QTest::keyClick(typedInto, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(line->text().isEmpty());
+    QVERIFY(text->toPlainText().isEmpty());
+}
+
+void TestMemoryScan::nothingLeftAfterLock_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    // The copies expected one second after the lock.
+    QTest::addColumn<int>("userCopies");
+    QTest::addColumn<int>("passwordCopies");
+
+    QTest::newRow("entry added") << QList<Step>{} << 0 << 0;
+    QTest::newRow("locked and unlocked again") << QList<Step>{Step::LockAndUnlock} << 0 << 0;
+    QTest::newRow("editor cancelled") << QList<Step>{Step::LockAndUnlock, Step::EditCancelled} << 0 << 0;
+    QTest::newRow("editor saved") << QList<Step>{Step::LockAndUnlock, Step::EditSaved} << 0 << 0;
+    // The clipboard keeps the copied text (as UTF-16) until something else
+    // replaces it; that one copy is the user's.
+    QTest::newRow("password copied, still on the clipboard")
+        << QList<Step>{Step::LockAndUnlock, Step::CopyPassword} << 0 << 1;
+    QTest::newRow("password then user name copied")
+        << QList<Step>{Step::CopyPassword, Step::CopyUsername} << 1 << 0;
+    QTest::newRow("password copied, clipboard taken since")
+        << QList<Step>{Step::CopyPassword, Step::ClipboardTaken} << 0 << 0;
+}
+
+// The passphrase and the notes are never on the clipboard: none of them may
+// be left in any row.
+void TestMemoryScan::nothingLeftAfterLock()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, userCopies);
+    QFETCH(int, passwordCopies);
+
+    const Secrets secrets;
+    Session session(secrets);
+    QVERIFY(session.createVault());
+    QVERIFY(session.addEntry());
+    for (Step step : steps) {
+        switch (step) {
+        case Step::LockAndUnlock:
+            session.lock();
+            QVERIFY(session.unlock());
+            break;
+        case Step::EditCancelled:
+            session.edit(QDialogButtonBox::Cancel);
+            break;
+        case Step::EditSaved:
+            session.edit(QDialogButtonBox::Save);
+            break;
+        case Step::CopyPassword:
+            session.select();
+            session.window->copyPassword();
+            break;
+        case Step::CopyUsername:
+            session.select();
+            session.window->copyUsername();
+            break;
+        case Step::ClipboardTaken:
+            QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+            break;
+        }
+    }
+    QCOMPARE(session.window->form()->listWidget->count(), 1);
+
+    session.lock();
+    QTest::qWait(1000);
+    const std::vector<Copies> copies = scan(secrets);
+    QCOMPARE(copies.size(), std::size_t{4});
+    qInfo().noquote() << "passphrase" << describe(copies[0]) << "| user" << describe(copies[1])
+                      << "| password" << describe(copies[2]) << "| notes" << describe(copies[3]);
+    QCOMPARE(copies[0].total(), 0);
+    QCOMPARE(copies[1].total(), userCopies);
+    QCOMPARE(copies[2].total(), passwordCopies);
+    QCOMPARE(copies[3].total(), 0);
+
+    QGuiApplication::clipboard()->clear();
+}
+
+QTEST_MAIN(TestMemoryScan)
+#include "tst_memoryscan.moc"
