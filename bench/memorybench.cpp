@@ -6,6 +6,7 @@
 
 #include "app/resources.h"
 #include "bench/benchentries.h"
+#include "bench/processmemory.h"
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/heapscrub.h"
@@ -35,19 +36,6 @@
 namespace {
 
 const char16_t passphrase[] = u"bench passphrase";
-
-// A figure of /proc/self/status, in KiB; -1 when missing.
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 void runEventsFor(int ms)
 {
@@ -93,7 +81,7 @@ int measure(int argc, char* argv[], const QString& folder)
         return 1;
     }
     runEventsFor(1000);
-    const qint64 unlocked = statusKiB("VmRSS:");
+    const qint64 unlocked = processmemory::residentKiB();
     window.form()->actionEncrypt->trigger();
     if (!window.lockStatePointer()->isLocked()) {
         std::fprintf(stderr, "memorybench: the main window did not lock\n");
@@ -101,7 +89,8 @@ int measure(int argc, char* argv[], const QString& folder)
     }
     runEventsFor(1000);
     std::printf("%lld %lld %lld\n", static_cast<long long>(unlocked),
-                static_cast<long long>(statusKiB("VmHWM:")), static_cast<long long>(statusKiB("VmRSS:")));
+                static_cast<long long>(processmemory::peakKiB()),
+                static_cast<long long>(processmemory::residentKiB()));
     return 0;
 }
 

@@ -16,4 +16,18 @@ void scrubFreedMemory();
 // secret data, after the freeing (after a lock).
 void releaseFreedMemory();
 
+// While one exists, new blocks are not filled. For allocating large buffers
+// that hold nothing the allocator must clear (a parser's index of a text, of
+// which only a part is ever used): the fill would touch every page of them.
+// Blocks freed meanwhile are not overwritten either, so a pause is meant to
+// cover such an allocation and nothing else.
+class FillPaused
+{
+public:
+    FillPaused();
+    ~FillPaused();
+    FillPaused(const FillPaused&) = delete;
+    FillPaused& operator=(const FillPaused&) = delete;
+};
+
 } // namespace platform

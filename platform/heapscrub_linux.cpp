@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -20,13 +21,24 @@ constexpr std::size_t cachedPerSize = 14;
 constexpr std::size_t smallestRequest = 24;
 constexpr std::size_t sizeStep = 16;
 
+constexpr int fillByte = 0xa5;
+
+// glibc fills freed and new blocks from one setting, so a pause turns off
+// both until the last pause ends.
+std::mutex pauseMutex;
+bool scrubbing = false;
+int pauses = 0;
+
 } // namespace
 
 void scrubFreedMemory()
 {
     // Every freed block is filled with this byte (and every new one with its
     // complement, so nothing can rely on fresh memory holding old contents).
-    ::mallopt(M_PERTURB, 0xa5);
+    const std::lock_guard<std::mutex> lock(pauseMutex);
+    scrubbing = true;
+    if (pauses == 0)
+        ::mallopt(M_PERTURB, fillByte);
     // A fixed threshold stops the allocator from raising it after each large
     // free: a vault's text or entry array is then always mapped on its own and
     // unmapped when freed, instead of staying in a heap that only grows.
@@ -51,6 +63,20 @@ void releaseFreedMemory()
         }
     }
     ::malloc_trim(0);
+}
+
+FillPaused::FillPaused()
+{
+    const std::lock_guard<std::mutex> lock(pauseMutex);
+    if (pauses++ == 0 && scrubbing)
+        ::mallopt(M_PERTURB, 0);
+}
+
+FillPaused::~FillPaused()
+{
+    const std::lock_guard<std::mutex> lock(pauseMutex);
+    if (--pauses == 0 && scrubbing)
+        ::mallopt(M_PERTURB, fillByte);
 }
 
 } // namespace platform

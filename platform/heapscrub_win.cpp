@@ -17,4 +17,7 @@ void releaseFreedMemory()
     ::_heapmin();
 }
 
+FillPaused::FillPaused() = default;
+FillPaused::~FillPaused() = default;
+
 } // namespace platform

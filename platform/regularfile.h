@@ -30,8 +30,11 @@ struct RegularFileRead
 using ReadBuffer = std::function<char*(std::size_t size)>;
 
 // path: the file name in the file system's encoding (UTF-8 on Windows).
-// `buffer` is called once, only for a regular file within the limit.
-RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer);
+// `buffer` is called once, only for a regular file within the limit. With a
+// `readLimit` below the file's size only that many bytes from the start are
+// read (and asked room for); `size` is still the whole file's.
+RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer,
+                                std::uint64_t readLimit = UINT64_MAX);
 
 // The system's text for a systemError of readRegularFile.
 std::string systemErrorText(int systemError);

@@ -9,14 +9,16 @@
 namespace platform {
 namespace {
 
-// Reads exactly `size` bytes; a file that ends early or goes on beyond them
-// has changed since its size was taken.
-RegularFileRead readAll(int descriptor, char* target, std::size_t size, RegularFileRead result)
+// Reads exactly `size` bytes; a file that ends early or, when all of it is
+// wanted, goes on beyond them has changed since its size was taken.
+RegularFileRead readAll(int descriptor, char* target, std::size_t size, bool whole, RegularFileRead result)
 {
     std::size_t done = 0;
     for (;;) {
         char probe;
         const bool filling = done < size;
+        if (!filling && !whole)
+            return result;
         const ssize_t got =
             filling ? ::read(descriptor, target + done, size - done) : ::read(descriptor, &probe, 1);
         if (got < 0 && errno == EINTR)
@@ -38,7 +40,8 @@ RegularFileRead readAll(int descriptor, char* target, std::size_t size, RegularF
 
 } // namespace
 
-RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer)
+RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer,
+                                std::uint64_t readLimit)
 {
     RegularFileRead result;
     // O_NONBLOCK: opening a FIFO that nobody writes to returns at once.
@@ -58,9 +61,10 @@ RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit
         result.size = static_cast<std::uint64_t>(status.st_size);
         if (result.size > sizeLimit)
             result.refusal = ReadRefusal::TooLarge;
-        else
-            result = readAll(descriptor, buffer(static_cast<std::size_t>(result.size)),
-                             static_cast<std::size_t>(result.size), result);
+        else {
+            const auto wanted = static_cast<std::size_t>(result.size < readLimit ? result.size : readLimit);
+            result = readAll(descriptor, buffer(wanted), wanted, wanted == result.size, result);
+        }
     }
     ::close(descriptor);
     return result;

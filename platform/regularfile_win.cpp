@@ -9,14 +9,16 @@
 namespace platform {
 namespace {
 
-// Reads exactly `size` bytes; a file that ends early or goes on beyond them
-// has changed since its size was taken.
-RegularFileRead readAll(HANDLE file, char* target, std::uint64_t size, RegularFileRead result)
+// Reads exactly `size` bytes; a file that ends early or, when all of it is
+// wanted, goes on beyond them has changed since its size was taken.
+RegularFileRead readAll(HANDLE file, char* target, std::uint64_t size, bool whole, RegularFileRead result)
 {
     std::uint64_t done = 0;
     for (;;) {
         char probe;
         const bool filling = done < size;
+        if (!filling && !whole)
+            return result;
         const std::uint64_t left = size - done;
         const DWORD chunk = filling ? static_cast<DWORD>(left < 0x40000000u ? left : 0x40000000u) : 1;
         DWORD got = 0;
@@ -37,7 +39,8 @@ RegularFileRead readAll(HANDLE file, char* target, std::uint64_t size, RegularFi
 
 } // namespace
 
-RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer)
+RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit, const ReadBuffer& buffer,
+                                std::uint64_t readLimit)
 {
     RegularFileRead result;
     const HANDLE file =
@@ -64,8 +67,11 @@ RegularFileRead readRegularFile(const std::string& path, std::uint64_t sizeLimit
         result.size = static_cast<std::uint64_t>(size.QuadPart);
         if (result.size > sizeLimit)
             result.refusal = ReadRefusal::TooLarge;
-        else
-            result = readAll(file, buffer(static_cast<std::size_t>(result.size)), result.size, result);
+        else {
+            const std::uint64_t wanted = result.size < readLimit ? result.size : readLimit;
+            result = readAll(file, buffer(static_cast<std::size_t>(wanted)), wanted, wanted == result.size,
+                             result);
+        }
     }
     ::CloseHandle(file);
     return result;

@@ -61,25 +61,40 @@ std::uint64_t Crypto::derivationsRun()
 int Crypto::encrypt(const unsigned char* plaintext, int plaintextLength, const unsigned char* iv,
                     const unsigned char* key, unsigned char* ciphertext, unsigned char* tag) const
 {
-    CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    GcmEncryption encryption(key, iv);
+    if (!encryption.update(plaintext, plaintextLength, ciphertext) || !encryption.finish(tag))
         return -1;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1)
-        return -1;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, ivLength(), nullptr) != 1)
-        return -1;
-    if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key, iv) != 1)
-        return -1;
-    int length = 0;
-    if (EVP_EncryptUpdate(ctx.get(), ciphertext, &length, plaintext, plaintextLength) != 1)
-        return -1;
-    int total = length;
-    if (EVP_EncryptFinal_ex(ctx.get(), ciphertext + total, &length) != 1)
-        return -1;
-    total += length;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagLength(), tag) != 1)
-        return -1;
-    return total;
+    return plaintextLength;
+}
+
+GcmEncryption::GcmEncryption(const unsigned char* key, const unsigned char* iv)
+    : m_context(EVP_CIPHER_CTX_new()), m_ok(m_context != nullptr)
+{
+    m_ok = m_ok && EVP_EncryptInit_ex(m_context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+           EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_SET_IVLEN, Crypto::ivLength(), nullptr) == 1 &&
+           EVP_EncryptInit_ex(m_context, nullptr, nullptr, key, iv) == 1;
+}
+
+GcmEncryption::~GcmEncryption()
+{
+    EVP_CIPHER_CTX_free(m_context);
+}
+
+bool GcmEncryption::update(const unsigned char* in, int length, unsigned char* out)
+{
+    // GCM is a stream mode: each piece gives exactly as many bytes.
+    int written = 0;
+    m_ok = m_ok && EVP_EncryptUpdate(m_context, out, &written, in, length) == 1 && written == length;
+    return m_ok;
+}
+
+bool GcmEncryption::finish(unsigned char* tag)
+{
+    int written = 0;
+    unsigned char none[16];
+    m_ok = m_ok && EVP_EncryptFinal_ex(m_context, none, &written) == 1 && written == 0 &&
+           EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_GET_TAG, Crypto::tagLength(), tag) == 1;
+    return m_ok;
 }
 
 int Crypto::decrypt(const unsigned char* ciphertext, int ciphertextLength, const unsigned char* tag,

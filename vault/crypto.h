@@ -43,5 +43,26 @@ public:
     static constexpr int headerLength() { return ivLength() + saltLength() + tagLength(); }
 };
 
+// AES-256-GCM over a text handed in pieces, so that no whole copy of it is
+// needed; the result is the same as one Crypto::encrypt of the whole.
+class GcmEncryption
+{
+public:
+    GcmEncryption(const unsigned char* key, const unsigned char* iv);
+    ~GcmEncryption();
+    GcmEncryption(const GcmEncryption&) = delete;
+    GcmEncryption& operator=(const GcmEncryption&) = delete;
+
+    // Encrypts `length` bytes into `out`, which has room for as many; false
+    // once anything failed.
+    bool update(const unsigned char* in, int length, unsigned char* out);
+    // Ends the text and gives its tag (Crypto::tagLength() bytes).
+    bool finish(unsigned char* tag);
+
+private:
+    struct evp_cipher_ctx_st* m_context;
+    bool m_ok;
+};
+
 // Overwrites a key record so it does not outlive its use.
 void wipeDerivedKey(DerivedKey& derived);

@@ -2,6 +2,7 @@
 
 #include "platform/filesync.h"
 #include "platform/folderlock.h"
+#include "platform/largebuffer.h"
 #include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
@@ -16,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -24,6 +26,24 @@
 #include <openssl/evp.h>
 
 namespace {
+
+QString encryptionFailedText()
+{
+    return QStringLiteral("The vault could not be encrypted.");
+}
+
+// A full disk first takes part of a write; only the write after it tells why.
+bool writeAll(QFile& file, QByteArrayView bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 chunk = file.write(bytes.data() + written, bytes.size() - written);
+        if (chunk <= 0)
+            return false;
+        written += chunk;
+    }
+    return true;
+}
 
 QByteArray passphraseToUtf8(const char16_t* passphrase)
 {
@@ -72,9 +92,19 @@ void Database::settleVersions() const
 
 QByteArray Database::fileDigest(const QByteArray& fileBytes)
 {
+    return digestOf(
+        QByteArrayView(fileBytes).first(std::min<qsizetype>(fileBytes.size(), Crypto::headerLength())),
+        fileBytes.size());
+}
+
+QByteArray Database::digestOf(QByteArrayView head, qint64 fileSize)
+{
+    QByteArray described(head.size() + static_cast<qsizetype>(sizeof fileSize), Qt::Uninitialized);
+    std::memcpy(described.data(), head.data(), static_cast<std::size_t>(head.size()));
+    std::memcpy(described.data() + head.size(), &fileSize, sizeof fileSize);
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_Digest(fileBytes.constData(), static_cast<size_t>(fileBytes.size()), bytesOf(digest), &length,
+    if (EVP_Digest(described.constData(), static_cast<size_t>(described.size()), bytesOf(digest), &length,
                    EVP_sha256(), nullptr) != 1)
         return {};
     digest.resize(static_cast<qsizetype>(length));
@@ -156,17 +186,23 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
 {
     if (!passphrase)
         return loadFailure(LoadResult::Failure::NoKey);
-    QByteArray contents;
-    const FileReader::Result read =
-        FileReader::read(vaultFilePath(dataLocation), contents, EntryStore::jsonTextPadding);
+    // The file is decrypted where it was read, with room for the reader past
+    // the end.
+    platform::LargeBuffer contents;
+    qsizetype size = 0;
+    const FileReader::Result read = FileReader::read(vaultFilePath(dataLocation), [&](qsizetype fileSize) {
+        size = fileSize;
+        contents = platform::LargeBuffer(static_cast<std::size_t>(fileSize + EntryStore::jsonTextPadding));
+        return contents.data();
+    });
     if (!read)
         return {LoadResult::Failure::Unreadable, read.message};
 
-    const QByteArray digest = fileDigest(contents);
+    const QByteArray digest =
+        digestOf(QByteArrayView(contents.data(), std::min<qsizetype>(size, Crypto::headerLength())), size);
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
-    const LoadResult loaded = loadInPlace(contents, true, keyFromPassphrase(passphraseUtf8));
+    const LoadResult loaded = loadInPlace(contents.data(), size, true, keyFromPassphrase(passphraseUtf8));
     wipeSecret(passphraseUtf8);
-    wipeSecret(contents);
     if (loaded) {
         // The versions only matter to a save that finds another writer's
         // file, so they are worked out beside whatever follows the load.
@@ -184,24 +220,25 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     copy.resize(fileBytes.size());
     if (!fileBytes.isEmpty())
         std::memcpy(copy.data(), fileBytes.constData(), static_cast<std::size_t>(fileBytes.size()));
-    const LoadResult loaded = loadInPlace(copy, true, keyFor);
+    const LoadResult loaded = loadInPlace(copy.data(), copy.size(), true, keyFor);
     wipeSecret(copy);
     return loaded;
 }
 
-Database::LoadResult Database::loadInPlace(QByteArray& fileBytes, bool padded, const KeySource& keyFor)
+Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, bool padded,
+                                           const KeySource& keyFor)
 {
-    if (fileBytes.size() < Crypto::headerLength())
+    if (size < Crypto::headerLength())
         return loadFailure(LoadResult::Failure::TooShort);
     // Crypto counts in int; FileReader keeps vault files far below that.
-    if (fileBytes.size() - Crypto::headerLength() > INT_MAX)
+    if (size - Crypto::headerLength() > INT_MAX)
         return loadFailure(LoadResult::Failure::NotAuthentic);
 
-    unsigned char* iv = bytesOf(fileBytes);
+    unsigned char* iv = reinterpret_cast<unsigned char*>(fileBytes);
     const unsigned char* salt = iv + Crypto::ivLength();
     const unsigned char* tag = salt + Crypto::saltLength();
     unsigned char* ciphertext = iv + Crypto::headerLength();
-    const int ciphertextLength = static_cast<int>(fileBytes.size() - Crypto::headerLength());
+    const int ciphertextLength = static_cast<int>(size - Crypto::headerLength());
 
     DerivedKey key{};
     const bool haveKey = keyFor && keyFor(salt, key);
@@ -252,17 +289,17 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         deriver.join();
         wipeSecret(passphraseUtf8);
 
-        QByteArray fileBytes;
-        if (taken && derived)
-            fileBytes = encryptedFile(m_entries, key);
-        written = taken ? SaveResult{false, QStringLiteral("The vault could not be encrypted.")} : taken;
-        if (!fileBytes.isEmpty())
-            written = writeVaultFile(vaultPath, fileBytes);
+        QByteArray digest;
+        written = taken;
+        if (taken && !derived)
+            written = {false, encryptionFailedText()};
+        else if (taken)
+            written = writeEncrypted(m_entries, key, vaultPath, digest);
         wipeDerivedKey(key);
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
-            setFileState({fileDigest(fileBytes), std::move(*versions)});
+            setFileState({digest, std::move(*versions)});
     }
     if (!written)
         return written;
@@ -275,23 +312,60 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
 }
 
 // A fresh IV, the key's salt, the tag and the ciphertext. The text is
-// written after room for the header and encrypted where it lies, so the
-// plaintext never has a second full-size buffer.
-QByteArray Database::encryptedFile(const EntryStore& entries, const DerivedKey& key)
+// encrypted and written a piece at a time, so neither it nor the file is
+// ever whole in memory; the tag, known at the end, goes back into the header.
+Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const DerivedKey& key,
+                                              const QString& path, QByteArray& digest)
 {
-    const Crypto crypto;
-    QByteArray fileBytes = entries.toIndentedJson(Crypto::headerLength());
-    const qsizetype textLength = fileBytes.size() - Crypto::headerLength();
-    unsigned char* iv = bytesOf(fileBytes);
-    unsigned char* salt = iv + Crypto::ivLength();
-    unsigned char* tag = salt + Crypto::saltLength();
-    unsigned char* text = iv + Crypto::headerLength();
-    const bool encrypted = textLength <= INT_MAX && crypto.randomBytes(iv, Crypto::ivLength()) == 1 &&
-                           (std::memcpy(salt, key.salt, Crypto::saltLength()), true) &&
-                           crypto.encrypt(text, static_cast<int>(textLength), iv, key.key, text, tag) > 0;
-    if (!encrypted)
-        wipeSecret(fileBytes);
-    return fileBytes;
+    constexpr qsizetype chunkSize = 1024 * 1024;
+    return writeVaultFile(path, [&](QFile& file) -> SaveResult {
+        unsigned char header[Crypto::headerLength()];
+        unsigned char* iv = header;
+        unsigned char* salt = iv + Crypto::ivLength();
+        unsigned char* tag = salt + Crypto::saltLength();
+        if (Crypto().randomBytes(iv, Crypto::ivLength()) != 1)
+            return {false, encryptionFailedText()};
+        std::memcpy(salt, key.salt, Crypto::saltLength());
+        std::memset(tag, 0, Crypto::tagLength());
+        const QByteArrayView headerBytes(reinterpret_cast<const char*>(header), Crypto::headerLength());
+
+        // The header goes out with the first piece, in one write.
+        GcmEncryption encryption(key.key, iv);
+        QByteArray out(Crypto::headerLength() + chunkSize, Qt::Uninitialized);
+        std::memcpy(out.data(), header, Crypto::headerLength());
+        qsizetype pending = Crypto::headerLength();
+        qint64 fileSize = 0;
+        bool writeFailed = false;
+        const auto writePending = [&] {
+            writeFailed = !writeAll(file, QByteArrayView(out.constData(), pending));
+            fileSize += pending;
+            pending = 0;
+            return !writeFailed;
+        };
+        const bool encrypted = entries.writeIndentedJson(chunkSize, [&](QByteArrayView piece) {
+            if (piece.size() > INT_MAX)
+                return false;
+            if (pending + piece.size() > out.size())
+                out.resize(pending + piece.size());
+            const auto length = static_cast<int>(piece.size());
+            if (!encryption.update(reinterpret_cast<const unsigned char*>(piece.data()), length,
+                                   reinterpret_cast<unsigned char*>(out.data() + pending)))
+                return false;
+            pending += length;
+            return writePending();
+        });
+        if (!writeFailed && pending > 0)
+            writePending();
+        if (writeFailed)
+            return {false, file.errorString()};
+        if (!encrypted || !encryption.finish(tag))
+            return {false, encryptionFailedText()};
+        if (!file.seek(Crypto::ivLength() + Crypto::saltLength()) ||
+            !writeAll(file, headerBytes.sliced(Crypto::ivLength() + Crypto::saltLength())))
+            return {false, file.errorString()};
+        digest = digestOf(headerBytes, fileSize);
+        return {true, {}};
+    });
 }
 
 Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16_t* passphrase,
@@ -303,12 +377,9 @@ Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16
     bool derived = false;
     DerivedKey key = Crypto().deriveKey(passphraseUtf8.constData(), nullptr, &derived);
     wipeSecret(passphraseUtf8);
-    QByteArray fileBytes;
-    if (derived)
-        fileBytes = encryptedFile(entries, key);
-    SaveResult written{false, QStringLiteral("The vault could not be encrypted.")};
-    if (!fileBytes.isEmpty())
-        written = writeVaultFile(filePath, fileBytes);
+    QByteArray digest;
+    const SaveResult written =
+        derived ? writeEncrypted(entries, key, filePath, digest) : SaveResult{false, encryptionFailedText()};
     wipeDerivedKey(key);
     return written;
 }
@@ -334,8 +405,13 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
                                                    std::optional<EntryVersions>& mergedVersions)
 {
     SaveResult taken{true, {}};
+    QByteArray head;
+    qint64 fileSize = 0;
+    if (!FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSize) ||
+        digestOf(head, fileSize) == m_fileState.digest)
+        return taken;
     QByteArray onDisk;
-    if (!FileReader::read(vaultPath, onDisk) || fileDigest(onDisk) == m_fileState.digest)
+    if (!FileReader::read(vaultPath, onDisk))
         return taken;
 
     Database other;
@@ -361,7 +437,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
 // renamed over the old one. Any failure leaves the old file untouched and
 // removes the temporary one. (QSaveFile would sync the file a second time
 // when it commits, and ignore a failure of that sync.)
-Database::SaveResult Database::writeVaultFile(const QString& path, const QByteArray& fileBytes)
+Database::SaveResult Database::writeVaultFile(const QString& path,
+                                              const std::function<SaveResult(QFile&)>& writeContent)
 {
     QFile file;
     for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
@@ -383,15 +460,10 @@ Database::SaveResult Database::writeVaultFile(const QString& path, const QByteAr
 
     if (!platform::restrictToOwner(file.handle()))
         return failed(systemReason());
-    // A full disk first takes part of a write; only the write after it tells why.
-    qint64 written = 0;
-    while (written < fileBytes.size()) {
-        const qint64 chunk = file.write(fileBytes.constData() + written, fileBytes.size() - written);
-        if (chunk <= 0)
-            break;
-        written += chunk;
-    }
-    if (written < fileBytes.size() || !file.flush())
+    const SaveResult content = writeContent(file);
+    if (!content)
+        return failed(content.reason);
+    if (!file.flush())
         return failed(file.errorString());
     if (!platform::flushToDisk(file.handle()))
         return failed(systemReason());

@@ -13,6 +13,7 @@
 #include <optional>
 
 struct DerivedKey;
+class QFile;
 
 // The in-memory entry store of an unlocked vault, and the reader and writer of
 // its file. The file is IV (12 bytes), salt (64), GCM tag (16), ciphertext.
@@ -63,6 +64,9 @@ public:
     };
     const FileState& fileState() const;
     void setFileState(FileState state);
+    // Tells one vault file from another by its header (every write draws a
+    // fresh IV and salt, and the tag authenticates the rest) and its size,
+    // so that a save can check the file on disk without reading all of it.
     static QByteArray fileDigest(const QByteArray& fileBytes);
 
     void addEntry(const Entry& entry);
@@ -125,13 +129,18 @@ private:
     // the caller wipes the buffer afterwards, which then holds plaintext.
     // With `padded`, EntryStore::jsonTextPadding bytes past the end are
     // readable.
-    LoadResult loadInPlace(QByteArray& fileBytes, bool padded, const KeySource& keyFor);
+    LoadResult loadInPlace(char* fileBytes, qsizetype size, bool padded, const KeySource& keyFor);
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
                                    std::optional<EntryVersions>& mergedVersions);
-    // The vault file's bytes for the entries; empty when encryption failed.
-    static QByteArray encryptedFile(const EntryStore& entries, const DerivedKey& key);
-    static SaveResult writeVaultFile(const QString& path, const QByteArray& fileBytes);
+    // Writes the entries as a vault file at `path` under `key` and a fresh
+    // IV; `digest` gets the new file's digest.
+    static SaveResult writeEncrypted(const EntryStore& entries, const DerivedKey& key, const QString& path,
+                                     QByteArray& digest);
+    // Replaces the file at `path` with what `writeContent` writes.
+    static SaveResult writeVaultFile(const QString& path,
+                                     const std::function<SaveResult(QFile&)>& writeContent);
     static QString temporaryNameFor(const QString& path);
+    static QByteArray digestOf(QByteArrayView head, qint64 fileSize);
 
     EntryStore m_entries;
     void settleVersions() const;

@@ -1,5 +1,6 @@
 #include "vault/entrystore.h"
 
+#include "vault/recordarena.h"
 #include "vault/secretwipe.h"
 
 #include <QStringDecoder>
@@ -107,9 +108,32 @@ EntryRecord::~EntryRecord()
     wipeSecret(const_cast<char*>(bytes.data()), static_cast<std::size_t>(bytes.size()));
 }
 
+namespace {
+
+// Each record's memory starts with a word that says where it came from.
+constexpr std::size_t originPrefix = 16;
+enum Origin : std::uintptr_t { FromHeap, FromArena };
+
+void* allocateRecord(std::size_t size)
+{
+    const std::size_t total = originPrefix + size;
+    void* block = RecordArena::allocate(total);
+    const Origin origin = block ? FromArena : FromHeap;
+    if (!block)
+        block = ::operator new(total);
+    *static_cast<std::uintptr_t*>(block) = origin;
+    return static_cast<char*>(block) + originPrefix;
+}
+
+} // namespace
+
 void EntryRecord::operator delete(void* record)
 {
-    ::operator delete(record);
+    char* block = static_cast<char*>(record) - originPrefix;
+    if (*reinterpret_cast<const std::uintptr_t*>(block) == FromArena)
+        RecordArena::release(block);
+    else
+        ::operator delete(block);
 }
 
 // ---- EntryRecord::Builder ----
@@ -236,7 +260,7 @@ EntryRecordPointer EntryRecord::Builder::build()
     for (const QByteArray& text : m_text)
         textLength += static_cast<std::size_t>(text.size());
 
-    void* memory = ::operator new(sizeof(EntryRecord) + sizeof(Block) + textLength);
+    void* memory = allocateRecord(sizeof(EntryRecord) + sizeof(Block) + textLength);
     auto* record = new (memory) EntryRecord;
     auto* block = new (record + 1) Block;
     block->present = m_present;

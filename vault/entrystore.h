@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -150,6 +151,10 @@ public:
     // `headroom` bytes are left before the text (uninitialised), for a
     // caller that puts a header there.
     QByteArray toIndentedJson(qsizetype headroom = 0) const;
+    // The same text in pieces of at most `chunkSize` bytes (an element
+    // larger than that comes alone), each handed to `take` and then wiped;
+    // false as soon as `take` refuses one. No whole copy of the text exists.
+    bool writeIndentedJson(qsizetype chunkSize, const std::function<bool(QByteArrayView piece)>& take) const;
 
     qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
     bool isEmpty() const { return m_records.empty(); }

@@ -5,6 +5,7 @@
 
 #include "vault/entrystore.h"
 
+#include "platform/heapscrub.h"
 #include "vault/secretwipe.h"
 
 #include <QJsonDocument>
@@ -278,17 +279,6 @@ template <typename Sink> void writeElement(const EntryRecord& record, Sink& sink
     sink.put(first ? QByteArrayView("    }") : QByteArrayView("\n    }"));
 }
 
-template <typename Sink> void writeStore(const EntryStore& store, Sink& sink, QtPieces& pieces)
-{
-    sink.put("[\n");
-    for (qsizetype i = 0; i < store.size(); ++i) {
-        if (i > 0)
-            sink.put(",\n");
-        writeElement(store.record(i), sink, pieces);
-    }
-    sink.put(store.isEmpty() ? QByteArrayView("]\n") : QByteArrayView("\n]\n"));
-}
-
 // ---- Reading ----
 
 namespace ondemand = simdjson::ondemand;
@@ -363,13 +353,21 @@ private:
 std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
 {
     ondemand::parser parser;
+    const auto size = static_cast<std::size_t>(paddedText.size());
+    {
+        // The parser's buffers are sized for the worst case of the text and
+        // only partly used; they hold offsets, and decoded strings that are
+        // wiped below.
+        const platform::FillPaused paused;
+        if (parser.allocate(size))
+            return std::nullopt;
+    }
     struct WipeDecoded
     {
         DirectReader* reader;
         ~WipeDecoded() { reader->wipeDecoded(); }
     } wipeWhenDone{this};
     ondemand::document document;
-    const auto size = static_cast<std::size_t>(paddedText.size());
     if (parser.iterate(paddedText.data(), size, size + simdjson::SIMDJSON_PADDING).get(document))
         return std::nullopt;
     ondemand::json_type type;
@@ -566,13 +564,72 @@ QByteArray EntryStore::toIndentedJson(qsizetype headroom) const
 {
     // Counted first and then written into a buffer of that size, so that no
     // growing buffer leaves a copy of the passwords behind in freed memory.
-    QtPieces pieces;
-    SizeCount count;
-    writeStore(*this, count, pieces);
-    QByteArray text(headroom + count.size(), Qt::Uninitialized);
-    pieces.rewind();
-    BufferWrite write(text.data() + headroom);
-    writeStore(*this, write, pieces);
-    Q_ASSERT(write.position() == text.constData() + text.size());
+    constexpr qsizetype chunkSize = 64 * 1024;
+    qsizetype size = 0;
+    writeIndentedJson(chunkSize, [&size](QByteArrayView piece) {
+        size += piece.size();
+        return true;
+    });
+    QByteArray text(headroom + size, Qt::Uninitialized);
+    char* out = text.data() + headroom;
+    writeIndentedJson(chunkSize, [&out](QByteArrayView piece) {
+        std::memcpy(out, piece.data(), static_cast<std::size_t>(piece.size()));
+        out += piece.size();
+        return true;
+    });
     return text;
+}
+
+bool EntryStore::writeIndentedJson(qsizetype chunkSize,
+                                   const std::function<bool(QByteArrayView piece)>& take) const
+{
+    QByteArray chunk(chunkSize, Qt::Uninitialized);
+    const SecretGuard wipeChunk(chunk);
+    qsizetype used = 0;
+    bool taken = true;
+    const auto handOn = [&] {
+        if (used > 0 && taken)
+            taken = take(QByteArrayView(chunk.constData(), used));
+        wipeSecret(chunk.data(), static_cast<std::size_t>(used));
+        used = 0;
+    };
+    // Puts `size` bytes, which `write` writes at the place it is given.
+    const auto put = [&](qsizetype size, const auto& write) {
+        if (used + size > chunkSize)
+            handOn();
+        if (!taken)
+            return;
+        if (size > chunkSize) {
+            QByteArray alone(size, Qt::Uninitialized);
+            const SecretGuard wipeAlone(alone);
+            write(alone.data());
+            taken = take(alone);
+            return;
+        }
+        write(chunk.data() + used);
+        used += size;
+    };
+    const auto putText = [&](QByteArrayView text) {
+        put(text.size(),
+            [&text](char* out) { std::memcpy(out, text.data(), static_cast<std::size_t>(text.size())); });
+    };
+
+    putText("[\n");
+    for (qsizetype i = 0; i < size() && taken; ++i) {
+        if (i > 0)
+            putText(",\n");
+        // Each element is counted and then written straight into the chunk.
+        QtPieces pieces;
+        SizeCount count;
+        writeElement(record(i), count, pieces);
+        pieces.rewind();
+        put(count.size(), [&](char* out) {
+            BufferWrite write(out);
+            writeElement(record(i), write, pieces);
+            Q_ASSERT(write.position() == out + count.size());
+        });
+    }
+    putText(isEmpty() ? QByteArrayView("]\n") : QByteArrayView("\n]\n"));
+    handOn();
+    return taken;
 }

@@ -56,3 +56,29 @@ FileReader::Result FileReader::read(const QString& path, QByteArray& contents, q
         wipeSecret(contents);
     return result;
 }
+
+FileReader::Result FileReader::read(const QString& path, const std::function<char*(qsizetype size)>& room)
+{
+    const platform::RegularFileRead read =
+        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+                                  [&room](std::size_t size) { return room(static_cast<qsizetype>(size)); });
+    return {read.refusal, refusalMessage(read, path)};
+}
+
+FileReader::Result FileReader::readHead(const QString& path, qsizetype length, QByteArray& head,
+                                        qint64& fileSize)
+{
+    head.clear();
+    const platform::RegularFileRead read = platform::readRegularFile(
+        systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+        [&head](std::size_t size) {
+            head = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+            return head.data();
+        },
+        static_cast<std::uint64_t>(length));
+    fileSize = static_cast<qint64>(read.size);
+    const Result result{read.refusal, refusalMessage(read, path)};
+    if (!result)
+        wipeSecret(head);
+    return result;
+}

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Reads a file the program did not write itself: a vault found in a data
 // location or a file chosen for import. Only a regular file of at most
 // maximumSize bytes is read; anything else is refused before its content is
@@ -26,4 +28,10 @@ public:
     // `spareBytes` more are allocated after the file's bytes, for a reader
     // that needs room past the end (contents.size() is the file's size).
     static Result read(const QString& path, QByteArray& contents, qsizetype spareBytes = 0);
+    // The same into room `room` gives for the file's size; what a refused
+    // read put there is the caller's to wipe.
+    static Result read(const QString& path, const std::function<char*(qsizetype size)>& room);
+    // The first `length` bytes of the file (all of a shorter one) and the
+    // whole file's size.
+    static Result readHead(const QString& path, qsizetype length, QByteArray& head, qint64& fileSize);
 };

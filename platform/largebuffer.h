@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Room for a vault's whole text or file, taken from the system rather than
+// the heap: it is mapped in large pages where the system offers them (a
+// fresh page costs a fault, and a vault of 100,000 entries spans thousands
+// of small ones), kept out of core dumps, and wiped before it goes back.
+// Qt-free.
+class LargeBuffer
+{
+public:
+    LargeBuffer() = default;
+    // Empty (data() null) when the system has no room.
+    explicit LargeBuffer(std::size_t size);
+    ~LargeBuffer();
+    LargeBuffer(LargeBuffer&& other) noexcept;
+    LargeBuffer& operator=(LargeBuffer&& other) noexcept;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    void release();
+
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    void* m_mapping = nullptr;
+    std::size_t m_mappingSize = 0;
+};
+
+} // namespace platform
