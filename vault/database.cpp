@@ -186,11 +186,43 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
 {
     if (!passphrase)
         return loadFailure(LoadResult::Failure::NoKey);
+    const QString vaultPath = vaultFilePath(dataLocation);
+    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
+    const SecretGuard wipePassphrase(passphraseUtf8);
+
+    // The key is derived from the salt in the file's header while the rest
+    // of the file is read.
+    QByteArray head;
+    qint64 headFileSize = 0;
+    DerivedKey earlyKey{};
+    bool haveEarlyKey = false;
+    std::thread deriver;
+    if (FileReader::readHead(vaultPath, Crypto::headerLength(), head, headFileSize) &&
+        head.size() == Crypto::headerLength()) {
+        deriver = std::thread([&] {
+            haveEarlyKey = keyFromPassphrase(passphraseUtf8)(bytesOf(head) + Crypto::ivLength(), earlyKey);
+        });
+    }
+    const auto takeEarlyKey = [&] {
+        if (deriver.joinable())
+            deriver.join();
+    };
+    const struct Done
+    {
+        std::function<void()> join;
+        DerivedKey& key;
+        ~Done()
+        {
+            join();
+            wipeDerivedKey(key);
+        }
+    } done{takeEarlyKey, earlyKey};
+
     // The file is decrypted where it was read, with room for the reader past
     // the end.
     platform::LargeBuffer contents;
     qsizetype size = 0;
-    const FileReader::Result read = FileReader::read(vaultFilePath(dataLocation), [&](qsizetype fileSize) {
+    const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype fileSize) {
         size = fileSize;
         contents = platform::LargeBuffer(static_cast<std::size_t>(fileSize + EntryStore::jsonTextPadding));
         return contents.data();
@@ -200,9 +232,17 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
 
     const QByteArray digest =
         digestOf(QByteArrayView(contents.data(), std::min<qsizetype>(size, Crypto::headerLength())), size);
-    QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
-    const LoadResult loaded = loadInPlace(contents.data(), size, true, keyFromPassphrase(passphraseUtf8));
-    wipeSecret(passphraseUtf8);
+    // A file replaced between the two reads has a salt of its own.
+    const KeySource derive = keyFromPassphrase(passphraseUtf8);
+    const LoadResult loaded =
+        loadInPlace(contents.data(), size, true, [&](const unsigned char* salt, DerivedKey& key) {
+            takeEarlyKey();
+            if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
+                key = earlyKey;
+                return true;
+            }
+            return derive(salt, key);
+        });
     if (loaded) {
         // The versions only matter to a save that finds another writer's
         // file, so they are worked out beside whatever follows the load.
