@@ -227,6 +227,11 @@ private slots:
 // The heap is set up as the program sets it up at start.
 void TestMemoryScan::initTestCase()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer brings an allocator of its own: freed blocks wait
+    // unfilled in its quarantine, and its shadow memory spans terabytes.
+    QSKIP("The scan needs the system's allocator, not AddressSanitizer's.");
+#endif
     platform::scrubFreedMemory();
     prepareTestApplication();
 }
