@@ -41,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rest.remove(Entry::idKey());
             QJsonObject originalRest = original;
             originalRest.remove(Entry::idKey());
-            fuzzenv::require(rest == originalRest, "an import changed an entry's fields");
+            // Compared as values: Qt's classes keep a string's leading U+FEFF
+            // inside but drop it when the string is read, and order a key
+            // with an unpaired surrogate by how it happens to be held.
+            fuzzenv::require(rest.toVariantMap() == originalRest.toVariantMap(),
+                             "an import changed an entry's fields");
         }
     } else {
         fuzzenv::require(entries == start, "a refused import changed the store");

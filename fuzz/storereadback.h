@@ -61,7 +61,11 @@ inline void readBack(const Database& store)
     QByteArray text = entries.toIndentedJson();
     require(text == QJsonDocument(entries.toJsonArray()).toJson(QJsonDocument::Indented),
             "the store's text differs from the JSON classes' text");
-    require(EntryStore::fromJsonText(text) == entries, "the store's text reads back as another store");
+    // Read back as Qt reads it: not always the same store, since Qt itself
+    // drops the leading U+FEFF of a string once it is written unescaped.
+    require(EntryStore::fromJsonText(text) ==
+                EntryStore::fromJsonArray(QJsonDocument::fromJson(text).array()),
+            "the store's text reads back otherwise than the JSON classes read it");
     checkDuplicatePairs(entries);
 }
 

@@ -280,6 +280,13 @@ void TestEntryStore::readsWhatQtReads_data()
         << 1;
     QTest::newRow("elements that are no object")
         << QByteArray(R"([1, -2.5e3, "s\n", true, false, null, [], [{"a":[]}], {}])") << 9;
+    // Found by fuzzing: a value simdjson only looked at was skipped
+    // leniently, past what followed it.
+    QTest::newRow("a key where an element belongs") << QByteArray(R"([{"url":"x"},"notes":""}])") << 0;
+    QTest::newRow("a key where an element belongs, then more")
+        << QByteArray(R"([{"a":"b","url":"x"},"notes":"","pinned":true,"ID":"{0"},{"title":""}])") << 0;
+    QTest::newRow("a colon after a member") << QByteArray(R"([{"title":"a" : "b"}])") << 0;
+    QTest::newRow("a colon after a number") << QByteArray(R"([{"n":1 : 2}])") << 0;
     QTest::newRow("escapes") << QByteArray(R"([{"title":"\"\\\/\b\f\n\r\t\u0000\u001f\u00e9\u2028\uFFFF",)"
                                            R"("\u0074\u0069tle":"t","k\"ey":"\u0041"}])")
                              << 1;

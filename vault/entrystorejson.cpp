@@ -321,6 +321,27 @@ QByteArrayView keyContent(const char* start)
     return QByteArrayView(start, at);
 }
 
+// Takes a scalar off the parser. One only looked at would be skipped by
+// simdjson's lenient skip, which does not check what follows it; taken, the
+// separator after it is checked.
+bool consumeScalar(ondemand::value& value, ondemand::json_type type)
+{
+    switch (type) {
+    case ondemand::json_type::string:
+        return !value.get_raw_json_string().error();
+    case ondemand::json_type::boolean:
+        return !value.get_bool().error();
+    case ondemand::json_type::null: {
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    case ondemand::json_type::number:
+        return !value.get_number().error();
+    default:
+        return false;
+    }
+}
+
 QByteArrayView viewOf(std::string_view text)
 {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
@@ -414,7 +435,8 @@ bool DirectReader::readElement(ondemand::value value)
             return false;
         return readNonObject(raw);
     }
-    return readNonObject(value.raw_json_token());
+    const std::string_view token = value.raw_json_token();
+    return consumeScalar(value, type) && readNonObject(token);
 }
 
 bool DirectReader::readMember(ondemand::field field)
@@ -434,6 +456,8 @@ bool DirectReader::readMember(ondemand::field field)
         std::optional<QByteArrayView> text = unescapedText(*rawText);
         if (key && !text)
             text = decodedText(value);
+        else if (!consumeScalar(value, type))
+            return false;
         if (!key || !text)
             return readMemberWithQt(rawKey, token);
         m_builder.setString(*key, *text);
@@ -466,7 +490,8 @@ bool DirectReader::readMember(ondemand::field field)
     }
     default:
         // Numbers and null: Qt decides what a number reads as.
-        return readMemberWithQt(rawKey, value.raw_json_token());
+        const std::string_view token = value.raw_json_token();
+        return consumeScalar(value, type) && readMemberWithQt(rawKey, token);
     }
 }
 
