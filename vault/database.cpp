@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -193,11 +194,11 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     // The key is derived from the salt in the file's header while the rest
     // of the file is read.
     QByteArray head;
-    qint64 headFileSize = 0;
+    qint64 fileSizeAtHead = 0;
     DerivedKey earlyKey{};
     bool haveEarlyKey = false;
     std::thread deriver;
-    if (FileReader::readHead(vaultPath, Crypto::headerLength(), head, headFileSize) &&
+    if (FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSizeAtHead) &&
         head.size() == Crypto::headerLength()) {
         deriver = std::thread([&] {
             haveEarlyKey = keyFromPassphrase(passphraseUtf8)(bytesOf(head) + Crypto::ivLength(), earlyKey);
@@ -207,16 +208,11 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
         if (deriver.joinable())
             deriver.join();
     };
-    const struct Done
-    {
-        std::function<void()> join;
-        DerivedKey& key;
-        ~Done()
-        {
-            join();
-            wipeDerivedKey(key);
-        }
-    } done{takeEarlyKey, earlyKey};
+    // Whatever way the load ends, the thread is done and its key wiped.
+    const auto done = qScopeGuard([&] {
+        takeEarlyKey();
+        wipeDerivedKey(earlyKey);
+    });
 
     // The file is decrypted where it was read, with room for the reader past
     // the end.
@@ -235,7 +231,7 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     // A file replaced between the two reads has a salt of its own.
     const KeySource derive = keyFromPassphrase(passphraseUtf8);
     const LoadResult loaded =
-        loadInPlace(contents.data(), size, true, [&](const unsigned char* salt, DerivedKey& key) {
+        loadInPlace(contents.data(), size, [&](const unsigned char* salt, DerivedKey& key) {
             takeEarlyKey();
             if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
                 key = earlyKey;
@@ -260,13 +256,12 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     copy.resize(fileBytes.size());
     if (!fileBytes.isEmpty())
         std::memcpy(copy.data(), fileBytes.constData(), static_cast<std::size_t>(fileBytes.size()));
-    const LoadResult loaded = loadInPlace(copy.data(), copy.size(), true, keyFor);
+    const LoadResult loaded = loadInPlace(copy.data(), copy.size(), keyFor);
     wipeSecret(copy);
     return loaded;
 }
 
-Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, bool padded,
-                                           const KeySource& keyFor)
+Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor)
 {
     if (size < Crypto::headerLength())
         return loadFailure(LoadResult::Failure::TooShort);
@@ -294,9 +289,9 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, bool
     wipeDerivedKey(key);
     if (plaintextLength <= 0)
         return loadFailure(LoadResult::Failure::NotAuthentic);
-    m_entries = EntryStore::fromJsonText(
-        QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
-        padded ? EntryStore::JsonTextPadding::Present : EntryStore::JsonTextPadding::Absent);
+    m_entries =
+        EntryStore::fromJsonText(QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
+                                 EntryStore::JsonTextPadding::Present);
     return {};
 }
 

@@ -126,10 +126,9 @@ public:
 
 private:
     // Decrypts `fileBytes` where they lie and takes the entries they hold;
-    // the caller wipes the buffer afterwards, which then holds plaintext.
-    // With `padded`, EntryStore::jsonTextPadding bytes past the end are
-    // readable.
-    LoadResult loadInPlace(char* fileBytes, qsizetype size, bool padded, const KeySource& keyFor);
+    // EntryStore::jsonTextPadding bytes past the end must be readable. The
+    // caller wipes the buffer afterwards, which then holds plaintext.
+    LoadResult loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor);
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
                                    std::optional<EntryVersions>& mergedVersions);
     // Writes the entries as a vault file at `path` under `key` and a fresh

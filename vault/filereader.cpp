@@ -37,19 +37,17 @@ QString refusalMessage(const platform::RegularFileRead& read, const QString& pat
 
 } // namespace
 
-FileReader::Result FileReader::read(const QString& path, QByteArray& contents, qsizetype spareBytes)
+FileReader::Result FileReader::read(const QString& path, QByteArray& contents)
 {
     contents.clear();
     // The buffer is sized once from the file's own size, so a file never
     // costs more memory than it holds.
-    const platform::RegularFileRead read = platform::readRegularFile(
-        systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
-        [&contents, spareBytes](std::size_t size) {
-            contents = QByteArray(static_cast<qsizetype>(size) + spareBytes, Qt::Uninitialized);
-            // A smaller size keeps the allocation.
-            contents.resize(static_cast<qsizetype>(size));
-            return contents.data();
-        });
+    const platform::RegularFileRead read =
+        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+                                  [&contents](std::size_t size) {
+                                      contents = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+                                      return contents.data();
+                                  });
     const Result result{read.refusal, refusalMessage(read, path)};
     // What was read of a refused file may be an import's passwords in the clear.
     if (!result)

@@ -25,9 +25,7 @@ public:
     };
 
     // On success `contents` holds the whole file; otherwise it is left empty.
-    // `spareBytes` more are allocated after the file's bytes, for a reader
-    // that needs room past the end (contents.size() is the file's size).
-    static Result read(const QString& path, QByteArray& contents, qsizetype spareBytes = 0);
+    static Result read(const QString& path, QByteArray& contents);
     // The same into room `room` gives for the file's size; what a refused
     // read put there is the caller's to wipe.
     static Result read(const QString& path, const std::function<char*(qsizetype size)>& room);
