@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QListWidget>
 
+#include <utility>
+
 namespace {
 
 // Two icons shared by every row. A QIcon made from a file name decodes the
@@ -40,12 +42,21 @@ const QIcon& pinIcon(bool pinned)
 
 } // namespace
 
+CustomListWidgetItem::CustomListWidgetItem(EntryRecordPointer entry) : m_entry(std::move(entry)) {}
+
 CustomListWidgetItem::~CustomListWidgetItem() = default;
 
-void CustomListWidgetItem::setPinned(bool pinned)
+QVariant CustomListWidgetItem::data(int role) const
 {
-    m_pinned = pinned;
-    setIcon(pinIcon(pinned));
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_entry->entryText(EntryRecord::Field::Title);
+    case Qt::DecorationRole:
+        return pinIcon(isPinned());
+    default:
+        return QListWidgetItem::data(role);
+    }
 }
 
 CustomListWidgetItem* visibleSelectedItem(const QListWidget* list)

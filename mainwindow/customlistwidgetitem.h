@@ -1,28 +1,30 @@
 #pragma once
 
+#include "vault/entrystore.h"
+
 #include <QListWidgetItem>
 #include <QString>
 
 class QListWidget;
 
-// A row of the entry list: the entry's title as display text, a pin icon,
-// and the entry's ID, the only link from the row back to its entry.
+// A row of the entry list. It holds nothing but the entry's record, shared
+// with the store: the title it shows, the pin icon and the ID, the only link
+// from the row back to its entry, are read from the record when asked for,
+// so a large vault's list costs a pointer per row rather than copies of its
+// texts.
 class CustomListWidgetItem : public QListWidgetItem
 {
 public:
-    CustomListWidgetItem() = default;
+    explicit CustomListWidgetItem(EntryRecordPointer entry);
     ~CustomListWidgetItem() override;
 
-    QString id() const { return m_id; }
-    void setId(const QString& id) { m_id = id; }
+    QString id() const { return m_entry->entryText(EntryRecord::Field::Id); }
+    bool isPinned() const { return m_entry->entryPinned(); }
 
-    bool isPinned() const { return m_pinned; }
-    // Also shows the state as the pin or the no-pin icon.
-    void setPinned(bool pinned);
+    QVariant data(int role) const override;
 
 private:
-    QString m_id;
-    bool m_pinned = false;
+    EntryRecordPointer m_entry;
 };
 
 // The selected row the user can see, or null: a row hidden by the search is

@@ -65,7 +65,8 @@ void Quillmarte::createEntry(Entry entry)
 {
     entry.id = Entry::newId();
     database.addEntry(entry);
-    addEntryItem(entry.title, entry.id, entry.pinned);
+    const EntryStore& entries = database.entries();
+    addEntryItem(entries.recordPointer(entries.size() - 1));
     saveVault();
 }
 

@@ -40,15 +40,6 @@ private:
     bool m_wasEnabled;
 };
 
-CustomListWidgetItem* makeEntryItem(const QString& title, const QString& id, bool pinned)
-{
-    auto* item = new CustomListWidgetItem;
-    item->setPinned(pinned);
-    item->setText(title);
-    item->setId(id);
-    return item;
-}
-
 void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
 {
     for (QAction* action : {ui->actionEdit, ui->actionClone, ui->actionDelete, ui->actionCopyPassword,
@@ -73,9 +64,8 @@ void Quillmarte::populateEntryList()
     std::vector<CustomListWidgetItem*> otherItems;
     otherItems.reserve(static_cast<std::size_t>(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry::Summary entry = entries.summary(i);
-        CustomListWidgetItem* item = makeEntryItem(entry.title, entry.id, entry.pinned);
-        (entry.pinned ? pinnedItems : otherItems).push_back(item);
+        auto* item = new CustomListWidgetItem(entries.recordPointer(i));
+        (item->isPinned() ? pinnedItems : otherItems).push_back(item);
     }
 
     {
@@ -90,11 +80,11 @@ void Quillmarte::populateEntryList()
     QApplication::restoreOverrideCursor();
 }
 
-void Quillmarte::addEntryItem(const QString& title, const QString& id, bool pinned)
+void Quillmarte::addEntryItem(const EntryRecordPointer& entry)
 {
     QListWidget* list = ui->listWidget;
-    CustomListWidgetItem* item = makeEntryItem(title, id, pinned);
-    if (pinned)
+    auto* item = new CustomListWidgetItem(entry);
+    if (item->isPinned())
         list->insertItem(0, item);
     else
         list->addItem(item);

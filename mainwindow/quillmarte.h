@@ -51,7 +51,7 @@ public:
     bool lockVault(const char16_t* passphrase);
     void openDataLocation(const QString& location);
     void populateEntryList();
-    void addEntryItem(const QString& title, const QString& id, bool pinned);
+    void addEntryItem(const EntryRecordPointer& entry);
     void createEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                      bool pinned, const QString& notes);
     // Stores the entry under a fresh ID, adds its row and saves.

@@ -313,12 +313,9 @@ void TestEntryList::refillAgreesWithRowByRow()
         patterns << QStringLiteral("Entry %1").arg(i) + ((i * 7) % 5 < 2 ? QStringLiteral("*") : QString());
     const QJsonArray entries = entriesFromPatterns(patterns);
     window->entryStore().replaceFromDocument(QJsonDocument(entries));
-    for (const QJsonValue& value : entries) {
-        const QJsonObject entry = value.toObject();
-        window->addEntryItem(entry.value(QStringLiteral("title")).toString(),
-                             entry.value(QStringLiteral("ID")).toString(),
-                             entry.value(QStringLiteral("pinned")).toBool());
-    }
+    const EntryStore& store = window->entryStore().entries();
+    for (qsizetype i = 0; i < store.size(); ++i)
+        window->addEntryItem(store.recordPointer(i));
     const QStringList builtRowByRow = rowRecords(*window);
     const QString countRowByRow = countLabelText(*window);
 
@@ -522,8 +519,13 @@ void TestEntryList::rowAddedDuringSearchIsVisible()
     search->setText(QStringLiteral("bank"));
     QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
 
-    window->addEntryItem(QStringLiteral("Shop"), QStringLiteral("{00000000-0000-4000-8000-00000000aaaa}"),
-                         pinned);
+    Entry shop;
+    shop.title = QStringLiteral("Shop");
+    shop.id = QStringLiteral("{00000000-0000-4000-8000-00000000aaaa}");
+    shop.pinned = pinned;
+    EntryStore added;
+    added.append(shop);
+    window->addEntryItem(added.recordPointer(0));
 
     const QListWidget* list = window->form()->listWidget;
     const int newRow = pinned ? 0 : list->count() - 1;

@@ -362,20 +362,23 @@ Entry::Summary EntryStore::summary(qsizetype i) const
     return {text(i, Field::Title), text(i, Field::Id), pinned(i)};
 }
 
+QString EntryRecord::entryText(Field field) const
+{
+    if (has(field))
+        return fromUtf8(text(field));
+    if (const QJsonObject* others = otherMembers(); others && !nonObject())
+        return others->value(EntryStore::keyOf(field)).toString();
+    return {};
+}
+
 QString EntryStore::text(qsizetype i, Field field) const
 {
-    const EntryRecord& entry = record(i);
-    if (entry.has(field))
-        return fromUtf8(entry.text(field));
-    if (const QJsonObject* others = entry.otherMembers(); others && !entry.nonObject())
-        return others->value(keyOf(field)).toString();
-    return {};
+    return record(i).entryText(field);
 }
 
 bool EntryStore::pinned(qsizetype i) const
 {
-    const EntryRecord& entry = record(i);
-    return entry.hasPinned() && entry.pinned();
+    return record(i).entryPinned();
 }
 
 qsizetype EntryStore::indexOf(const QString& id) const

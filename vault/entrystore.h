@@ -37,6 +37,10 @@ public:
     QByteArrayView text(Field field) const;
     bool hasPinned() const { return block().present & pinnedBit; }
     bool pinned() const { return block().pinned != 0; }
+    // A text member as Entry reads it: empty when missing or not a string.
+    QString entryText(Field field) const;
+    // "pinned" as Entry reads it: false when missing or not a boolean.
+    bool entryPinned() const { return hasPinned() && pinned(); }
     // Members not held in the block; null when there are none.
     const QJsonObject* otherMembers() const { return m_rare ? &m_rare->otherMembers : nullptr; }
     // An element of the array that is not an object; null for an object.
