@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
     bool peakPerSize = true;
     for (const int count : {1000, 10000, 100000}) {
         peakPerSize = processmemory::resetPeak() && peakPerSize;
-        const int runs = count >= 100000 ? 3 : 5;
+        const int runs = 5;
 
         // Each size has a folder of its own: a save merges with a vault it
         // did not write.
@@ -112,11 +112,15 @@ int main(int argc, char* argv[])
             derivations.push_back(timeMs(derive));
             saves.push_back(timeMs([&] { intact = source.save(passphrase, location, false) && intact; }));
 
-            // Another writer adds one entry; the next save takes it in.
-            Database other;
-            intact = other.load(passphrase, location) && intact;
-            fill(other, 1, random);
-            intact = other.save(passphrase, location, false) && intact;
+            // Another writer adds one entry; the next save takes it in. It
+            // stands for another process, so its memory is gone before the
+            // timed steps.
+            {
+                Database other;
+                intact = other.load(passphrase, location) && intact;
+                fill(other, 1, random);
+                intact = other.save(passphrase, location, false) && intact;
+            }
             ++expected;
             derivations.push_back(timeMs(derive));
             merges.push_back(timeMs([&] {
@@ -163,7 +167,7 @@ int main(int argc, char* argv[])
                     qPrintable(target));
         std::fflush(stdout);
     }
-    std::printf("\nMedians of 5 runs (3 at 100,000 entries). Peak RSS is %s.\n",
+    std::printf("\nMedians of 5 runs. Peak RSS is %s.\n",
                 peakPerSize ? "the peak while building, saving and loading that size"
                             : "the process peak so far (the peak mark could not be reset)");
 

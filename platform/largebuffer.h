@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +33,24 @@ private:
     std::size_t m_size = 0;
     void* m_mapping = nullptr;
     std::size_t m_mappingSize = 0;
+};
+
+// While one exists, the memory the heap maps anew (a library's large
+// buffers, which the program cannot allocate itself) is backed by large
+// pages where it is first touched. For a parser's index of a whole vault
+// text: of its size only a part is used, but that part spans thousands of
+// small pages that would each cost a fault. Mappings that existed before are
+// left as they are.
+class NewMappingsInLargePages
+{
+public:
+    NewMappingsInLargePages();
+    ~NewMappingsInLargePages();
+    NewMappingsInLargePages(const NewMappingsInLargePages&) = delete;
+    NewMappingsInLargePages& operator=(const NewMappingsInLargePages&) = delete;
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> m_before;
 };
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/largebuffer.h"
 
+#include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
 
@@ -13,7 +16,65 @@ namespace {
 // to a boundary.
 constexpr std::size_t largePage = 2 * 1024 * 1024;
 
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// The writable private mappings of no file, as [start, end), in address
+// order.
+Ranges anonymousMappings()
+{
+    Ranges ranges;
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return ranges;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        std::uintmax_t start = 0;
+        std::uintmax_t end = 0;
+        char permissions[5] = {};
+        std::uintmax_t inode = 1;
+        int pathAt = 0;
+        if (std::sscanf(line, "%jx-%jx %4s %*x %*x:%*x %ju %n", &start, &end, permissions, &inode, &pathAt) <
+            4)
+            continue;
+        const bool named = line[pathAt] != '\n' && line[pathAt] != '\0';
+        if (inode == 0 && !named && std::strcmp(permissions, "rw-p") == 0)
+            ranges.emplace_back(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+        // A line longer than the buffer (a long path) is skipped whole.
+        while (!std::strchr(line, '\n') && std::fgets(line, sizeof line, maps)) {
+        }
+    }
+    std::fclose(maps);
+    return ranges;
+}
+
+void adviseLargePages(std::size_t start, std::size_t end)
+{
+    if (end - start >= largePage)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 } // namespace
+
+NewMappingsInLargePages::NewMappingsInLargePages() : m_before(anonymousMappings()) {}
+
+// A new mapping may have been merged with a neighbour that existed before;
+// only the part outside every earlier range is advised.
+NewMappingsInLargePages::~NewMappingsInLargePages()
+{
+    auto earlier = m_before.cbegin();
+    for (const auto& [start, end] : anonymousMappings()) {
+        std::size_t from = start;
+        while (earlier != m_before.cend() && earlier->second <= from)
+            ++earlier;
+        for (auto old = earlier; old != m_before.cend() && old->first < end; ++old) {
+            if (old->first > from)
+                adviseLargePages(from, old->first);
+            from = std::max(from, old->second);
+        }
+        if (from < end)
+            adviseLargePages(from, end);
+    }
+}
 
 LargeBuffer::LargeBuffer(std::size_t size)
 {

@@ -31,4 +31,8 @@ void LargeBuffer::release()
     m_mappingSize = 0;
 }
 
+// Large pages need a privilege ordinary users lack.
+NewMappingsInLargePages::NewMappingsInLargePages() = default;
+NewMappingsInLargePages::~NewMappingsInLargePages() = default;
+
 } // namespace platform

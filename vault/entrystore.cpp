@@ -138,34 +138,19 @@ void EntryRecord::operator delete(void* record)
 
 // ---- EntryRecord::Builder ----
 
-namespace {
-
-// Wipes a text of the builder and empties it but keeps its buffer, so that a
-// builder used for a whole vault allocates no buffer per member. The bytes
-// past the end of a text are thus always wiped ones.
-void clearText(QByteArray& text)
-{
-    if (!text.isEmpty())
-        wipeSecret(text.data(), static_cast<std::size_t>(text.size()));
-    text.resize(0);
-}
-
-void setText(QByteArray& text, QByteArrayView utf8)
-{
-    clearText(text);
-    text.resize(utf8.size());
-    if (!utf8.isEmpty())
-        std::memcpy(text.data(), utf8.data(), static_cast<std::size_t>(utf8.size()));
-}
-
-} // namespace
-
 EntryRecord::Builder::Builder() = default;
 
 EntryRecord::Builder::~Builder()
 {
-    for (QByteArray& text : m_text)
+    for (QByteArray& text : m_ownText)
         wipeSecret(text);
+}
+
+void EntryRecord::Builder::setText(int slot, QByteArrayView utf8)
+{
+    if (!m_ownText[slot].isNull())
+        wipeSecret(m_ownText[slot]);
+    m_text[slot] = utf8;
 }
 
 void EntryRecord::Builder::dropKnown(int slot)
@@ -173,7 +158,7 @@ void EntryRecord::Builder::dropKnown(int slot)
     if (slot == pinnedSlot) {
         m_pinned = false;
     } else {
-        clearText(m_text[slot]);
+        setText(slot, {});
     }
     m_present &= ~(1u << static_cast<unsigned>(slot));
 }
@@ -197,7 +182,7 @@ void EntryRecord::Builder::setString(QByteArrayView key, QByteArrayView utf8)
         setOther(fromUtf8(key), fromUtf8(utf8));
         return;
     }
-    setText(m_text[slot], utf8);
+    setText(slot, utf8);
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(fieldKeys[slot]);
 }
@@ -209,8 +194,9 @@ void EntryRecord::Builder::setString(const QString& key, const QString& value)
         setOther(key, value);
         return;
     }
-    clearText(m_text[slot]);
-    m_text[slot] = value.toUtf8();
+    setText(slot, {});
+    m_ownText[slot] = value.toUtf8();
+    m_text[slot] = m_ownText[slot];
     m_present |= 1u << static_cast<unsigned>(slot);
     dropOther(key);
 }
@@ -257,7 +243,7 @@ void EntryRecord::Builder::setObject(const QJsonObject& object)
 EntryRecordPointer EntryRecord::Builder::build()
 {
     std::size_t textLength = 0;
-    for (const QByteArray& text : m_text)
+    for (const QByteArrayView text : m_text)
         textLength += static_cast<std::size_t>(text.size());
 
     void* memory = allocateRecord(sizeof(EntryRecord) + sizeof(Block) + textLength);
@@ -268,12 +254,12 @@ EntryRecordPointer EntryRecord::Builder::build()
     char* out = reinterpret_cast<char*>(block + 1);
     std::uint32_t end = 0;
     for (int slot = 0; slot < fieldCount; ++slot) {
-        QByteArray& text = m_text[slot];
+        const QByteArrayView text = m_text[slot];
         if (!text.isEmpty())
-            std::memcpy(out + end, text.constData(), static_cast<std::size_t>(text.size()));
+            std::memcpy(out + end, text.data(), static_cast<std::size_t>(text.size()));
         end += static_cast<std::uint32_t>(text.size());
         block->ends[slot] = end;
-        clearText(text);
+        setText(slot, {});
     }
     if (!m_otherMembers.isEmpty() || m_isNonObject) {
         record->m_rare = std::make_unique<Rare>();

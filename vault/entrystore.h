@@ -99,7 +99,9 @@ public:
     Builder& operator=(const Builder&) = delete;
 
     // The key's text as UTF-8, a string value that UTF-8 carries. `key` is
-    // any key: an unknown one goes to the other members.
+    // any key: an unknown one goes to the other members. A known member's
+    // text is not copied but read by build(), so it must stay as it is
+    // until then (a reader's text, parsed in place).
     void setString(QByteArrayView key, QByteArrayView utf8);
     void setString(const QString& key, const QString& value);
     void setBool(QByteArrayView key, bool value);
@@ -116,7 +118,10 @@ private:
     void dropOther(const QString& key);
     void dropOther(QLatin1String key);
 
-    QByteArray m_text[fieldCount]; // wiped when replaced or built
+    void setText(int slot, QByteArrayView utf8);
+
+    QByteArrayView m_text[fieldCount];
+    QByteArray m_ownText[fieldCount]; // what m_text shows, when the builder made it; wiped when done
     unsigned m_present = 0;
     bool m_pinned = false;
     QJsonObject m_otherMembers;

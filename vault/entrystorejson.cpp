@@ -6,6 +6,7 @@
 #include "vault/entrystore.h"
 
 #include "platform/heapscrub.h"
+#include "platform/largebuffer.h"
 #include "vault/secretwipe.h"
 
 #include <QJsonDocument>
@@ -378,8 +379,9 @@ std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
     {
         // The parser's buffers are sized for the worst case of the text and
         // only partly used; they hold offsets, and decoded strings that are
-        // wiped below.
+        // wiped below. The used part of them is first touched in large pages.
         const platform::FillPaused paused;
+        const platform::NewMappingsInLargePages largePages;
         if (parser.allocate(size))
             return std::nullopt;
     }
