@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libssl-dev openssl libssh-dev libsimdjson-dev
+    libqrencode-dev libzxcvbn-dev diceware
     openssh-server openssh-client
     dbus-daemon dbus-bin
     xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool libxcb1-dev
