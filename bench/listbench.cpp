@@ -5,8 +5,9 @@
 //          icons, pinned items inserted at row 0, searched by showing every
 //          row and then hiding each non-matching one with setHidden;
 //   bare:  lower-casing the titles and matching them, no widget involved.
-// Every timed step ends when the list has done its pending layout and
-// painted, so no deferred work escapes the clock.
+// A search by a field ("user:1") is held against the naive list's worst
+// title keystroke. Every timed step ends when the list has done its pending
+// layout and painted, so no deferred work escapes the clock.
 //
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is unset). Settings
 // and data go to a temporary folder.
@@ -144,13 +145,17 @@ private:
 
 struct Figures
 {
-    std::vector<double> fills, types, clears;
+    std::vector<double> fills, types, clears, fieldTypes;
 
     double fill() const { return median(fills); }
+    double fieldType() const { return median(fieldTypes); }
     double type() const { return median(types); }
     double clear() const { return median(clears); }
     double worstKeystroke() const { return std::max(type(), clear()); }
 };
+
+// Matches the user names that hold a 1, about 41% of them.
+const QString fieldWord = QStringLiteral("user:1");
 
 void measureWindow(Quillmarte& window, const QJsonArray& entries, const QString& letter, Figures& figures)
 {
@@ -172,6 +177,13 @@ void measureWindow(Quillmarte& window, const QJsonArray& entries, const QString&
         search->clear();
         settle(list);
     }));
+    // A word naming a field reads that field of every entry from the store.
+    figures.fieldTypes.push_back(timeMs([&] {
+        search->setText(fieldWord);
+        settle(list);
+    }));
+    search->clear();
+    settle(list);
 }
 
 void naiveSearch(QListWidget* list, const QString& text)
@@ -318,6 +330,7 @@ int main(int argc, char* argv[])
              baseline.type());
         line(QStringLiteral("clear the field"), mine.clear(), baseline.clear());
         line(QStringLiteral("worst keystroke"), mine.worstKeystroke(), baseline.worstKeystroke());
+        line(QStringLiteral("type \"%1\"").arg(fieldWord), mine.fieldType(), baseline.worstKeystroke());
         std::fflush(stdout);
     }
 
@@ -329,6 +342,8 @@ int main(int argc, char* argv[])
     std::printf("  fill <= 0.2x naive:                  %.3fx  %s\n", fillRatio, verdict(fillRatio <= 0.2));
     std::printf("  worst keystroke <= 0.3x naive:       %.3fx  %s\n", keystrokeRatio,
                 verdict(keystrokeRatio <= 0.3));
+    const double fieldRatio = own[1].fieldType() / naiveFigures[1].worstKeystroke();
+    std::printf("  field word keystroke <= 0.3x naive:  %.3fx  %s\n", fieldRatio, verdict(fieldRatio <= 0.3));
     std::printf("  fill 100,000 / 10,000 <= 12:         %.1f   %s\n", fillScale, verdict(fillScale <= 12));
     std::printf("  keystroke 100,000 / 10,000 <= 12:    %.1f   %s\n", keystrokeScale,
                 verdict(keystrokeScale <= 12));

@@ -18,6 +18,7 @@ public:
     explicit CustomListWidgetItem(EntryRecordPointer entry);
     ~CustomListWidgetItem() override;
 
+    const EntryRecord& entry() const { return *m_entry; }
     QString id() const { return m_entry->entryText(EntryRecord::Field::Id); }
     bool isPinned() const { return m_entry->entryPinned(); }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
+#include "vault/entrysearch.h"
 #include "ui_quillmarte.h"
 
 #include <QApplication>
@@ -109,20 +110,21 @@ void Quillmarte::updateEntryCount()
 
 // Only rows whose visibility changes are touched, so a keystroke costs a
 // relayout of the list once rather than once per row. The result is that of
-// showing every row and then hiding those whose title lacks the text.
+// showing every row and then hiding those the search does not match.
 //
 // A selected row that the search hides loses its selection: the commands
 // must not act on an entry the user no longer sees.
 void Quillmarte::searchChanged()
 {
     QListWidget* list = ui->listWidget;
-    const QString text = ui->lineEditSearch->text().toLower();
+    const EntrySearch search(ui->lineEditSearch->text());
     const int rows = list->count();
 
     {
         UpdatesSuspended suspended(list);
         for (int row = 0; row < rows; ++row) {
-            const bool hide = !text.isEmpty() && !list->item(row)->text().toLower().contains(text);
+            const auto* item = static_cast<const CustomListWidgetItem*>(list->item(row));
+            const bool hide = !search.isEmpty() && !search.matches(item->entry());
             if (list->isRowHidden(row) != hide)
                 list->setRowHidden(row, hide);
         }

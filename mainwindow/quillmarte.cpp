@@ -6,6 +6,7 @@
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
+#include "vault/entrysearch.h"
 #include "vault/settingskeys.h"
 
 #include <QActionGroup>
@@ -62,6 +63,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
 
     ui->lineEditSearch->setPlaceholderText(QStringLiteral("Type to search"));
+    ui->lineEditSearch->setToolTip(EntrySearch::help());
     // Without a stored place the window opens in the middle of the screen,
     // placed by the program, so that the dialogs centred on it are placed
     // before any window manager has moved it.
