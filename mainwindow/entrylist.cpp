@@ -5,8 +5,8 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
-#include "vault/entrysearch.h"
 #include "ui_quillmarte.h"
+#include "vault/entrysearch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -146,7 +146,27 @@ void Quillmarte::listItemClicked(QListWidgetItem*)
 // keyboard or the program.
 void Quillmarte::listItemSelectionChanged()
 {
-    setItemActionsEnabled(ui.get(), visibleSelectedItem(ui->listWidget) != nullptr);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
+    setItemActionsEnabled(ui.get(), item != nullptr);
+    showDetails(item);
+}
+
+// The selected entry's user name and URL, never its password: what the user
+// needs to tell similar entries apart without opening the editor.
+void Quillmarte::showDetails(const CustomListWidgetItem* item)
+{
+    QStringList parts;
+    if (item) {
+        const QString user = item->entry().entryText(EntryRecord::Field::User);
+        const QString url = item->entry().entryText(EntryRecord::Field::Url);
+        if (!user.isEmpty())
+            parts << QStringLiteral("User: ") + user;
+        if (!url.isEmpty())
+            parts << QStringLiteral("URL: ") + url;
+    }
+    const QString details = parts.join(QStringLiteral("    "));
+    ui->labelDetails->setText(details);
+    ui->labelDetails->setToolTip(details);
 }
 
 void Quillmarte::listItemDoubleClicked(QListWidgetItem*)

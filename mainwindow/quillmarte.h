@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CustomListWidgetItem;
 class IdleFilter;
 class ServerSync;
 class QActionGroup;
@@ -113,6 +114,7 @@ private:
     void setDataLocation(const QString& location);
     void replaceEntries(const QJsonDocument& imported);
     void updateEntryCount();
+    void showDetails(const CustomListWidgetItem* item);
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();
     Database::SaveResult saveAndLock(const char16_t* passphrase);

@@ -206,6 +206,10 @@ enum class Happening {
 
 Q_DECLARE_METATYPE(Happening)
 
+// What follows the selection of a row, for the details strip.
+enum class AfterSelecting { Nothing, SearchHidesIt, Lock };
+Q_DECLARE_METATYPE(AfterSelecting)
+
 class TestEntryList : public QObject
 {
     Q_OBJECT
@@ -231,6 +235,8 @@ private slots:
     void itemActionsFollowSelection_data();
     void itemActionsFollowSelection();
     void searchDeselectsHiddenRow();
+    void detailsStrip_data();
+    void detailsStrip();
 
     void leavingSearchSelectsFirstVisibleRow_data();
     void leavingSearchSelectsFirstVisibleRow();
@@ -649,6 +655,65 @@ void TestEntryList::searchDeselectsHiddenRow()
     QCOMPARE(visibleTitles(*window).size(), 3);
     QVERIFY(list->selectedItems().isEmpty());
     QVERIFY(allEnabled(*window, false));
+}
+
+void TestEntryList::detailsStrip_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<AfterSelecting>("after");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("user name and URL")
+        << "Bank" << AfterSelecting::Nothing << "User: bob    URL: https://bank.test";
+    QTest::newRow("URL only") << "Mail" << AfterSelecting::Nothing << "URL: https://mail.test";
+    QTest::newRow("user name only, shown as text")
+        << "Forum" << AfterSelecting::Nothing << "User: <b>carol</b>";
+    QTest::newRow("neither") << "Empty" << AfterSelecting::Nothing << "";
+    QTest::newRow("hidden by the search") << "Bank" << AfterSelecting::SearchHidesIt << "";
+    QTest::newRow("locked") << "Bank" << AfterSelecting::Lock << "";
+}
+
+// The strip under the list shows what tells the selected entry apart, and
+// never its password.
+void TestEntryList::detailsStrip()
+{
+    QFETCH(QString, title);
+    QFETCH(AfterSelecting, after);
+    QFETCH(QString, details);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    const auto entry = [](const char* title, const char* user, const char* url) {
+        return QJsonObject{{QStringLiteral("title"), QLatin1String(title)},
+                           {QStringLiteral("user"), QLatin1String(user)},
+                           {QStringLiteral("url"), QLatin1String(url)},
+                           {QStringLiteral("password"), QStringLiteral("pw-of-") + QLatin1String(title)},
+                           {QStringLiteral("pinned"), false}};
+    };
+    fill(*window,
+         QJsonArray{entry("Bank", "bob", "https://bank.test"), entry("Mail", "", "https://mail.test"),
+                    entry("Forum", "<b>carol</b>", ""), entry("Empty", "", "")});
+    const QLabel* strip = window->form()->labelDetails;
+    QCOMPARE(strip->text(), QString());
+
+    clickRow(*window, int(titles(*window).indexOf(title)));
+    QCOMPARE(selectedTitle(*window), title);
+    switch (after) {
+    case AfterSelecting::Nothing:
+        break;
+    case AfterSelecting::SearchHidesIt:
+        window->form()->lineEditSearch->setText(QStringLiteral("no such title"));
+        break;
+    case AfterSelecting::Lock:
+        window->lockVault(nullptr);
+        QVERIFY(window->lockStatePointer()->isLocked());
+        break;
+    }
+
+    QCOMPARE(strip->text(), details);
+    QVERIFY(!strip->text().contains(QStringLiteral("pw-of-")));
+    QCOMPARE(strip->textFormat(), Qt::PlainText);
 }
 
 void TestEntryList::leavingSearchSelectsFirstVisibleRow_data()

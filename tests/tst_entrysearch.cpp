@@ -23,8 +23,9 @@ QJsonObject entry(const QString& title, const QString& user, const QString& url,
 EntryStore fixture()
 {
     QJsonArray entries{
-        entry(QStringLiteral("Mail"), QStringLiteral("alice@example.org"), QStringLiteral("https://mail.example.org"),
-              QStringLiteral("work account"), QStringLiteral("bank-hunter2")),
+        entry(QStringLiteral("Mail"), QStringLiteral("alice@example.org"),
+              QStringLiteral("https://mail.example.org"), QStringLiteral("work account"),
+              QStringLiteral("bank-hunter2")),
         entry(QStringLiteral("Bank"), QStringLiteral("Bob"), QStringLiteral("https://bank.test"),
               QStringLiteral("PIN in the safe"), QStringLiteral("mail-secret")),
         entry(QStringLiteral("Forum user: list"), QStringLiteral("Carol"), QString(), QString(),
@@ -69,7 +70,8 @@ void TestEntrySearch::matches_data()
     QTest::newRow("an empty field matches nothing") << "url:h" << QStringList{"Mail", "Bank"};
     QTest::newRow("a member of another type reads as empty") << "url:42" << QStringList{};
     QTest::newRow("no field called password") << "password:hunter2" << QStringList{};
-    QTest::newRow("a field word splits the rest into words") << "user: forum list" << QStringList{"Forum user: list"};
+    QTest::newRow("a field word splits the rest into words")
+        << "user: forum list" << QStringList{"Forum user: list"};
     QTest::newRow("nothing asked") << "" << all;
 }
 

@@ -62,6 +62,7 @@ bool EntrySearch::matches(const EntryRecord& entry) const
 
 QString EntrySearch::help()
 {
-    return QStringLiteral("Searches the titles. Start a word with user:, url: or notes: to search that field; "
-                          "then every word must match.");
+    return QStringLiteral(
+        "Searches the titles. Start a word with user:, url: or notes: to search that field; "
+        "then every word must match.");
 }
