@@ -43,6 +43,9 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
         settings->value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt());
     ui->spinBoxPasswordLength->setValue(
         settings->value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt());
+    ui->spinBoxClipboardSeconds->setValue(
+        settings->value(SettingsKeys::ClipboardClearSeconds, SettingsKeys::DefaultClipboardClearSeconds)
+            .toInt());
     ui->groupBoxSSH->setChecked(settings->value(SettingsKeys::SSHenabled, false).toBool());
     if (ui->groupBoxSSH->isChecked())
         ui->okButton->setEnabled(false);
@@ -131,6 +134,7 @@ void PreferencesDialog::accept()
     settings->setValue(SettingsKeys::DatafileLocation, path);
     settings->setValue(SettingsKeys::LockInterval, ui->spinBox_LockInterval->value());
     settings->setValue(SettingsKeys::PasswordLength, ui->spinBoxPasswordLength->value());
+    settings->setValue(SettingsKeys::ClipboardClearSeconds, ui->spinBoxClipboardSeconds->value());
     settings->setValue(SettingsKeys::SSHuser, ui->lineEditSSHuser->text());
     settings->setValue(SettingsKeys::SSHport, ui->spinBoxSSHport->value());
     settings->setValue(SettingsKeys::SSHserver, ui->lineEditSSHserver->text());

@@ -7,14 +7,11 @@
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
-#include "platform/clipboardhints.h"
+#include "mainwindow/secretclipboard.h"
 #include "ui_quillmarte.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QUrl>
 
@@ -29,19 +26,12 @@ CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentM
     return row.isValid() ? dynamic_cast<CustomListWidgetItem*>(list->itemFromIndex(row)) : nullptr;
 }
 
-// The text goes with the hints that keep clipboard managers and the system's
-// clipboard history from recording it.
-void copySecret(const QString& text)
-{
-    auto* mime = new QMimeData;
-    mime->setText(text);
-    for (const platform::ClipboardHint& hint : platform::secretClipboardHints())
-        mime->setData(QString::fromStdString(hint.mimeType),
-                      QByteArray(hint.value.data(), static_cast<qsizetype>(hint.value.size())));
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
-
 } // namespace
+
+void Quillmarte::copySecret(const QString& text)
+{
+    secretClipboard->put(text);
+}
 
 void Quillmarte::setUrlOpener(UrlOpener opener)
 {

@@ -2,6 +2,7 @@
 
 #include "app/idlefilter.h"
 #include "mainwindow/entrylistkeys.h"
+#include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
@@ -74,6 +75,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     if (!settings.contains(SettingsKeys::Profiles))
         settings.setValue(SettingsKeys::Profiles, QStringList{dataLocation});
 
+    secretClipboard = new SecretClipboard(&settings, this);
     entryCountLabel = new QLabel;
     setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
     statusBar()->addPermanentWidget(entryCountLabel, 0);
@@ -128,6 +130,7 @@ void Quillmarte::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    secretClipboard->takeBack();
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
     settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
     QApplication::restoreOverrideCursor();

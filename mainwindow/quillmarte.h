@@ -12,6 +12,7 @@
 
 class CustomListWidgetItem;
 class IdleFilter;
+class SecretClipboard;
 class ServerSync;
 class QActionGroup;
 class QLabel;
@@ -125,12 +126,14 @@ private:
     void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
+    void copySecret(const QString& text);
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
     QString dataLocation;
     Database database;
     IdleFilter* idleFilter = nullptr;
+    SecretClipboard* secretClipboard = nullptr;
     QLabel* entryCountLabel = nullptr;
     QActionGroup* profileGroup = nullptr;
     LockState lockState;

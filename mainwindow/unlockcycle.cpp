@@ -3,6 +3,7 @@
 
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
+#include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
 #include "platform/heapscrub.h"
 #include "sync/sshsync.h"
@@ -237,6 +238,7 @@ Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
         ui->listWidget->clear();
         lockState.setLocked(true);
         updateEntryCount();
+        secretClipboard->takeBack();
         // The store and the rows are freed: the memory that held the
         // entries goes back to the system.
         platform::releaseFreedMemory();

@@ -14,6 +14,7 @@
 #include "support/windowovervault.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
+#include "vault/settingskeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -231,6 +232,9 @@ bool isFreshId(const QString& id)
 
 enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser };
 
+// What happens after a password is copied, for the clipboard timer.
+enum class AfterCopy { Wait, UserCopiesThenWait, Lock, UserCopiesThenLock, Exit };
+
 QAction* actionFor(const Quillmarte& window, Command command)
 {
     const Ui::QuillmarteClass* form = window.form();
@@ -330,6 +334,7 @@ QString entryTouchedBy(Fixture& fixture, Command command, const std::function<vo
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(AfterCopy)
 
 class TestEntryCommands : public QObject
 {
@@ -348,6 +353,8 @@ private slots:
     void deleteEntry();
     void copyToClipboard_data();
     void copyToClipboard();
+    void clipboardTimer_data();
+    void clipboardTimer();
     void openInBrowser_data();
     void openInBrowser();
     void failedOpenIsShown_data();
@@ -609,6 +616,57 @@ void TestEntryCommands::copyToClipboard()
     QTRY_VERIFY_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage().isEmpty(), 5000);
     QVERIFY2(shown.elapsed() >= 1900, qPrintable(QString::number(shown.elapsed())));
     QCOMPARE(clipboard->text(), expectedText); // never cleared by the program
+}
+
+void TestEntryCommands::clipboardTimer_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<AfterCopy>("after");
+    QTest::addColumn<QString>("left"); // on the clipboard at the end
+
+    QTest::newRow("unchanged: cleared after the delay") << 1 << AfterCopy::Wait << "";
+    QTest::newRow("replaced by the user: kept") << 1 << AfterCopy::UserCopiesThenWait << "the user's";
+    QTest::newRow("lock: cleared when set") << 600 << AfterCopy::Lock << "";
+    QTest::newRow("lock after the user's copy: kept") << 600 << AfterCopy::UserCopiesThenLock << "the user's";
+    QTest::newRow("exit: cleared when set") << 600 << AfterCopy::Exit << "";
+    QTest::newRow("0: never, after a wait") << 0 << AfterCopy::Wait << "s3cret";
+    QTest::newRow("0: never, at lock") << 0 << AfterCopy::Lock << "s3cret";
+    QTest::newRow("0: never, at exit") << 0 << AfterCopy::Exit << "s3cret";
+}
+
+// The program takes back only what it put on the clipboard.
+void TestEntryCommands::clipboardTimer()
+{
+    QFETCH(int, seconds);
+    QFETCH(AfterCopy, after);
+    QFETCH(QString, left);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    fixture.window->settingsObject()->setValue(SettingsKeys::ClipboardClearSeconds, seconds);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    fixture.select(QStringLiteral("Mail"));
+    fixture.window->form()->actionCopyPassword->trigger();
+    QCOMPARE(clipboard->text(), QStringLiteral("s3cret"));
+
+    if (after == AfterCopy::UserCopiesThenWait || after == AfterCopy::UserCopiesThenLock)
+        clipboard->setText(QStringLiteral("the user's"));
+    switch (after) {
+    case AfterCopy::Wait:
+    case AfterCopy::UserCopiesThenWait:
+        QTest::qWait(1500);
+        break;
+    case AfterCopy::Lock:
+    case AfterCopy::UserCopiesThenLock:
+        fixture.window->lockVault(nullptr);
+        QVERIFY(fixture.window->lockStatePointer()->isLocked());
+        break;
+    case AfterCopy::Exit:
+        QVERIFY(fixture.window->close());
+        break;
+    }
+
+    QCOMPARE(clipboard->text(), left);
 }
 
 void TestEntryCommands::openInBrowser_data()

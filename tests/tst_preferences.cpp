@@ -274,6 +274,10 @@ void TestPreferences::storedValuesClamped_data()
     QTest::newRow("password length 501")
         << SettingsKeys::PasswordLength << "spinBoxPasswordLength" << 501 << 500;
     QTest::newRow("port -1") << SettingsKeys::SSHport << "spinBoxSSHport" << -1 << 0;
+    QTest::newRow("clipboard -5 s") << SettingsKeys::ClipboardClearSeconds << "spinBoxClipboardSeconds" << -5
+                                    << 0;
+    QTest::newRow("clipboard 45 s") << SettingsKeys::ClipboardClearSeconds << "spinBoxClipboardSeconds" << 45
+                                    << 45;
 }
 
 void TestPreferences::storedValuesClamped()
@@ -355,6 +359,7 @@ void TestPreferences::okWithoutChangeRewritesEveryKey()
     QCOMPARE(settings->value(SettingsKeys::DatafileLocation).toString(), folder.location());
     QCOMPARE(settings->value(SettingsKeys::LockInterval), QVariant(5));
     QCOMPARE(settings->value(SettingsKeys::PasswordLength), QVariant(26));
+    QCOMPARE(settings->value(SettingsKeys::ClipboardClearSeconds), QVariant(0));
     QCOMPARE(settings->value(SettingsKeys::SSHuser), QVariant(QString()));
     QCOMPARE(settings->value(SettingsKeys::SSHport), QVariant(22));
     QCOMPARE(settings->value(SettingsKeys::SSHserver), QVariant(QString()));

@@ -11,6 +11,7 @@ inline const QString Geometry = QStringLiteral("geometry");
 inline const QString DarkThemeEnabled = QStringLiteral("DarkThemeEnabled");
 inline const QString LockInterval = QStringLiteral("LockInterval");
 inline const QString PasswordLength = QStringLiteral("PasswordLength");
+inline const QString ClipboardClearSeconds = QStringLiteral("ClipboardClearSeconds");
 inline const QString SSHenabled = QStringLiteral("SSHenabled");
 inline const QString SSHport = QStringLiteral("SSHport");
 inline const QString SSHserver = QStringLiteral("SSHserver");
@@ -18,7 +19,8 @@ inline const QString SSHuser = QStringLiteral("SSHuser");
 
 constexpr int DefaultLockIntervalMinutes = 5;
 constexpr int DefaultPasswordLength = 26;
-constexpr int DefaultSshPort = 22; // as the preferences dialog reads it; the SSH client reads 0
+constexpr int DefaultClipboardClearSeconds = 0; // never
+constexpr int DefaultSshPort = 22;              // as the preferences dialog reads it; the SSH client reads 0
 constexpr int MillisecondsPerMinute = 60000;
 
 } // namespace SettingsKeys
