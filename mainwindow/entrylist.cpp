@@ -6,6 +6,7 @@
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
+#include "vault/totp.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -144,7 +145,11 @@ void Quillmarte::listItemClicked(QListWidgetItem*)
 // keyboard or the program.
 void Quillmarte::listItemSelectionChanged()
 {
-    setItemActionsEnabled(ui.get(), visibleSelectedItem(ui->listWidget) != nullptr);
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
+    setItemActionsEnabled(ui.get(), item != nullptr);
+    // Copy TOTP only for an entry whose one-time code can be made.
+    ui->actionCopyTOTP->setEnabled(item &&
+                                   Totp::parse(Entry::fromJson(database.findEntry(item->id())).otp()));
 }
 
 void Quillmarte::listItemDoubleClicked(QListWidgetItem*)
