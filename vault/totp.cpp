@@ -147,12 +147,12 @@ Parsed parseUri(const QString& text)
             issuer = value;
         }
     }
+    const SecretGuard<QString> secretGuard(secret);
     if (secret.trimmed().isEmpty())
         return failed(Fault::MissingSecret);
     Parsed parsed = parseSecret(secret);
     if (!parsed)
         return parsed;
-    wipeSecret(secret);
 
     Parameters& parameters = parsed.parameters;
     if (!algorithm.isEmpty()) {
