@@ -1,14 +1,19 @@
 #include "dialogs/addnewentry.h"
 
 #include "dialogs/dialogframe.h"
+#include "dialogs/qrcodedialog.h"
 #include "ui_addnewentry.h"
+#include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
+#include "vault/totp.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
                          QSettings* settings, QWidget* parent)
@@ -19,6 +24,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     secretFields.add(ui->lineEdit_Username);
     secretFields.add(ui->lineEdit_Password);
     secretFields.add(ui->plainTextEditNotes);
+    secretFields.add(ui->lineEdit_Otp);
 
     DialogFrame::removeCloseButton(this);
     setFixedSize(size());
@@ -26,6 +32,12 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
 
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->lineEdit_Otp, &QLineEdit::textChanged, this, &AddNewEntry::OtpFieldChanged);
+    connect(ui->buttonShowQrCode, &QPushButton::clicked, this, &AddNewEntry::ShowQrCode);
+    otpTimer = new QTimer(this);
+    otpTimer->setInterval(1000);
+    connect(otpTimer, &QTimer::timeout, this, &AddNewEntry::updateOtpCode);
+    otpTimer->start();
 
     // The button box orders its buttons by platform; the form's tab order
     // ends with Save, then Cancel, wherever they stand.
@@ -42,9 +54,12 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
         ui->lineEdit_Url->setText(shown.url);
         ui->plainTextEditNotes->setPlainText(shown.notes);
         ui->checkBoxPinned->setChecked(shown.pinned);
+        storedOtp = shown.otp();
+        ui->lineEdit_Otp->setText(storedOtp);
     }
 
     ValidateFields();
+    updateOtpCode();
 }
 
 AddNewEntry::~AddNewEntry() = default;
@@ -79,6 +94,11 @@ bool AddNewEntry::GetPinned() const
     return ui->checkBoxPinned->isChecked();
 }
 
+QString AddNewEntry::GetOtp() const
+{
+    return ui->lineEdit_Otp->text();
+}
+
 Entry AddNewEntry::edited(Entry entry) const
 {
     entry.title = GetTitle();
@@ -87,7 +107,31 @@ Entry AddNewEntry::edited(Entry entry) const
     entry.url = GetUrl();
     entry.notes = GetNotes();
     entry.pinned = GetPinned();
+    if (otpChanged())
+        entry.setOtp(GetOtp().trimmed());
     return entry;
+}
+
+void AddNewEntry::setClock(Clock source)
+{
+    clock = std::move(source);
+    updateOtpCode();
+}
+
+// A stored value the user did not touch goes back as it was, also one this
+// version cannot read, so that editing another field never loses it.
+void AddNewEntry::accept()
+{
+    if (otpChanged()) {
+        const Totp::Parsed parsed = Totp::parse(GetOtp());
+        if (!parsed && parsed.fault != Totp::Fault::Empty) {
+            QMessageBox::warning(this, QStringLiteral("Quillmarte"), Totp::faultText(parsed.fault),
+                                 QMessageBox::Ok);
+            ui->lineEdit_Otp->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void AddNewEntry::setRandomSource(PasswordGenerator::RandomSource source)
@@ -141,6 +185,59 @@ void AddNewEntry::UrlFieldChanged()
     ValidateFields();
 }
 
+void AddNewEntry::OtpFieldChanged()
+{
+    ValidateFields();
+    updateOtpCode();
+}
+
+// A bare secret carries no label; the entry's title names it on the phone.
+void AddNewEntry::ShowQrCode()
+{
+    Totp::Parsed parsed = Totp::parse(GetOtp());
+    if (!parsed)
+        return;
+    if (parsed.parameters.label.isEmpty())
+        parsed.parameters.label = GetTitle();
+    QString uri = Totp::uri(parsed.parameters);
+    wipeSecret(parsed.parameters.secret);
+    {
+        QrCodeDialog dialog(uri, parsed.parameters.label, this);
+        wipeSecret(uri);
+        dialog.exec();
+    }
+}
+
+// Shows the code of this moment and how long it lasts, or why there is none.
+void AddNewEntry::updateOtpCode()
+{
+    Totp::Parsed parsed = Totp::parse(GetOtp());
+    const bool valid = bool(parsed);
+    QString code;
+    QString left;
+    if (valid) {
+        const qint64 time = now();
+        code = Totp::code(parsed.parameters, time);
+        left = QStringLiteral("%1 s").arg(Totp::secondsLeft(parsed.parameters, time));
+        wipeSecret(parsed.parameters.secret);
+    } else if (parsed.fault != Totp::Fault::Empty) {
+        code = Totp::faultText(parsed.fault);
+    }
+    ui->labelOtpCode->setText(code);
+    ui->labelOtpSecondsLeft->setText(left);
+    ui->buttonShowQrCode->setEnabled(valid);
+}
+
+bool AddNewEntry::otpChanged() const
+{
+    return GetOtp() != storedOtp;
+}
+
+qint64 AddNewEntry::now() const
+{
+    return clock ? clock() : QDateTime::currentSecsSinceEpoch();
+}
+
 // A title of blanks names nothing and keeps Save disabled like an empty one;
 // a user name or password of blanks counts as filled.
 void AddNewEntry::ValidateFields()
@@ -155,7 +252,7 @@ void AddNewEntry::UpdateFieldStyles()
 {
     if (!settings || !settings->value(SettingsKeys::DarkThemeEnabled, false).toBool())
         return;
-    for (QLineEdit* field :
-         {ui->lineEdit_Title, ui->lineEdit_Username, ui->lineEdit_Password, ui->lineEdit_Url})
+    for (QLineEdit* field : {ui->lineEdit_Title, ui->lineEdit_Username, ui->lineEdit_Password,
+                             ui->lineEdit_Url, ui->lineEdit_Otp})
         DialogFrame::styleField(field);
 }

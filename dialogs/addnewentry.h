@@ -8,9 +8,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
+class QTimer;
 
 namespace Ui {
 class AddNewEntryClass;
@@ -36,9 +38,21 @@ public:
     QString GetUrl() const;
     QString GetNotes() const;
     bool GetPinned() const;
+    // The one-time code's URI or secret as typed.
+    QString GetOtp() const;
     // `entry` with the form's values: its ID and the members the form does
-    // not show stay as they are.
+    // not show stay as they are. A one-time code the user did not touch
+    // stays as stored; an emptied one is removed.
     Entry edited(Entry entry) const;
+
+    // Seconds since the Unix epoch, for the one-time code shown; an empty
+    // clock means the system's.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+
+    // Refuses a one-time code the user typed and that cannot be read, with
+    // the reason, and leaves the dialog open.
+    void accept() override;
 
     // Replaces the random source of Generate Password; an empty source means
     // OpenSSL's generator.
@@ -51,13 +65,21 @@ public slots:
     void PasswordFieldChanged();
     void ShowPassword();
     void UrlFieldChanged();
+    void OtpFieldChanged();
+    void ShowQrCode();
 
 private:
     void ValidateFields();
     void UpdateFieldStyles();
+    void updateOtpCode();
+    bool otpChanged() const;
+    qint64 now() const;
 
     std::unique_ptr<Ui::AddNewEntryClass> ui;
     QSettings* settings;
     PasswordGenerator::RandomSource randomSource;
+    Clock clock;
+    QString storedOtp; // as the entry held it, so that an untouched one is kept
+    QTimer* otpTimer = nullptr;
     SecretFields secretFields; // after the form: wiped before its fields go
 };

@@ -9,7 +9,10 @@
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "ui_quillmarte.h"
+#include "vault/secretwipe.h"
+#include "vault/totp.h"
 
+#include <QDateTime>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
@@ -142,6 +145,30 @@ void Quillmarte::copyUsername()
     statusBar()->showMessage(QStringLiteral("Username copied"), 2000);
 }
 
+void Quillmarte::setClock(Clock source)
+{
+    clock = std::move(source);
+}
+
+// The code of this moment goes with the same hints as a password.
+void Quillmarte::copyTotp()
+{
+    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
+    if (!item)
+        return;
+    Totp::Parsed parsed = Totp::parse(Entry::fromJson(database.findEntry(item->id())).otp());
+    if (!parsed)
+        return;
+    const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
+    const QString code = Totp::code(parsed.parameters, time);
+    wipeSecret(parsed.parameters.secret);
+    if (code.isEmpty())
+        return;
+    copySecret(code);
+    statusBar()->showMessage(
+        QStringLiteral("TOTP copied (valid %1 s)").arg(Totp::secondsLeft(parsed.parameters, time)), 2000);
+}
+
 void Quillmarte::openInBrowser()
 {
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
@@ -173,6 +200,7 @@ void Quillmarte::showContextMenu(const QPoint& position)
     menu.addSeparator();
     menu.addAction(ui->actionCopyPassword);
     menu.addAction(ui->actionCopyUsername);
+    menu.addAction(ui->actionCopyTOTP);
     menu.addSeparator();
     if (!Entry::fromJson(database.findEntry(item->id())).url.isEmpty())
         menu.addAction(ui->actionOpen_in_Browser);

@@ -7,6 +7,8 @@
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 #include "vault/entrysearch.h"
+#include "vault/secretwipe.h"
+#include "vault/totp.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +42,19 @@ private:
     QWidget* m_widget;
     bool m_wasEnabled;
 };
+
+// Whether the entry holds a one-time code that can be made; the secret read
+// to tell is wiped.
+bool hasOneTimeCode(const EntryRecord& entry)
+{
+    const QJsonObject* others = entry.otherMembers();
+    if (!others || entry.nonObject())
+        return false;
+    Totp::Parsed parsed = Totp::parse(others->value(Entry::otpKey()).toString());
+    const bool valid = static_cast<bool>(parsed);
+    wipeSecret(parsed.parameters.secret);
+    return valid;
+}
 
 void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
 {
@@ -148,6 +163,8 @@ void Quillmarte::listItemSelectionChanged()
 {
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     setItemActionsEnabled(ui.get(), item != nullptr);
+    // Copy TOTP only for an entry whose one-time code can be made.
+    ui->actionCopyTOTP->setEnabled(item && hasOneTimeCode(item->entry()));
     showDetails(item);
 }
 

@@ -91,9 +91,10 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     auto* keys = new EntryListKeys(ui->lineEditSearch, ui->listWidget, this);
     connect(keys, &EntryListKeys::openRequested, this, &Quillmarte::editEntry);
     connect(keys, &EntryListKeys::copyRequested, this, &Quillmarte::copyPassword);
+    connect(ui->actionCopyTOTP, &QAction::triggered, this, &Quillmarte::copyTotp);
 
     for (QAction* action : {ui->actionDelete, ui->actionCopyPassword, ui->actionCopyUsername,
-                            ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone})
+                            ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone, ui->actionCopyTOTP})
         action->setEnabled(false);
 
     serverSync = std::make_unique<ServerSync>(this, statusBar(), &settings);

@@ -70,6 +70,11 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
     void setUrlOpener(UrlOpener opener);
 
+    // Seconds since the Unix epoch, for the one-time codes Copy TOTP makes;
+    // empty means the system's clock.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+
     // What export (save true) and import ask for their file name; empty means
     // the desktop's file dialogs.
     using FileChooser = std::function<QString(bool save)>;
@@ -96,6 +101,7 @@ public slots:
     void listItemSelectionChanged();
     void copyUsername();
     void copyPassword();
+    void copyTotp();
     void openInBrowser();
     void showPreferences();
     void changeMasterPassphrase();
@@ -142,5 +148,6 @@ private:
     bool unlocking = false; // PostActivate is asking for the passphrase
     PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;
+    Clock clock;
     FileChooser fileChooser;
 };

@@ -1,7 +1,9 @@
 #include "dialogs/addnewentry.h"
+#include "dialogs/qrcodedialog.h"
 #include "support/dialogdriver.h"
 #include "support/modalanswerer.h"
 #include "vault/settingskeys.h"
+#include "vault/totp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,11 +11,13 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +99,37 @@ QJsonObject fullEntry()
                        {"ID", "{0b8c1f4e-5d2a-4c63-9a57-6f0e2b7d1c94}"}};
 }
 
+// RFC 6238's SHA-1 seed, the ASCII digits 1 to 0 twice, in Base32.
+const QString rfcSeed = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+const QString rfcUri =
+    QStringLiteral("otpauth://totp/ACME:alice?secret=%1&issuer=ACME&digits=8").arg(rfcSeed);
+
+QJsonObject entryWithOtp(const QJsonValue& otp)
+{
+    QJsonObject entry = fullEntry();
+    entry.insert(QStringLiteral("otp"), otp);
+    return entry;
+}
+
+// The one-time code row's widgets.
+struct OtpRow
+{
+    explicit OtpRow(QWidget& dialog)
+        : field(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_Otp"))),
+          code(dialog.findChild<QLabel*>(QStringLiteral("labelOtpCode"))),
+          secondsLeft(dialog.findChild<QLabel*>(QStringLiteral("labelOtpSecondsLeft"))),
+          showQr(dialog.findChild<QPushButton*>(QStringLiteral("buttonShowQrCode")))
+    {
+    }
+
+    bool complete() const { return field && code && secondsLeft && showQr; }
+
+    QLineEdit* field;
+    QLabel* code;
+    QLabel* secondsLeft;
+    QPushButton* showQr;
+};
+
 // A source that always draws 0, which is the alphabet's first character.
 int zeroSource(unsigned char* buffer, int count)
 {
@@ -134,6 +169,17 @@ private slots:
     void windowFrame();
     void tabOrder_data();
     void tabOrder();
+    void otpCodeShown_data();
+    void otpCodeShown();
+    void otpCodeFollowsTheClock();
+    void malformedOtpRefusesSave_data();
+    void malformedOtpRefusesSave();
+    void otpKeptOrDropped_data();
+    void otpKeptOrDropped();
+    void qrCode_data();
+    void qrCode();
+    void qrCodeRender();
+    void otpFieldWipedWithTheDialog();
 
 private:
     QTemporaryDir m_root;
@@ -389,6 +435,7 @@ namespace {
 enum class Action { Save, Cancel, Escape };
 }
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Totp::Fault)
 
 void TestAddNewEntry::closing_data()
 {
@@ -680,8 +727,11 @@ void TestAddNewEntry::tabOrder_data()
                                      << "lineEdit_Url";
     QTest::newRow("URL -> notes") << "lineEdit_Url"
                                   << "plainTextEditNotes";
-    QTest::newRow("notes -> pinned") << "plainTextEditNotes"
-                                     << "checkBoxPinned";
+    QTest::newRow("notes -> one-time code") << "plainTextEditNotes"
+                                            << "lineEdit_Otp";
+    // Show QR code is disabled without a one-time code, and so skipped.
+    QTest::newRow("one-time code -> pinned") << "lineEdit_Otp"
+                                             << "checkBoxPinned";
     QTest::newRow("pinned -> save") << "checkBoxPinned"
                                     << "save";
     QTest::newRow("save -> cancel") << "save"
@@ -714,6 +764,247 @@ void TestAddNewEntry::tabOrder()
     QCOMPARE(QApplication::focusWidget()->objectName(), from);
 
     QCOMPARE(dialog.GetNotes(), fullEntry().value(QStringLiteral("notes")).toString());
+}
+
+void TestAddNewEntry::otpCodeShown_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QString>("code"); // empty: the reason of `fault`, or nothing for an empty value
+    QTest::addColumn<QString>("secondsLeft");
+    QTest::addColumn<Totp::Fault>("fault");
+
+    QTest::newRow("URI, 8 digits") << rfcUri << qint64(59) << "94287082"
+                                   << "1 s" << Totp::Fault::None;
+    QTest::newRow("bare secret, 6 digits") << rfcSeed.toLower() << qint64(1111111100) << "081804"
+                                           << "10 s" << Totp::Fault::None;
+    QTest::newRow("bad Base32") << "GEZDGNBVGY3TQOJ1" << qint64(59) << ""
+                                << "" << Totp::Fault::BadBase32;
+    QTest::newRow("period 0") << rfcUri + "&period=0" << qint64(59) << ""
+                              << "" << Totp::Fault::BadPeriod;
+    QTest::newRow("empty") << "" << qint64(59) << ""
+                           << "" << Totp::Fault::Empty;
+}
+
+// The code of the dialog's clock and the seconds it has left; a value that
+// cannot be read shows why, and only a readable one offers its QR code.
+void TestAddNewEntry::otpCodeShown()
+{
+    QFETCH(QString, value);
+    QFETCH(qint64, time);
+    QFETCH(QString, code);
+    QFETCH(QString, secondsLeft);
+    QFETCH(Totp::Fault, fault);
+
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    dialog.setClock([time] { return time; });
+    const OtpRow row(dialog);
+    QVERIFY(row.complete());
+    QVERIFY(!row.showQr->isEnabled());
+
+    QTest::keyClicks(row.field, value);
+    const QString shown =
+        fault == Totp::Fault::None || fault == Totp::Fault::Empty ? code : Totp::faultText(fault);
+    QCOMPARE(row.code->text(), shown);
+    QCOMPARE(row.secondsLeft->text(), secondsLeft);
+    QCOMPARE(row.showQr->isEnabled(), fault == Totp::Fault::None);
+}
+
+// While the dialog is open the code moves on with the clock, without any
+// input.
+void TestAddNewEntry::otpCodeFollowsTheClock()
+{
+    qint64 time = 59;
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entryWithOtp(rfcUri), m_settings.get());
+    dialog.setClock([&time] { return time; });
+    const OtpRow row(dialog);
+    QVERIFY(row.complete());
+    dialog.show();
+    QCOMPARE(row.code->text(), QStringLiteral("94287082"));
+    QCOMPARE(row.secondsLeft->text(), QStringLiteral("1 s"));
+
+    time = 1111111109;
+    QTRY_COMPARE_WITH_TIMEOUT(row.code->text(), QStringLiteral("07081804"), 2500);
+    QCOMPARE(row.secondsLeft->text(), QStringLiteral("1 s"));
+    time = 1111111111;
+    QTRY_COMPARE_WITH_TIMEOUT(row.code->text(), QStringLiteral("14050471"), 2500);
+    QCOMPARE(row.secondsLeft->text(), QStringLiteral("29 s"));
+}
+
+void TestAddNewEntry::malformedOtpRefusesSave_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<Totp::Fault>("fault");
+
+    QTest::newRow("bad Base32") << "not base32!" << Totp::Fault::BadBase32;
+    QTest::newRow("unknown algorithm") << rfcUri + "&algorithm=MD5" << Totp::Fault::UnknownAlgorithm;
+    QTest::newRow("5 digits") << "otpauth://totp/x?secret=" + rfcSeed + "&digits=5" << Totp::Fault::BadDigits;
+    QTest::newRow("9 digits") << "otpauth://totp/x?secret=" + rfcSeed + "&digits=9" << Totp::Fault::BadDigits;
+    QTest::newRow("period 0") << rfcUri + "&period=0" << Totp::Fault::BadPeriod;
+    QTest::newRow("no secret") << "otpauth://totp/x?issuer=ACME" << Totp::Fault::MissingSecret;
+    QTest::newRow("counter-based") << "otpauth://hotp/x?secret=" + rfcSeed << Totp::Fault::NotTotpUri;
+}
+
+// Save shows the reason and leaves the dialog open; once the value is
+// mended the same Save goes through. The dialog stays hidden, so that the
+// answerer's modal widget is the message box.
+void TestAddNewEntry::malformedOtpRefusesSave()
+{
+    QFETCH(QString, value);
+    QFETCH(Totp::Fault, fault);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    const OtpRow row(dialog);
+    QVERIFY(form.complete() && row.complete());
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+
+    QStringList titles;
+    ModalAnswerer answerer([&titles](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            titles << box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    QTest::keyClicks(row.field, value);
+    form.save->click();
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(answerer.texts(), QStringList{Totp::faultText(fault)});
+    QCOMPARE(titles, QStringList{QStringLiteral("Quillmarte")});
+
+    row.field->clear();
+    QTest::keyClicks(row.field, rfcSeed);
+    form.save->click();
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(dialog.edited(Entry::fromJson(fullEntry())).otp(), rfcSeed);
+}
+
+void TestAddNewEntry::otpKeptOrDropped_data()
+{
+    QTest::addColumn<QJsonValue>("stored"); // undefined: the entry has no "otp"
+    QTest::addColumn<bool>("retype");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QJsonValue>("expected"); // undefined: no "otp" after the edit
+
+    const QJsonValue none(QJsonValue::Undefined);
+    const QString malformed = rfcUri + QStringLiteral("&digits=12");
+    QTest::newRow("untouched URI kept") << QJsonValue(rfcUri) << false << "" << QJsonValue(rfcUri);
+    QTest::newRow("untouched malformed value kept")
+        << QJsonValue(malformed) << false << "" << QJsonValue(malformed);
+    QTest::newRow("untouched non-string kept") << QJsonValue(42) << false << "" << QJsonValue(42);
+    QTest::newRow("emptied: dropped") << QJsonValue(rfcUri) << true << "" << none;
+    QTest::newRow("blanks: dropped") << QJsonValue(rfcUri) << true << "   " << none;
+    QTest::newRow("replaced") << QJsonValue(rfcUri) << true << rfcSeed << QJsonValue(rfcSeed);
+    QTest::newRow("added, blanks around cut") << none << true << "  " + rfcSeed + " " << QJsonValue(rfcSeed);
+    QTest::newRow("none stays none") << none << false << "" << none;
+}
+
+// What Edit gives back for the entry's "otp" through the editor's own Save.
+void TestAddNewEntry::otpKeptOrDropped()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(bool, retype);
+    QFETCH(QString, typed);
+    QFETCH(QJsonValue, expected);
+
+    const QJsonObject entry = stored.isUndefined() ? fullEntry() : entryWithOtp(stored);
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
+    const Form form(dialog);
+    const OtpRow row(dialog);
+    QVERIFY(form.complete() && row.complete());
+
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    ModalAnswerer answerer;
+    if (retype) {
+        row.field->clear();
+        QTest::keyClicks(row.field, typed);
+    }
+    form.save->click();
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(accepted.count(), 1);
+
+    const QJsonObject after = dialog.edited(Entry::fromJson(entry)).toJson();
+    QCOMPARE(after.value(QStringLiteral("otp")), expected);
+    QJsonObject rest = after;
+    rest.remove(QStringLiteral("otp"));
+    QJsonObject restBefore = entry;
+    restBefore.remove(QStringLiteral("otp"));
+    QCOMPARE(rest, restBefore);
+}
+
+void TestAddNewEntry::qrCode_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("URI: its label") << rfcUri << "ACME:alice";
+    QTest::newRow("bare secret: the title") << rfcSeed << "Mail";
+}
+
+// The QR code appears only on the button's click, with the label under it.
+void TestAddNewEntry::qrCode()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entryWithOtp(value), m_settings.get());
+    const OtpRow row(dialog);
+    QVERIFY(row.complete());
+    QVERIFY(row.showQr->isEnabled());
+
+    QString shownLabel;
+    QImage shownImage;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* qr = qobject_cast<QrCodeDialog*>(modal);
+        if (!qr)
+            return;
+        shownLabel = qr->findChild<QLabel*>(QStringLiteral("labelQrLabel"))->text();
+        shownImage = qr->findChild<QLabel*>(QStringLiteral("labelQrImage"))->pixmap().toImage();
+        qr->reject();
+    });
+    QTest::qWait(50);
+    QCOMPARE(answerer.count(), 0);
+
+    row.showQr->click();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(shownLabel, label);
+    QVERIFY(!shownImage.isNull());
+    QCOMPARE(shownImage.width(), shownImage.height());
+}
+
+// A QR code of a known size: version 1 (21 modules) for a short text, a dark
+// finder pattern in the corner past the quiet zone, and light quiet zone.
+void TestAddNewEntry::qrCodeRender()
+{
+    const int scale = 3;
+    const QImage image = QrCodeDialog::render(QStringLiteral("HELLO"), scale);
+    QCOMPARE(image.width(), (21 + 8) * scale);
+    QCOMPARE(image.height(), image.width());
+    const auto dark = [&](int moduleX, int moduleY) {
+        return image.pixelColor((moduleX + 4) * scale + 1, (moduleY + 4) * scale + 1) == Qt::black;
+    };
+    QVERIFY(!dark(-1, -1));
+    QVERIFY(dark(0, 0));
+    QVERIFY(dark(6, 6));
+    QVERIFY(!dark(1, 1));
+    QVERIFY(dark(3, 3));
+    QVERIFY(dark(20, 0));
+    QVERIFY(dark(0, 20));
+    QVERIFY(!dark(7, 7));
+}
+
+// The field's text is overwritten where it lies when the dialog goes, so a
+// copy that shared it is left with zeros.
+void TestAddNewEntry::otpFieldWipedWithTheDialog()
+{
+    QString shared;
+    {
+        AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entryWithOtp(rfcUri), m_settings.get());
+        shared = OtpRow(dialog).field->text();
+        QCOMPARE(shared, rfcUri);
+    }
+    QCOMPARE(shared, QString(rfcUri.size(), QChar(0)));
 }
 
 QTEST_MAIN(TestAddNewEntry)

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -355,6 +356,11 @@ private slots:
     void copyToClipboard();
     void clipboardTimer_data();
     void clipboardTimer();
+    void copyTotpFollowsSelection_data();
+    void copyTotpFollowsSelection();
+    void copyTotp_data();
+    void copyTotp();
+    void copyTotpAction();
     void openInBrowser_data();
     void openInBrowser();
     void failedOpenIsShown_data();
@@ -669,6 +675,125 @@ void TestEntryCommands::clipboardTimer()
     QCOMPARE(clipboard->text(), left);
 }
 
+namespace {
+
+// RFC 6238's SHA-1 seed, the ASCII digits 1 to 0 twice, in Base32.
+const QString rfcSeed = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+
+QJsonObject entryWithOtp(const QString& title, const QJsonValue& otp, int n)
+{
+    QJsonObject object = entry(title, QStringLiteral("anna"), QStringLiteral("pw"), QString(), false, n);
+    object.insert(QStringLiteral("otp"), otp);
+    return object;
+}
+
+} // namespace
+
+void TestEntryCommands::copyTotpFollowsSelection_data()
+{
+    QTest::addColumn<QJsonValue>("otp");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("URI") << QJsonValue(QStringLiteral("otpauth://totp/x?secret=") + rfcSeed) << true;
+    QTest::newRow("bare secret, lower case") << QJsonValue(rfcSeed.toLower()) << true;
+    QTest::newRow("malformed") << QJsonValue(QStringLiteral("otpauth://totp/x?secret=") + rfcSeed +
+                                             QStringLiteral("&digits=5"))
+                               << false;
+    QTest::newRow("empty") << QJsonValue(QString()) << false;
+    QTest::newRow("not a string") << QJsonValue(123456) << false;
+}
+
+// Enabled only while the selected row's entry holds a one-time code that can
+// be made; another row, no row, or the row hidden by the search disable it.
+void TestEntryCommands::copyTotpFollowsSelection()
+{
+    QFETCH(QJsonValue, otp);
+    QFETCH(bool, enabled);
+
+    Fixture fixture(
+        {entryWithOtp(QStringLiteral("Coded"), otp, 1),
+         entry(QStringLiteral("Plain"), QStringLiteral("anna"), QStringLiteral("pw"), QString(), false, 2)});
+    QVERIFY(fixture.unlocked);
+    QAction* copyTotp = fixture.window->form()->actionCopyTOTP;
+    QVERIFY(!copyTotp->isEnabled());
+
+    fixture.select(QStringLiteral("Coded"));
+    QCOMPARE(copyTotp->isEnabled(), enabled);
+    fixture.select(QStringLiteral("Plain"));
+    QVERIFY(!copyTotp->isEnabled());
+    fixture.select(QStringLiteral("Coded"));
+    QCOMPARE(copyTotp->isEnabled(), enabled);
+    QTest::keyClicks(fixture.window->form()->lineEditSearch, QStringLiteral("Plain"));
+    QVERIFY(!copyTotp->isEnabled());
+}
+
+void TestEntryCommands::copyTotp_data()
+{
+    QTest::addColumn<QString>("otp");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("SHA-1, 8 digits, last second")
+        << QStringLiteral("otpauth://totp/x?secret=%1&digits=8").arg(rfcSeed) << qint64(59) << "94287082"
+        << "TOTP copied (valid 1 s)";
+    QTest::newRow("bare secret, leading zero") << rfcSeed << qint64(1111111100) << "081804"
+                                               << "TOTP copied (valid 10 s)";
+    QTest::newRow("SHA-256, minute period")
+        << QStringLiteral("otpauth://totp/x?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA"
+                          "&algorithm=SHA256&digits=8&period=60")
+        << qint64(118) << "46119246"
+        << "TOTP copied (valid 2 s)";
+}
+
+// The code of the window's clock goes to the clipboard with the hints a
+// password gets, and the status bar tells how long it lasts.
+void TestEntryCommands::copyTotp()
+{
+    QFETCH(QString, otp);
+    QFETCH(qint64, time);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    Fixture fixture({entryWithOtp(QStringLiteral("Coded"), otp, 1)});
+    QVERIFY(fixture.unlocked);
+    fixture.window->setClock([time] { return time; });
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("something from before"));
+    fixture.select(QStringLiteral("Coded"));
+    QVERIFY(fixture.window->form()->actionCopyTOTP->isEnabled());
+
+    fixture.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+    QTest::keyClick(fixture.window->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+
+    const QMimeData* copied = clipboard->mimeData(QClipboard::Clipboard);
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), code);
+    QCOMPARE(copied->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    QCOMPARE(fixture.window->statusBar()->currentMessage(), message);
+}
+
+// Ctrl+T belongs to Copy TOTP alone, which stands in the Entry menu with the
+// other copy commands.
+void TestEntryCommands::copyTotpAction()
+{
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const Ui::QuillmarteClass* form = fixture.window->form();
+    QCOMPARE(form->actionCopyTOTP->text(), QStringLiteral("Copy TOTP"));
+    QCOMPARE(form->actionCopyTOTP->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    QStringList holders;
+    for (const QAction* action : fixture.window->findChildren<QAction*>())
+        if (action->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+T"))))
+            holders << action->objectName();
+    QCOMPARE(holders, QStringList{QStringLiteral("actionCopyTOTP")});
+    const QList<QAction*> entryMenu = form->menuEntries->actions();
+    const qsizetype copyUsername = entryMenu.indexOf(form->actionCopyUsername);
+    QVERIFY(copyUsername >= 0);
+    QCOMPARE(entryMenu.value(copyUsername + 1), form->actionCopyTOTP);
+}
+
 void TestEntryCommands::openInBrowser_data()
 {
     QTest::addColumn<QString>("url");
@@ -760,13 +885,20 @@ void TestEntryCommands::contextMenu_data()
     QTest::addColumn<QString>("selected"); // empty: nothing selected
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("entry with URL")
-        << "Mail"
-        << QStringList{"actionEdit", "actionClone",           "-", "actionCopyPassword", "actionCopyUsername",
-                       "-",          "actionOpen_in_Browser", "-", "actionDelete"};
+    QTest::newRow("entry with URL") << "Mail" << QStringList{"actionEdit",
+                                                             "actionClone",
+                                                             "-",
+                                                             "actionCopyPassword",
+                                                             "actionCopyUsername",
+                                                             "actionCopyTOTP",
+                                                             "-",
+                                                             "actionOpen_in_Browser",
+                                                             "-",
+                                                             "actionDelete"};
     QTest::newRow("entry without URL")
-        << "Forum" << QStringList{"actionEdit",         "actionClone", "-", "actionCopyPassword",
-                                  "actionCopyUsername", "-",           "-", "actionDelete"};
+        << "Forum"
+        << QStringList{"actionEdit",     "actionClone", "-", "actionCopyPassword", "actionCopyUsername",
+                       "actionCopyTOTP", "-",           "-", "actionDelete"};
     QTest::newRow("nothing selected: no menu") << "" << QStringList{};
 }
 

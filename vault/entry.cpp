@@ -11,6 +11,7 @@ constexpr QLatin1String urlName("url");
 constexpr QLatin1String notesName("notes");
 constexpr QLatin1String pinnedName("pinned");
 constexpr QLatin1String idName("ID");
+constexpr QLatin1String otpName("otp");
 
 } // namespace
 
@@ -89,4 +90,22 @@ bool Entry::operator==(const Entry& other) const
     return title == other.title && user == other.user && password == other.password && url == other.url &&
            notes == other.notes && pinned == other.pinned && id == other.id &&
            otherMembers == other.otherMembers;
+}
+
+QLatin1String Entry::otpKey()
+{
+    return otpName;
+}
+
+QString Entry::otp() const
+{
+    return otherMembers.value(otpName).toString();
+}
+
+void Entry::setOtp(const QString& value)
+{
+    if (value.isEmpty())
+        otherMembers.remove(otpName);
+    else
+        otherMembers.insert(otpName, value);
 }

@@ -41,6 +41,14 @@ struct Entry
     static QLatin1String urlKey();
     static QLatin1String notesKey();
     static QLatin1String pinnedKey();
+    // The one-time code's URI or secret, kept among the other members so that
+    // a version that does not know it keeps it through its edits.
+    static QLatin1String otpKey();
+
+    // The "otp" member as a string, empty when missing or not a string.
+    QString otp() const;
+    // An empty value removes the member.
+    void setOtp(const QString& value);
 
     bool operator==(const Entry& other) const;
     bool operator!=(const Entry& other) const { return !(*this == other); }
