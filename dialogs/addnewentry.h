@@ -46,6 +46,7 @@ public:
 
 public slots:
     void GenerateNewPassword();
+    void ChooseGeneratorOptions();
     void UserFieldChanged();
     void TitleFieldChanged();
     void PasswordFieldChanged();
