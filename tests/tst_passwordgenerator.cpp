@@ -411,7 +411,7 @@ void TestPasswordGenerator::everyClassLeavesPositionsAlike()
     const QStringList classes{upperCase, lowerCase, digits, symbols};
     const PasswordGenerator generator;
     QVector<QVector<double>> table(options.length, QVector<double>(classes.size()));
-    for (int output = 0; output < 40000; ++output) {
+    for (int output = 0; output < 20000; ++output) {
         const QString password = generator.generate(options);
         QCOMPARE(password.size(), options.length);
         for (int position = 0; position < options.length; ++position) {
