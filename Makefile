@@ -49,6 +49,7 @@ bench: build
 	./$(BUILD_DIR)/bench/duplicatebench
 	./$(BUILD_DIR)/bench/clibench
 	./$(BUILD_DIR)/bench/memorybench
+	./$(BUILD_DIR)/bench/strengthbench
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

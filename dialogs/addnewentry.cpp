@@ -1,11 +1,13 @@
 #include "dialogs/addnewentry.h"
 
 #include "dialogs/dialogframe.h"
+#include "dialogs/generatoroptionsdialog.h"
 #include "dialogs/qrcodedialog.h"
 #include "ui_addnewentry.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
 #include "vault/totp.h"
+#include "vault/wordlist.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -38,6 +40,8 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     otpTimer->setInterval(1000);
     connect(otpTimer, &QTimer::timeout, this, &AddNewEntry::updateOtpCode);
     otpTimer->start();
+    connect(ui->buttonGeneratorOptions, &QPushButton::clicked, this, &AddNewEntry::ChooseGeneratorOptions);
+    connect(ui->lineEdit_Password, &QLineEdit::textChanged, ui->strengthMeter, &StrengthMeter::setPassword);
 
     // The button box orders its buttons by platform; the form's tab order
     // ends with Save, then Cancel, wherever they stand.
@@ -139,21 +143,36 @@ void AddNewEntry::setRandomSource(PasswordGenerator::RandomSource source)
     randomSource = std::move(source);
 }
 
+// With no options stored this is the fixed alphabet at "PasswordLength".
 void AddNewEntry::GenerateNewPassword()
 {
+    const GeneratorOptions options =
+        settings ? GeneratorOptions::fromSettings(*settings) : GeneratorOptions();
+    WordList words;
+    if (options.passphrase) {
+        words = WordList::read(WordList::pathFrom(settings));
+        if (!words.isUsable()) {
+            QMessageBox::critical(this, QStringLiteral("Quillmarte"), words.reason(), QMessageBox::Ok);
+            return;
+        }
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const PasswordGenerator generator(randomSource);
-    const int length =
-        settings ? settings->value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt()
-                 : SettingsKeys::DefaultPasswordLength;
     PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
-    const QString password = generator.generate(length, &failure);
+    const QString password = generator.generate(options, words.words(), &failure);
+    QApplication::restoreOverrideCursor();
     // A length out of range just leaves the field empty.
-    if (failure == PasswordGenerator::Failure::NoRandomBytes)
+    if (failure != PasswordGenerator::Failure::None &&
+        failure != PasswordGenerator::Failure::LengthOutOfRange)
         QMessageBox::critical(this, QStringLiteral("Quillmarte"), PasswordGenerator::failureText(failure),
                               QMessageBox::Ok);
     ui->lineEdit_Password->setText(password);
-    QApplication::restoreOverrideCursor();
+}
+
+void AddNewEntry::ChooseGeneratorOptions()
+{
+    GeneratorOptionsDialog dialog(settings, WordList::pathFrom(settings), this);
+    dialog.exec();
 }
 
 void AddNewEntry::UserFieldChanged()

@@ -60,6 +60,7 @@ public:
 
 public slots:
     void GenerateNewPassword();
+    void ChooseGeneratorOptions();
     void UserFieldChanged();
     void TitleFieldChanged();
     void PasswordFieldChanged();

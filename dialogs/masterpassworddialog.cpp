@@ -26,6 +26,7 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
     setFixedSize(size());
 
     ui->formLayout->setRowVisible(ui->labelMessage, false);
+    ui->formLayout->setRowVisible(ui->strengthMeter, false);
     formSlack = ui->formLayoutWidget->height() - formRowsHeight();
 
     connect(ui->lineEditMasterPassphrase, &QLineEdit::textChanged, this,
@@ -37,6 +38,11 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
                 &MasterPasswordDialog::PassphraseFieldChanged);
         ui->comboBoxProfiles->insertItem(0, dataLocation);
         ui->comboBoxProfiles->setEnabled(false);
+        // A new passphrase shows how hard it would be to guess; an existing
+        // one is not judged.
+        ui->formLayout->setRowVisible(ui->strengthMeter, true);
+        connect(ui->lineEditMasterPassphrase, &QLineEdit::textChanged, ui->strengthMeter,
+                &StrengthMeter::setPassword);
     } else {
         ui->formLayout->setRowVisible(ui->lineEditMasterPassphraseAgain, false);
         fillProfiles(dataLocation);

@@ -1,5 +1,7 @@
 #include "dialogs/addnewentry.h"
+#include "dialogs/generatoroptionsdialog.h"
 #include "dialogs/qrcodedialog.h"
+#include "dialogs/strengthmeter.h"
 #include "support/dialogdriver.h"
 #include "support/modalanswerer.h"
 #include "vault/settingskeys.h"
@@ -8,16 +10,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +170,11 @@ private slots:
     void generatePassword();
     void generatePasswordUnderWaitCursor();
     void failingRandomSource();
+    void generateWithStoredOptions_data();
+    void generateWithStoredOptions();
+    void passphraseWithoutWordList();
+    void optionsButtonStoresChoices();
+    void strengthMeterFollowsTyping();
     void fieldStyles_data();
     void fieldStyles();
     void windowFrame_data();
@@ -625,6 +637,156 @@ void TestAddNewEntry::failingRandomSource()
     QVERIFY(!QApplication::overrideCursor());
 }
 
+void TestAddNewEntry::generateWithStoredOptions_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QString>("pattern"); // the whole password
+
+    using namespace SettingsKeys;
+    QTest::newRow("digits, 8") << QVariantMap{{PasswordLength, 8},
+                                              {PasswordUpperCase, false},
+                                              {PasswordLowerCase, false},
+                                              {PasswordSymbols, false}}
+                               << "[0-9]{8}";
+    QTest::newRow("every class, no look-alikes")
+        << QVariantMap{{PasswordLength, 4}, {PasswordNoLookAlikes, true}, {PasswordEveryClass, true}}
+        << "(?=.*[A-Z])(?=.*[a-z])(?=.*[0-9])(?=.*[?)(/%#!=])[^0Oo1lI|]{4}";
+    QTest::newRow("passphrase") << QVariantMap{{GeneratePassphrase, true},
+                                               {PassphraseWords, 3},
+                                               {PassphraseSeparator, "."}}
+                                << "(abacus|abdomen)(\\.(abacus|abdomen)){2}";
+}
+
+// The stored options shape what Generate Password makes.
+void TestAddNewEntry::generateWithStoredOptions()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QString, pattern);
+
+    const QString list = m_root.filePath(QStringLiteral("words.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("11111\tabacus\n11112\tabdomen\n");
+    file.close();
+    m_settings->setValue(SettingsKeys::PassphraseWordList, list);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
+    for (int click = 0; click < 50; ++click) {
+        QTest::mouseClick(form.generate, Qt::LeftButton);
+        QVERIFY2(expected.match(form.password->text()).hasMatch(), qPrintable(form.password->text()));
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// A passphrase is stored as the choice but its word list has gone: the
+// user is told why, and the field keeps what it held.
+void TestAddNewEntry::passphraseWithoutWordList()
+{
+    const QString missing = m_root.filePath(QStringLiteral("no such list.txt"));
+    m_settings->setValue(SettingsKeys::GeneratePassphrase, true);
+    m_settings->setValue(SettingsKeys::PassphraseWordList, missing);
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    ModalAnswerer answerer;
+
+    form.generate->click();
+
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY2(answerer.texts().first().contains(missing), qPrintable(answerer.texts().first()));
+    QCOMPARE(form.password->text(), QStringLiteral("s3cret"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// The button beside Generate Password opens the options over the editor;
+// what is chosen there is what the next password is made of.
+void TestAddNewEntry::optionsButtonStoresChoices()
+{
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    auto* options = dialog.findChild<QPushButton*>(QStringLiteral("buttonGeneratorOptions"));
+    const Form form(dialog);
+    QVERIFY(form.complete() && options);
+    QCOMPARE(options->parentWidget(), form.generate->parentWidget());
+
+    QWidget* optionsParent = nullptr;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* shown = qobject_cast<GeneratorOptionsDialog*>(modal);
+        if (!shown)
+            return;
+        optionsParent = shown->parentWidget();
+        auto* length = shown->findChild<QSpinBox*>(QStringLiteral("spinBoxLength"));
+        auto* symbols = shown->findChild<QCheckBox*>(QStringLiteral("checkBoxSymbols"));
+        auto* buttons = shown->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!length || !symbols || !buttons)
+            return;
+        length->setValue(12);
+        symbols->setChecked(false);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    options->click();
+
+    QCOMPARE(optionsParent, &dialog);
+    QCOMPARE(m_settings->value(SettingsKeys::PasswordLength).toInt(), 12);
+    QCOMPARE(m_settings->value(SettingsKeys::PasswordSymbols).toBool(), false);
+    form.generate->click();
+    const QRegularExpression expected(QStringLiteral("^[A-Za-z0-9]{12}$"));
+    QVERIFY2(expected.match(form.password->text()).hasMatch(), qPrintable(form.password->text()));
+}
+
+// The meter under the password field follows each key; it shows bits, never
+// the password, and a weak password can still be saved.
+void TestAddNewEntry::strengthMeterFollowsTyping()
+{
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(form.complete());
+    auto* meter = dialog.findChild<StrengthMeter*>(QStringLiteral("strengthMeter"));
+    auto* label = meter ? meter->findChild<QLabel*>(QStringLiteral("strengthLabel")) : nullptr;
+    auto* bar = meter ? meter->findChild<QProgressBar*>(QStringLiteral("strengthBar")) : nullptr;
+    QVERIFY(meter && label && bar);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // In the password's own row, under the field; the form keeps its rows.
+    auto* formLayout = dialog.findChild<QFormLayout*>(QStringLiteral("formLayout"));
+    QVERIFY(formLayout);
+    QCOMPARE(formLayout->rowCount(), 13);
+    QVERIFY(meter->geometry().top() >= form.password->geometry().bottom());
+    QVERIFY(meter->geometry().bottom() < form.showPassword->geometry().top());
+    QCOMPARE(label->text(), QString());
+
+    const QString typed = QStringLiteral("k7#Qp2!xZr9?Lm4(Wt8/");
+    QStringList shown;
+    int lastBits = -1;
+    for (int length = 1; length <= typed.size(); ++length) {
+        QTest::keyClicks(form.password, typed.mid(length - 1, 1));
+        shown << label->text();
+        QVERIFY2(label->text().startsWith(QStringLiteral("about ")) &&
+                     label->text().endsWith(QStringLiteral(" bits")),
+                 qPrintable(label->text()));
+        QVERIFY(!label->text().contains(typed.left(qMax(length, 2))));
+        lastBits = label->text().section(QLatin1Char(' '), 1, 1).toInt();
+    }
+    QVERIFY(lastBits >= 100);
+    QCOMPARE(bar->value(), qMin(lastBits, StrengthMeter::fullBarBits));
+    QVERIFY(QSet<QString>(shown.cbegin(), shown.cend()).size() > 10);
+
+    form.password->clear();
+    QCOMPARE(label->text(), QString());
+    QCOMPARE(bar->value(), 0);
+
+    QTest::keyClicks(form.title, QStringLiteral("Mail"));
+    QTest::keyClicks(form.user, QStringLiteral("alice"));
+    QTest::keyClicks(form.password, QStringLiteral("password"));
+    QCOMPARE(label->text(), QStringLiteral("about 0 bits"));
+    QVERIFY(form.save->isEnabled());
+}
+
 void TestAddNewEntry::fieldStyles_data()
 {
     QTest::addColumn<QVariant>("darkTheme"); // invalid: not stored
@@ -723,8 +885,10 @@ void TestAddNewEntry::tabOrder_data()
                                                << "checkBoxShowPassword";
     QTest::newRow("show password -> generate") << "checkBoxShowPassword"
                                                << "buttonGeneratePassword";
-    QTest::newRow("generate -> URL") << "buttonGeneratePassword"
-                                     << "lineEdit_Url";
+    QTest::newRow("generate -> options") << "buttonGeneratePassword"
+                                         << "buttonGeneratorOptions";
+    QTest::newRow("options -> URL") << "buttonGeneratorOptions"
+                                    << "lineEdit_Url";
     QTest::newRow("URL -> notes") << "lineEdit_Url"
                                   << "plainTextEditNotes";
     QTest::newRow("notes -> one-time code") << "plainTextEditNotes"

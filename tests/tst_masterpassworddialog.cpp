@@ -1,5 +1,6 @@
 #include "app/resources.h"
 #include "dialogs/masterpassworddialog.h"
+#include "dialogs/strengthmeter.h"
 #include "platform/onscreenkeyboard.h"
 #include "support/dialogdriver.h"
 #include "vault/settingskeys.h"
@@ -57,14 +58,16 @@ struct Form
           cancel(dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"))),
           exit(dialog.findChild<QPushButton*>(QStringLiteral("pushButtonExit"))),
           message(dialog.findChild<QLabel*>(QStringLiteral("labelMessage"))),
-          line(dialog.findChild<QFrame*>(QStringLiteral("line_2")))
+          line(dialog.findChild<QFrame*>(QStringLiteral("line_2"))),
+          meter(dialog.findChild<StrengthMeter*>(QStringLiteral("strengthMeter"))),
+          meterLabel(meter ? meter->findChild<QLabel*>(QStringLiteral("strengthLabel")) : nullptr)
     {
     }
 
     bool complete() const
     {
         return profiles && passphrase && again && againLabel && keyboard && ok && cancel && exit && message &&
-               line;
+               line && meter && meterLabel;
     }
 
     // Room between the bottom of the lowest visible row and the line above
@@ -72,6 +75,7 @@ struct Form
     int roomAboveLine(QWidget& dialog) const
     {
         const QWidget* lowest = message->isVisible() ? static_cast<QWidget*>(message)
+                                : meter->isVisible() ? static_cast<QWidget*>(meter)
                                 : again->isVisible() ? static_cast<QWidget*>(again)
                                                      : static_cast<QWidget*>(passphrase);
         return line->mapTo(&dialog, QPoint(0, 0)).y() -
@@ -88,6 +92,8 @@ struct Form
     QPushButton* exit;
     QLabel* message;
     QFrame* line;
+    StrengthMeter* meter;
+    QLabel* meterLabel;
 };
 
 // Gives a field text the way a user would, or clears it.
@@ -124,6 +130,8 @@ private slots:
     void messageLine();
     void okButton_data();
     void okButton();
+    void strengthMeter_data();
+    void strengthMeter();
     void tabOrder_data();
     void tabOrder();
     void closing_data();
@@ -224,10 +232,16 @@ void TestMasterPasswordDialog::formPerUse()
     QCOMPARE(dialog->minimumSize(), dialog->size());
     QCOMPARE(dialog->maximumSize(), dialog->size());
     QCOMPARE(dialog->width(), 402);
-    if (againShown)
-        QCOMPARE(dialog->height(), 238);
-    else
+    // A new passphrase has the strength meter in a row of its own under the fields.
+    if (againShown) {
+        const int meterRow = form.meter->mapTo(dialog.get(), QPoint(0, form.meter->height())).y() -
+                             form.again->mapTo(dialog.get(), QPoint(0, form.again->height())).y();
+        QVERIFY(meterRow > 0);
+        QCOMPARE(dialog->height(), 238 + meterRow);
+    } else {
         QVERIFY(dialog->height() < 238);
+    }
+    QCOMPARE(form.meter->isVisible(), againShown);
     QVERIFY(!form.message->isVisible());
 
     QCOMPARE(form.again->isVisible(), againShown);
@@ -318,6 +332,48 @@ void TestMasterPasswordDialog::okButton()
 
     QCOMPARE(form.ok->isEnabled(), enabled);
     QCOMPARE(dialog->passphrase(), passphrase);
+}
+
+void TestMasterPasswordDialog::strengthMeter_data()
+{
+    QTest::addColumn<Use>("use");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("unlock") << Use::Unlock << false;
+    QTest::newRow("first use") << Use::FirstUse << true;
+    QTest::newRow("change passphrase") << Use::ChangePassphrase << true;
+}
+
+// Only a passphrase being set is judged, as it is typed; a weak one is still
+// accepted. An existing passphrase is never estimated.
+void TestMasterPasswordDialog::strengthMeter()
+{
+    QFETCH(Use, use);
+    QFETCH(bool, shown);
+
+    auto dialog = makeDialog(use);
+    const Form form(*dialog);
+    QVERIFY(form.complete());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(form.meter->isVisible(), shown);
+    QCOMPARE(form.meterLabel->text(), QString());
+
+    QTest::keyClicks(form.passphrase, QStringLiteral("pass"));
+    const QString afterFour = form.meterLabel->text();
+    QTest::keyClicks(form.passphrase, QStringLiteral("word"));
+    if (!shown) {
+        QCOMPARE(form.meterLabel->text(), QString());
+        return;
+    }
+    QVERIFY(afterFour.startsWith(QStringLiteral("about ")));
+    QCOMPARE(form.meterLabel->text(), QStringLiteral("about 0 bits"));
+    QTest::keyClicks(form.again, QStringLiteral("password"));
+    QVERIFY(form.ok->isEnabled());
+
+    retype(form.passphrase, QStringLiteral("abacus-vivid-mantra-oxygen-rubble-sprout"));
+    const int bits = form.meterLabel->text().section(QLatin1Char(' '), 1, 1).toInt();
+    QVERIFY2(bits >= 90, qPrintable(form.meterLabel->text()));
+    QVERIFY(!form.meterLabel->text().contains(QStringLiteral("abacus")));
 }
 
 void TestMasterPasswordDialog::tabOrder_data()

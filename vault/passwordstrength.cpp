@@ -1,0 +1,33 @@
+#include "vault/passwordstrength.h"
+
+#include "vault/secretwipe.h"
+
+#include <zxcvbn.h>
+
+#include <cmath>
+
+namespace PasswordStrength {
+
+Band bandFor(int bits)
+{
+    if (bits >= strongBits)
+        return Band::Strong;
+    if (bits >= fairBits)
+        return Band::Fair;
+    return Band::Weak;
+}
+
+Estimate estimate(const QString& password)
+{
+    if (password.isEmpty())
+        return {};
+    QByteArray utf8 = password.toUtf8();
+    const SecretGuard<QByteArray> wiped(utf8);
+    const double entropy = ZxcvbnMatch(utf8.constData(), nullptr, nullptr);
+    Estimate result;
+    result.bits = entropy > 0 ? static_cast<int>(std::floor(entropy)) : 0;
+    result.band = bandFor(result.bits);
+    return result;
+}
+
+} // namespace PasswordStrength
