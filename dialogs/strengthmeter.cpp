@@ -15,7 +15,9 @@ QString barStyle(PasswordStrength::Band band)
         colour = "#d4a017";
     else if (band == PasswordStrength::Band::Strong)
         colour = "#2e8b57";
-    return QStringLiteral("QProgressBar { border: 1px solid gray; border-radius: 2px; }"
+    // The dark look's bars are taller than this one; its sizes are undone here.
+    return QStringLiteral("QProgressBar { border: 1px solid gray; border-radius: 2px; min-height: 0px; "
+                          "max-height: 8px; padding: 0px; }"
                           "QProgressBar::chunk { background-color: %1; }")
         .arg(QLatin1String(colour));
 }

@@ -28,6 +28,7 @@
 #   <look>-4-editor.png           the entry editor filled in with the keyboard alone
 #   <look>-5-list.png, <look>-5b-search.png
 #                                 three entries, then a search moved into with Down
+#   <look>-5c-copy-totp.png       a search by user name, then Ctrl+T on the entry
 #   <look>-6-preferences.png      the Preferences dialog
 set -euo pipefail
 
@@ -314,7 +315,7 @@ shots_for_look() {
     xdotool key Return
     wait_for "! find_window '$title' >/dev/null" 10 || return 1
     main=$(find_main_window) || return 1
-    add_entry "Bank" "anna.k" "b4nk-Secret" "bank.example" "Card PIN in the safe"
+    add_entry "Bank" "anna.k" "b4nk-Secret" "bank.example" "Card PIN in the safe" "JBSWY3DPEHPK3PXP"
     shoot "$look-4-editor"
     xdotool key Return
     sleep 1
@@ -330,6 +331,13 @@ shots_for_look() {
     xdotool type --delay 20 "git"
     xdotool key Down
     shoot "$look-5b-search"
+    xdotool key Escape
+    sleep 0.2
+    xdotool key ctrl+f
+    xdotool type --delay 20 "user:anna.k"
+    xdotool key Down ctrl+t
+    sleep 0.3
+    shoot "$look-5c-copy-totp"
     xdotool key Escape
     sleep 0.2
 
@@ -367,13 +375,15 @@ add_entry() {
     xdotool type --delay 10 "$2"
     xdotool key Tab
     xdotool type --delay 10 "$3"
-    # Show Password, Generate Password, then the URL.
-    xdotool key Tab space Tab Tab
+    # Show Password, Generate Password, Options..., then the URL.
+    xdotool key Tab space Tab Tab Tab
     xdotool type --delay 10 "$4"
     xdotool key Tab
     xdotool type --delay 10 "$5"
-    # Past Pinned to Save.
-    xdotool key Tab Tab
+    # The one-time code; Return there saves.
+    xdotool key Tab
+    [[ -n "${6:-}" ]] && xdotool type --delay 10 "$6"
+    sleep 0.3
 }
 
 status=0
