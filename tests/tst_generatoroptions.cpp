@@ -1,5 +1,6 @@
 #include "dialogs/generatoroptionsdialog.h"
 #include "support/dialogdriver.h"
+#include "support/generatoroptions.h"
 #include "vault/settingskeys.h"
 
 #include <QCheckBox>
@@ -94,29 +95,6 @@ struct Form
     QPushButton* cancel;
 };
 
-GeneratorOptions characterOptions(int length, bool upper, bool lower, bool digits, bool symbols,
-                                  bool noLookAlikes, bool everyClass)
-{
-    GeneratorOptions options;
-    options.length = length;
-    options.upperCase = upper;
-    options.lowerCase = lower;
-    options.digits = digits;
-    options.symbols = symbols;
-    options.excludeLookAlikes = noLookAlikes;
-    options.everyClass = everyClass;
-    return options;
-}
-
-GeneratorOptions passphraseOptions(int words, const QString& separator)
-{
-    GeneratorOptions options;
-    options.passphrase = true;
-    options.wordCount = words;
-    options.separator = separator;
-    return options;
-}
-
 } // namespace
 
 class TestGeneratorOptions : public QObject
@@ -161,11 +139,10 @@ void TestGeneratorOptions::init()
 void TestGeneratorOptions::okStoresAndReopeningShows_data()
 {
     QTest::addColumn<GeneratorOptions>("options");
-    QTest::newRow("lower case and digits, 14")
-        << characterOptions(14, false, true, true, false, false, false);
+    QTest::newRow("lower case and digits, 14") << characterOptions(14, QStringLiteral("LD"));
     QTest::newRow("every class without look-alikes, 4")
-        << characterOptions(4, true, true, true, true, true, true);
-    QTest::newRow("symbols only, 500") << characterOptions(500, false, false, false, true, false, false);
+        << characterOptions(4, QStringLiteral("ULDS"), true, true);
+    QTest::newRow("symbols only, 500") << characterOptions(500, QStringLiteral("S"));
     QTest::newRow("passphrase of 8 words with dots") << passphraseOptions(8, ".");
     QTest::newRow("passphrase of 3 words without separator") << passphraseOptions(3, "");
 }
@@ -247,12 +224,11 @@ void TestGeneratorOptions::impossibleChoicesRefused_data()
     QTest::addColumn<GeneratorOptions>("options");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no class") << characterOptions(20, false, false, false, false, false, false)
-                              << "Choose at least one kind of character.";
+    QTest::newRow("no class") << characterOptions(20, QString()) << "Choose at least one kind of character.";
     QTest::newRow("every class in 3 characters")
-        << characterOptions(3, true, true, true, true, false, true)
+        << characterOptions(3, QStringLiteral("ULDS"), false, true)
         << "The length must be at least the number of kinds of character chosen.";
-    QTest::newRow("two classes in 1 character") << characterOptions(1, false, true, true, false, true, true)
+    QTest::newRow("two classes in 1 character") << characterOptions(1, QStringLiteral("LD"), true, true)
                                                 << "The length must be at least the number of kinds of "
                                                    "character chosen.";
 }
@@ -275,7 +251,7 @@ void TestGeneratorOptions::impossibleChoicesRefused()
         QTest::keyClick(&dialog, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
 
-        form.enter(characterOptions(8, true, false, false, false, false, false));
+        form.enter(characterOptions(8, QStringLiteral("U")));
         QVERIFY(form.ok->isEnabled());
         QVERIFY(!form.problem->isVisible());
         QTest::keyClick(&dialog, Qt::Key_Escape);

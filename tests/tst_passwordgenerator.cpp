@@ -1,3 +1,4 @@
+#include "support/generatoroptions.h"
 #include "vault/passwordgenerator.h"
 #include "vault/settingskeys.h"
 #include "vault/wordlist.h"
@@ -24,29 +25,6 @@ bool containsAny(const QString& text, const QString& characters)
             return true;
     }
     return false;
-}
-
-GeneratorOptions characterOptions(int length, const QString& classes, bool noLookAlikes = false,
-                                  bool everyClass = false)
-{
-    GeneratorOptions options;
-    options.length = length;
-    options.upperCase = classes.contains(QLatin1Char('U'));
-    options.lowerCase = classes.contains(QLatin1Char('L'));
-    options.digits = classes.contains(QLatin1Char('D'));
-    options.symbols = classes.contains(QLatin1Char('S'));
-    options.excludeLookAlikes = noLookAlikes;
-    options.everyClass = everyClass;
-    return options;
-}
-
-GeneratorOptions passphraseOptions(int words, const QString& separator)
-{
-    GeneratorOptions options;
-    options.passphrase = true;
-    options.wordCount = words;
-    options.separator = separator;
-    return options;
 }
 
 // Hands out the 15-bit numbers 0, 1, 2, ... in turn, with noise in the bits
