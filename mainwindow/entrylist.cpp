@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <vector>
@@ -205,15 +206,26 @@ bool Quillmarte::eventFilter(QObject* watched, QEvent* event)
 
 // A window manager gives the keyboard back to the window when one of its
 // dialogs closes; without one (a bare X server, a kiosk) the keyboard would
-// go nowhere, so the window asks for it itself once the dialog is gone.
+// go nowhere, so the window, or the dialog a nested dialog came from, asks
+// for it itself once the dialog is gone.
 void Quillmarte::takeKeyboardBackAfter(QObject* hidden)
 {
     const auto* dialog = qobject_cast<QDialog*>(hidden);
-    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() || dialog->parentWidget()->window() != this)
+    if (!dialog || !dialog->isWindow() || !dialog->parentWidget())
         return;
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isMinimized() && !QApplication::activeModalWidget() &&
-            !QApplication::activePopupWidget())
-            activateWindow();
+    const QPointer<QWidget> owner = dialog->parentWidget()->window();
+    bool ours = false;
+    for (const QWidget* widget = owner; widget && !ours; widget = widget->parentWidget())
+        ours = widget == this;
+    if (!ours)
+        return;
+    QTimer::singleShot(0, this, [this, owner] {
+        if (!owner || !owner->isVisible() || owner->isMinimized() || QApplication::activePopupWidget())
+            return;
+        // The window only when no dialog is left over it; a dialog only
+        // while it is the one the user is in.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (owner == this ? modal == nullptr : modal == owner.data())
+            owner->activateWindow();
     });
 }

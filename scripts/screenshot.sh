@@ -26,6 +26,7 @@
 #   <look>-3c-unlock-wrong-passphrase.png, <look>-3d-unlock-short-file.png
 #                                 the unlock dialog's messages
 #   <look>-4-editor.png           the entry editor filled in with the keyboard alone
+#   <look>-4b-generator-options.png the generator's options, opened from the editor
 #   <look>-5-list.png, <look>-5b-search.png
 #                                 three entries, then a search moved into with Down
 #   <look>-5c-copy-totp.png       a search by user name, then Ctrl+T on the entry
@@ -340,6 +341,28 @@ shots_for_look() {
     shoot "$look-5c-copy-totp"
     xdotool key Escape
     sleep 0.2
+    # A new entry's editor, then its generator options: five fields on from
+    # the title.
+    xdotool key ctrl+n
+    wait_for "find_window 'Add New Entry' >/dev/null" 10 || return 1
+    xdotool key Tab Tab Tab Tab Tab space
+    wait_for "find_window 'Password Options' >/dev/null" 10 || true
+    sleep 0.3
+    shoot "$look-4b-generator-options"
+    xdotool key Escape
+    wait_for "! find_window 'Password Options' >/dev/null" 10 || {
+        log "  the options dialog did not close"
+        return 1
+    }
+    xdotool key Escape
+    wait_for "! find_window 'Add New Entry' >/dev/null" 10 || {
+        log "  the editor did not close"
+        return 1
+    }
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || {
+        log "  the main window did not take the keyboard back"
+        return 1
+    }
 
     open_file_menu "$main"
     # Preferences is the second item from the bottom of the File menu.

@@ -5,6 +5,7 @@
 
 #include "app/resources.h"
 #include "dialogs/addnewentry.h"
+#include "dialogs/generatoroptionsdialog.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "support/modalanswerer.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QJsonArray>
@@ -26,6 +29,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -245,6 +250,7 @@ private slots:
     void findShortcutFocusesSearch();
     void unlockLeavesKeyboardInSearch();
     void closedDialogGivesKeyboardBack();
+    void closedNestedDialogGivesKeyboardBack();
     void typingOnListSearches_data();
     void typingOnListSearches();
     void copyKeyOnListCopiesPassword_data();
@@ -879,6 +885,49 @@ void TestEntryList::closedDialogGivesKeyboardBack()
         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(editorsSeen, editor);
     }
+}
+
+// The generator's options, opened from the editor and closed with Escape:
+// the editor must have the keyboard again, or the next Escape goes nowhere.
+void TestEntryList::closedNestedDialogGivesKeyboardBack()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    qApp->installEventFilter(window.get());
+    QPointer<QWidget> editor;
+    bool optionsClosed = false;
+    bool editorHadKeyboard = false;
+    QElapsedTimer sinceOptionsClosed;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (qobject_cast<GeneratorOptionsDialog*>(modal)) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            optionsClosed = true;
+            sinceOptionsClosed.start();
+        } else if (!editor) {
+            editor = modal;
+            QMetaObject::invokeMethod(
+                modal->findChild<QPushButton*>(QStringLiteral("buttonGeneratorOptions")), &QPushButton::click,
+                Qt::QueuedConnection);
+        } else if (optionsClosed && QGuiApplication::focusWindow() == modal->windowHandle()) {
+            editorHadKeyboard = true;
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        } else if (optionsClosed && sinceOptionsClosed.elapsed() > 3000) {
+            qobject_cast<QDialog*>(modal)->reject(); // the keyboard never came back
+        }
+    });
+    answer.start(20);
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+
+    QVERIFY(optionsClosed);
+    QVERIFY(editorHadKeyboard);
+    QVERIFY(!editor);
 }
 
 void TestEntryList::typingOnListSearches_data()
