@@ -76,11 +76,11 @@ QString normalisedBase32(const QString& text)
     // Eight letters carry five bytes; a group can only end after 2, 4, 5 or
     // 7 letters, where a whole byte ends.
     const qsizetype rest = letters.size() % 8;
-    if (rest == 1 || rest == 3 || rest == 6)
-        return QString();
+    bool valid = rest != 1 && rest != 3 && rest != 6;
     for (const QChar character : letters)
-        if (base32Value(character) < 0)
-            return QString();
+        valid = valid && base32Value(character) >= 0;
+    if (!valid)
+        wipeSecret(letters);
     return letters;
 }
 
@@ -223,7 +223,8 @@ Parsed parse(const QString& value)
 
 QString code(const Parameters& parameters, qint64 unixTime)
 {
-    const QString letters = normalisedBase32(parameters.secret);
+    QString letters = normalisedBase32(parameters.secret);
+    const SecretGuard<QString> lettersGuard(letters);
     const EVP_MD* digest = digestOf(parameters.algorithm);
     if (letters.isEmpty() || !digest || parameters.period <= 0 || parameters.digits < 1 ||
         parameters.digits > 9)
