@@ -29,6 +29,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     secretFields.add(ui->lineEdit_Otp);
 
     DialogFrame::removeCloseButton(this);
+    DialogFrame::nameClearButtons(this);
     setFixedSize(size());
     setWindowTitle(windowTitle);
 

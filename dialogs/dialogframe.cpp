@@ -1,7 +1,9 @@
 #include "dialogs/dialogframe.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace DialogFrame {
 
@@ -18,6 +20,16 @@ void styleField(QLineEdit* field)
     static const QString filled = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
     static const QString empty = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
     field->setStyleSheet(field->text().isEmpty() ? empty : filled);
+}
+
+void nameClearButtons(QWidget* window)
+{
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        if (!field->isClearButtonEnabled())
+            continue;
+        for (QToolButton* button : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            button->setAccessibleName(QCoreApplication::translate("DialogFrame", "Clear field"));
+    }
 }
 
 } // namespace DialogFrame

@@ -4,6 +4,7 @@
 
 class QDialog;
 class QLineEdit;
+class QWidget;
 
 namespace DialogFrame {
 
@@ -13,5 +14,9 @@ void removeCloseButton(QDialog* dialog);
 
 // In the dark look a line edit's text colour follows whether it holds text.
 void styleField(QLineEdit* field);
+
+// Names the clear buttons of the line edits in `window`, which Qt adds
+// without a name a screen reader could say.
+void nameClearButtons(QWidget* window);
 
 } // namespace DialogFrame

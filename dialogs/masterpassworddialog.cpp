@@ -5,6 +5,7 @@
 #include "ui_masterpassworddialog.h"
 #include "vault/settingskeys.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -23,6 +24,8 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
     fitHeaderText();
 
     DialogFrame::removeCloseButton(this);
+    // The list that drops down from the profile box.
+    ui->comboBoxProfiles->view()->setAccessibleName(tr("Profiles"));
     setFixedSize(size());
 
     ui->formLayout->setRowVisible(ui->labelMessage, false);

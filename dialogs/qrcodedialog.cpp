@@ -30,8 +30,13 @@ QrCodeDialog::QrCodeDialog(const QString& uri, const QString& label, QWidget* pa
     const QImage code = render(uri, moduleSize);
     if (code.isNull())
         image->setText(QStringLiteral("The one-time code is too long for a QR code."));
-    else
+    else {
         image->setPixmap(QPixmap::fromImage(code));
+        // The picture is all a screen reader could offer; the URI it encodes
+        // holds the secret and is never given as text.
+        image->setAccessibleName(tr("QR code for the one-time code"));
+        image->setAccessibleDescription(tr("Scan it with the authenticator app of a phone"));
+    }
     layout->addWidget(image);
 
     auto* caption = new QLabel(label, this);

@@ -2,6 +2,7 @@
 
 #include "vault/passwordstrength.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +23,19 @@ QString barStyle(PasswordStrength::Band band)
         .arg(QLatin1String(colour));
 }
 
+QString bandText(PasswordStrength::Band band, int bits)
+{
+    switch (band) {
+    case PasswordStrength::Band::Weak:
+        break;
+    case PasswordStrength::Band::Fair:
+        return QCoreApplication::translate("StrengthMeter", "Fair, about %1 bits").arg(bits);
+    case PasswordStrength::Band::Strong:
+        return QCoreApplication::translate("StrengthMeter", "Strong, about %1 bits").arg(bits);
+    }
+    return QCoreApplication::translate("StrengthMeter", "Weak, about %1 bits").arg(bits);
+}
+
 } // namespace
 
 StrengthMeter::StrengthMeter(QWidget* parent)
@@ -33,6 +47,7 @@ StrengthMeter::StrengthMeter(QWidget* parent)
     m_bar->setTextVisible(false);
     m_bar->setFixedSize(120, 8);
     m_bar->setFocusPolicy(Qt::NoFocus);
+    m_bar->setAccessibleName(tr("Password strength"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,4 +65,6 @@ void StrengthMeter::setPassword(const QString& password)
     if (m_bar->styleSheet() != style)
         m_bar->setStyleSheet(style);
     m_label->setText(password.isEmpty() ? QString() : QStringLiteral("about %1 bits").arg(estimate.bits));
+    // The bar's colour says weak, fair or strong; a screen reader says it in words.
+    m_bar->setAccessibleDescription(password.isEmpty() ? QString() : bandText(estimate.band, estimate.bits));
 }

@@ -54,6 +54,16 @@ QVariant CustomListWidgetItem::data(int role) const
         return m_entry->entryText(EntryRecord::Field::Title);
     case Qt::DecorationRole:
         return pinIcon(isPinned());
+    // The pin is only an icon; a screen reader says it in words. A row
+    // without a title would otherwise have no name at all.
+    case Qt::AccessibleDescriptionRole:
+        if (isPinned())
+            return QCoreApplication::translate("CustomListWidgetItem", "Pinned");
+        return QVariant();
+    case Qt::AccessibleTextRole:
+        if (m_entry->entryText(EntryRecord::Field::Title).isEmpty())
+            return QCoreApplication::translate("CustomListWidgetItem", "Entry without a title");
+        return QVariant();
     default:
         return QListWidgetItem::data(role);
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/quillmarte.h"
 
 #include "app/idlefilter.h"
+#include "dialogs/dialogframe.h"
 #include "mainwindow/entrylistkeys.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -62,6 +65,35 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
         ui->actionDelete->setIcon(withDimmedDisabled(ui->actionDelete->icon()));
     }
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
+
+    // The tool bar shows icons only: a screen reader says each button's name
+    // and, asked for more, what it does.
+    const struct
+    {
+        QAction* action;
+        QString name;
+        QString description;
+    } toolBarButtons[] = {
+        {ui->actionNew, tr("New entry"), tr("Opens the editor for a new entry")},
+        {ui->actionEdit, tr("Edit entry"), tr("Opens the selected entry in the editor")},
+        {ui->actionClone, tr("Clone entry"), tr("Adds a copy of the selected entry")},
+        {ui->actionDelete, tr("Delete entry"), tr("Deletes the selected entry after asking")},
+        {ui->actionCopyPassword, tr("Copy password"),
+         tr("Copies the password of the selected entry to the clipboard")},
+        {ui->actionCopyUsername, tr("Copy username"),
+         tr("Copies the username of the selected entry to the clipboard")},
+        {ui->actionEncrypt, tr("Encrypt and lock"),
+         tr("Saves the entries, locks the vault and minimises the window")},
+    };
+    for (const auto& button : toolBarButtons) {
+        QWidget* widget = ui->mainToolBar->widgetForAction(button.action);
+        widget->setAccessibleName(button.name);
+        widget->setAccessibleDescription(button.description);
+    }
+    // Shown when the window is too narrow for every button.
+    if (auto* more = ui->mainToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More tool bar buttons"));
+    DialogFrame::nameClearButtons(this);
 
     ui->lineEditSearch->setPlaceholderText(QStringLiteral("Type to search"));
     ui->lineEditSearch->setToolTip(EntrySearch::help());
