@@ -32,4 +32,9 @@ void nameClearButtons(QWidget* window)
     }
 }
 
+QString untitledEntryName()
+{
+    return QCoreApplication::translate("DialogFrame", "Entry without a title");
+}
+
 } // namespace DialogFrame

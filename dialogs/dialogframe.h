@@ -19,4 +19,8 @@ void styleField(QLineEdit* field);
 // without a name a screen reader could say.
 void nameClearButtons(QWidget* window);
 
+// What a screen reader says for an entry whose title is empty, in the entry
+// list and in the duplicate report, where the title alone names a row.
+QString untitledEntryName();
+
 } // namespace DialogFrame

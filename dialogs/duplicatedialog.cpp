@@ -12,6 +12,8 @@
 CustomQTableWidgetItem::CustomQTableWidgetItem(const QString& text, const QString& id)
     : QTableWidgetItem(text), m_id(id)
 {
+    if (text.isEmpty())
+        setData(Qt::AccessibleTextRole, DialogFrame::untitledEntryName());
 }
 
 CustomQTableWidgetItem::~CustomQTableWidgetItem() = default;

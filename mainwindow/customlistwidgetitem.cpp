@@ -1,5 +1,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 
+#include "dialogs/dialogframe.h"
+
 #include <QCoreApplication>
 #include <QIcon>
 #include <QListWidget>
@@ -62,7 +64,7 @@ QVariant CustomListWidgetItem::data(int role) const
         return QVariant();
     case Qt::AccessibleTextRole:
         if (m_entry->entryText(EntryRecord::Field::Title).isEmpty())
-            return QCoreApplication::translate("CustomListWidgetItem", "Entry without a title");
+            return DialogFrame::untitledEntryName();
         return QVariant();
     default:
         return QListWidgetItem::data(role);

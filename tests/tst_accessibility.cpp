@@ -61,8 +61,10 @@ QJsonArray sampleEntries()
     QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("b4nk-pass"), true);
     Entry withCode = Entry::fromJson(bank);
     withCode.setOtp(otpUri);
+    // An imported entry may lack a title; its row still needs a name.
     return {withCode.toJson(), entry(QStringLiteral("Mail"), QStringLiteral("shared-pass")),
-            entry(QStringLiteral("Shop"), QStringLiteral("shared-pass"))};
+            entry(QStringLiteral("Shop"), QStringLiteral("shared-pass")),
+            entry(QString(), QStringLiteral("shared-pass"))};
 }
 
 // The roles the walk meets; those a user operates, or must be told about,
@@ -405,7 +407,7 @@ void TestAccessibility::everyControlIsNamed_data()
             bool visited = false;
             ModalAnswerer answerer(visitThenCancel(visit, visited));
             fixture.window->form()->actionDelete->trigger();
-            return visited && fixture.list()->count() == 3;
+            return visited && fixture.list()->count() == 4;
         });
     });
 }
