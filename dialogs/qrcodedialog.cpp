@@ -28,9 +28,9 @@ QrCodeDialog::QrCodeDialog(const QString& uri, const QString& label, QWidget* pa
     image->setObjectName(QStringLiteral("labelQrImage"));
     image->setAlignment(Qt::AlignCenter);
     const QImage code = render(uri, moduleSize);
-    if (code.isNull())
+    if (code.isNull()) {
         image->setText(QStringLiteral("The one-time code is too long for a QR code."));
-    else {
+    } else {
         image->setPixmap(QPixmap::fromImage(code));
         // The picture is all a screen reader could offer; the URI it encodes
         // holds the secret and is never given as text.
