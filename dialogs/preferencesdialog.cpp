@@ -25,7 +25,7 @@ QString chooseFolder(QWidget* parent, const QString& startFolder)
 {
     if (folderChooser())
         return folderChooser()(parent, startFolder);
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), startFolder,
+    return QFileDialog::getExistingDirectory(parent, PreferencesDialog::tr("Choose Folder"), startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
@@ -111,7 +111,7 @@ void PreferencesDialog::accept()
     const QString path = ui->lineEditDataLocation->text();
     if (!makeDataFolder(path)) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              QStringLiteral("Unable to create path ") + path + QStringLiteral(".\n Abort."));
+                              tr("Unable to create path %1.\n Abort.").arg(path));
         return;
     }
 

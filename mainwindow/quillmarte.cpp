@@ -63,7 +63,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     }
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
 
-    ui->lineEditSearch->setPlaceholderText(QStringLiteral("Type to search"));
+    ui->lineEditSearch->setPlaceholderText(tr("Type to search"));
     ui->lineEditSearch->setToolTip(EntrySearch::help());
     // Without a stored place the window opens in the middle of the screen,
     // placed by the program, so that the dialogs centred on it are placed
