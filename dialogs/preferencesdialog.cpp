@@ -9,6 +9,7 @@
 #include "vault/settingskeys.h"
 
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
@@ -35,6 +36,13 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::PreferencesDialog>()), settings(settings)
 {
     ui->setupUi(this);
+    // The server fields stand in a form, so that the labels of every language
+    // fit beside their fields.
+    auto* serverForm = new QFormLayout(ui->groupBoxSSH);
+    serverForm->addRow(ui->label_7);
+    serverForm->addRow(ui->label_4, ui->lineEditSSHuser);
+    serverForm->addRow(ui->label_6, ui->spinBoxSSHport);
+    serverForm->addRow(ui->label_5, ui->lineEditSSHserver);
 
     DialogFrame::removeCloseButton(this);
 

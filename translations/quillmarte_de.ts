@@ -700,7 +700,7 @@
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Only public key authentication is supported. Key will be&lt;br/&gt;automatically searched and matched with the server&lt;br/&gt;from the default ssh location on this machine.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur die Anmeldung mit öffentlichem Schlüssel wird unterstützt. Der Schlüssel&lt;br/&gt;wird automatisch am Standardort für SSH auf diesem Rechner&lt;br/&gt;gesucht und mit dem Server abgeglichen.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur die Anmeldung mit öffentlichem Schlüssel wird unterstützt. Der Schlüssel wird am SSH-Standardort dieses Rechners gesucht und mit dem Server abgeglichen.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>User:</source>
