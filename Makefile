@@ -11,7 +11,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build run test test-sanitize fuzz bench format clean
+.PHONY: deps configure build run test test-sanitize fuzz bench format translations-update clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,6 +53,10 @@ bench: build
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format
+
+# Refreshes translations/*.ts from the sources (new texts come in unfinished).
+translations-update: configure
+	cmake --build $(BUILD_DIR) --target update_translations
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -5,6 +5,7 @@
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
 #include "app/singleinstance.h"
+#include "app/translations.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
@@ -13,6 +14,7 @@
 #include "vault/appidentity.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 namespace {
@@ -24,6 +26,7 @@ int main(int argc, char* argv[])
     // Before anything is allocated, so that every freed block is overwritten.
     platform::scrubFreedMemory();
     QApplication application(argc, argv);
+    installTranslations(application, QLocale::system());
     // A second start only brings the running window forward.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)

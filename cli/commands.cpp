@@ -10,6 +10,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -24,66 +25,70 @@ namespace Options {
 
 QCommandLineOption json()
 {
-    return {QStringLiteral("json"), QStringLiteral("Print JSON for programs.")};
+    return {QStringLiteral("json"), QCoreApplication::translate("Cli", "Print JSON for programs.")};
 }
 QCommandLineOption password()
 {
-    return {QStringLiteral("password"), QStringLiteral("Show the password too.")};
+    return {QStringLiteral("password"), QCoreApplication::translate("Cli", "Show the password too.")};
 }
 QCommandLineOption title()
 {
-    return {QStringLiteral("title"), QStringLiteral("New title."), QStringLiteral("TITLE")};
+    return {QStringLiteral("title"), QCoreApplication::translate("Cli", "New title."),
+            QStringLiteral("TITLE")};
 }
 QCommandLineOption user()
 {
-    return {QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("USER")};
+    return {QStringLiteral("user"), QCoreApplication::translate("Cli", "User name."), QStringLiteral("USER")};
 }
 QCommandLineOption url()
 {
-    return {QStringLiteral("url"), QStringLiteral("Web address."), QStringLiteral("URL")};
+    return {QStringLiteral("url"), QCoreApplication::translate("Cli", "Web address."), QStringLiteral("URL")};
 }
 QCommandLineOption notes()
 {
-    return {QStringLiteral("notes"), QStringLiteral("Notes."), QStringLiteral("NOTES")};
+    return {QStringLiteral("notes"), QCoreApplication::translate("Cli", "Notes."), QStringLiteral("NOTES")};
 }
 QCommandLineOption pinned()
 {
-    return {QStringLiteral("pinned"), QStringLiteral("List the entry first.")};
+    return {QStringLiteral("pinned"), QCoreApplication::translate("Cli", "List the entry first.")};
 }
 QCommandLineOption unpinned()
 {
-    return {QStringLiteral("unpinned"), QStringLiteral("List the entry with the others.")};
+    return {QStringLiteral("unpinned"),
+            QCoreApplication::translate("Cli", "List the entry with the others.")};
 }
 QCommandLineOption generate()
 {
     return {QStringLiteral("generate"),
-            QStringLiteral("Generate the password; --generate=LENGTH sets its length (default: the "
-                           "PasswordLength setting, else 26).")};
+            QCoreApplication::translate(
+                "Cli", "Generate the password; --generate=LENGTH sets its length (default: the "
+                       "PasswordLength setting, else 26).")};
 }
 QCommandLineOption passwordStdin()
 {
     return {QStringLiteral("password-stdin"),
-            QStringLiteral("Read the password: the next line of standard input, or a prompt without echo "
-                           "on a terminal.")};
+            QCoreApplication::translate(
+                "Cli", "Read the password: the next line of standard input, or a prompt without echo "
+                       "on a terminal.")};
 }
 
 } // namespace Options
 
-const QString passphrasePrompt = QStringLiteral("Master passphrase: ");
+const char* const passphrasePrompt = QT_TRANSLATE_NOOP("Cli", "Master passphrase: ");
 
 // Answers the sync layer's question about a new host key on the terminal.
 bool askAboutHostKey(const QString& fingerprint)
 {
     if (!Terminal::inputIsTerminal()) {
-        printError(
-            QStringLiteral("The server is unknown and there is no terminal to ask whether to trust its "
-                           "host key (hash %1): refused.")
-                .arg(fingerprint));
+        printError(QCoreApplication::translate(
+                       "Cli", "The server is unknown and there is no terminal to ask whether to trust its "
+                              "host key (hash %1): refused.")
+                       .arg(fingerprint));
         return false;
     }
     printMessage(SshSync::unknownHostQuestion());
     printMessage(SshSync::fingerprintLine(fingerprint));
-    return Terminal::confirm(QStringLiteral("Trust it?"));
+    return Terminal::confirm(QCoreApplication::translate("Cli", "Trust it?"));
 }
 
 // As at the window's unlock, a failed download is only reported: the local
@@ -97,15 +102,17 @@ void fetchIfEnabled(VaultSession& session)
         return;
     const Outcome fetched = session.fetch(askAboutHostKey);
     if (!fetched)
-        printError(QStringLiteral("Download from the server failed: ") + fetched.message);
+        printError(
+            QCoreApplication::translate("Cli", "Download from the server failed: %1").arg(fetched.message));
 }
 
 int readPassphrase(VaultSession& session)
 {
     QString passphrase;
     const SecretGuard wipePassphrase(passphrase);
-    if (!Terminal::readSecret(passphrasePrompt, passphrase) || passphrase.isEmpty()) {
-        printError(QStringLiteral("No master passphrase was given."));
+    if (!Terminal::readSecret(QCoreApplication::translate("Cli", passphrasePrompt), passphrase) ||
+        passphrase.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
     const Outcome stored = session.setPassphrase(passphrase);
@@ -124,12 +131,13 @@ int readNewPassphrase(VaultSession& session, const QString& prompt)
     const SecretGuard wipePassphrase(passphrase);
     const SecretGuard wipeAgain(again);
     if (!Terminal::readSecret(prompt, passphrase) || passphrase.isEmpty()) {
-        printError(QStringLiteral("No master passphrase was given."));
+        printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
     if (Terminal::inputIsTerminal()) {
-        if (!Terminal::readSecret(QStringLiteral("Repeat it: "), again) || again != passphrase) {
-            printError(QStringLiteral("The passphrases do not match."));
+        if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Repeat it: "), again) ||
+            again != passphrase) {
+            printError(QCoreApplication::translate("Cli", "The passphrases do not match."));
             return UsageError;
         }
     }
@@ -170,7 +178,8 @@ int unlock(VaultSession& session)
 {
     const bool hadLocalVault = session.vaultExists();
     if (!hadLocalVault && !session.fetchedCopyExists()) {
-        printError(QStringLiteral("There is no vault in %1.").arg(session.dataLocation()));
+        printError(
+            QCoreApplication::translate("Cli", "There is no vault in %1.").arg(session.dataLocation()));
         return CannotOpen;
     }
     if (const int status = readPassphrase(session))
@@ -199,19 +208,20 @@ int openOrCreate(VaultSession& session)
     if (session.vaultExists() || session.fetchedCopyExists())
         return unlock(session);
     if (!session.makeFolder()) {
-        printError(QStringLiteral("Unable to create path %1.").arg(session.dataLocation()));
+        printError(
+            QCoreApplication::translate("Cli", "Unable to create path %1.").arg(session.dataLocation()));
         return NotWritten;
     }
-    printMessage(
-        QStringLiteral("There is no vault in %1 yet; a new one is made.").arg(session.dataLocation()));
-    return readNewPassphrase(session, QStringLiteral("New master passphrase: "));
+    printMessage(QCoreApplication::translate("Cli", "There is no vault in %1 yet; a new one is made.")
+                     .arg(session.dataLocation()));
+    return readNewPassphrase(session, QCoreApplication::translate("Cli", "New master passphrase: "));
 }
 
 int saveAndUpload(VaultSession& session)
 {
     const Outcome saved = session.save();
     if (!saved) {
-        printError(QStringLiteral("The vault could not be written to %1: %2")
+        printError(QCoreApplication::translate("Cli", "The vault could not be written to %1: %2")
                        .arg(session.dataLocation(), saved.message));
         return NotWritten;
     }
@@ -219,8 +229,9 @@ int saveAndUpload(VaultSession& session)
         return Done;
     const Outcome uploaded = session.push(askAboutHostKey);
     if (!uploaded) {
-        printError(QStringLiteral("The vault was saved, but the upload to the server failed: ") +
-                   uploaded.message);
+        printError(
+            QCoreApplication::translate("Cli", "The vault was saved, but the upload to the server failed: %1")
+                .arg(uploaded.message));
         return NotUploaded;
     }
     return Done;
@@ -240,11 +251,12 @@ int resolveEntry(const VaultSession& session, const QString& key, QString& id)
             titled.append(entries.text(i, EntryStore::Field::Id));
     }
     if (titled.isEmpty()) {
-        printError(QStringLiteral("No entry has the title or ID \"%1\".").arg(oneLine(key)));
+        printError(
+            QCoreApplication::translate("Cli", "No entry has the title or ID \"%1\".").arg(oneLine(key)));
         return NoSuchEntry;
     }
     if (titled.size() > 1) {
-        printError(QStringLiteral("%1 entries have the title \"%2\"; name one by its ID:")
+        printError(QCoreApplication::translate("Cli", "%1 entries have the title \"%2\"; name one by its ID:")
                        .arg(titled.size())
                        .arg(oneLine(key)));
         for (const QString& candidate : std::as_const(titled))
@@ -252,7 +264,8 @@ int resolveEntry(const VaultSession& session, const QString& key, QString& id)
         return NoSuchEntry;
     }
     if (titled.first().isEmpty()) {
-        printError(QStringLiteral("The entry \"%1\" has no ID to change it by.").arg(oneLine(key)));
+        printError(QCoreApplication::translate("Cli", "The entry \"%1\" has no ID to change it by.")
+                       .arg(oneLine(key)));
         return NoSuchEntry;
     }
     id = titled.first();
@@ -318,8 +331,9 @@ int generatedPassword(const Invocation& invocation, QString& password)
 
 int readPassword(QString& password)
 {
-    if (!Terminal::readSecret(QStringLiteral("Password: "), password) || password.isEmpty()) {
-        printError(QStringLiteral("No password was given."));
+    if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Password: "), password) ||
+        password.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "No password was given."));
         return UsageError;
     }
     return Done;
@@ -330,17 +344,20 @@ int checkEntryOptions(const Invocation& invocation)
 {
     const QCommandLineParser& parser = invocation.parser;
     if (wantsGenerated(parser) && parser.isSet(QStringLiteral("password-stdin")))
-        return usageError(QStringLiteral("--generate and --password-stdin exclude each other."),
-                          &invocation.command);
+        return usageError(
+            QCoreApplication::translate("Cli", "--generate and --password-stdin exclude each other."),
+            &invocation.command);
     // optionNames() holds only what was given, and asks no option that the command lacks.
     const QStringList given = parser.optionNames();
     if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned")))
-        return usageError(QStringLiteral("--pinned and --unpinned exclude each other."), &invocation.command);
+        return usageError(QCoreApplication::translate("Cli", "--pinned and --unpinned exclude each other."),
+                          &invocation.command);
     const QString title = invocation.command.name == QLatin1String("add") ? invocation.arguments.at(0)
                           : parser.isSet(QStringLiteral("title")) ? parser.value(QStringLiteral("title"))
                                                                   : QStringLiteral("unchanged");
     if (title.trimmed().isEmpty())
-        return usageError(QStringLiteral("The title must not be blank."), &invocation.command);
+        return usageError(QCoreApplication::translate("Cli", "The title must not be blank."),
+                          &invocation.command);
     return Done;
 }
 
@@ -399,23 +416,28 @@ int runShow(const Invocation& invocation)
     }
     QString text;
     const SecretGuard wipeText(text);
-    text += QStringLiteral("Title: ") + oneLine(entry.title) + QLatin1Char('\n');
-    text += QStringLiteral("User: ") + oneLine(entry.user) + QLatin1Char('\n');
+    text += QCoreApplication::translate("Cli", "Title: %1").arg(oneLine(entry.title)) + QLatin1Char('\n');
+    text += QCoreApplication::translate("Cli", "User: %1").arg(oneLine(entry.user)) + QLatin1Char('\n');
     if (withPassword) {
         QString password = oneLine(entry.password);
-        text += QStringLiteral("Password: ") + password + QLatin1Char('\n');
+        text += QCoreApplication::translate("Cli", "Password: %1").arg(password) + QLatin1Char('\n');
         wipeSecret(password);
     }
-    text += QStringLiteral("URL: ") + oneLine(entry.url) + QLatin1Char('\n');
-    text += QStringLiteral("Pinned: ") + (entry.pinned ? QStringLiteral("yes") : QStringLiteral("no")) +
+    text += QCoreApplication::translate("Cli", "URL: %1").arg(oneLine(entry.url)) + QLatin1Char('\n');
+    text += QCoreApplication::translate("Cli", "Pinned: %1")
+                .arg(entry.pinned ? QCoreApplication::translate("Cli", "yes")
+                                  : QCoreApplication::translate("Cli", "no")) +
             QLatin1Char('\n');
-    text += QStringLiteral("ID: ") + oneLine(id) + QLatin1Char('\n');
+    text += QCoreApplication::translate("Cli", "ID: %1").arg(oneLine(id)) + QLatin1Char('\n');
     // Notes keep their line breaks; each line is made safe on its own.
     const QStringList noteLines = entry.notes.split(QLatin1Char('\n'));
     QStringList shown;
     for (const QString& line : noteLines)
         shown.append(oneLine(line));
-    text += QStringLiteral("Notes: ") + shown.join(QStringLiteral("\n       ")) + QLatin1Char('\n');
+    // The lines after the first stand under the first, whatever the label's length.
+    const QString notesLabel = QCoreApplication::translate("Cli", "Notes: ");
+    text += notesLabel + shown.join(QLatin1Char('\n') + QString(notesLabel.size(), QLatin1Char(' '))) +
+            QLatin1Char('\n');
     QByteArray bytes = text.toUtf8();
     printData(bytes);
     wipeSecret(bytes);
@@ -562,10 +584,12 @@ int runExport(const Invocation& invocation)
     const QString path = invocation.arguments.at(0);
     const Outcome exported = session.exportFile(path);
     if (!exported) {
-        printError(QStringLiteral("%1 could not be written: %2").arg(path, exported.message));
+        printError(
+            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, exported.message));
         return NotWritten;
     }
-    printMessage(QStringLiteral("All entries are exported as plain text to %1.").arg(path));
+    printMessage(
+        QCoreApplication::translate("Cli", "All entries are exported as plain text to %1.").arg(path));
     return Done;
 }
 
@@ -582,8 +606,11 @@ int runImport(const Invocation& invocation)
     const int status = saveAndUpload(session);
     if (status == Done || status == NotUploaded) {
         const qsizetype count = session.entries().size();
-        printMessage(count == 1 ? QStringLiteral("Imported 1 entry")
-                                : QStringLiteral("Imported %1 entries").arg(count));
+        // The singular has a message of its own, so that English reads
+        // right without a translation loaded.
+        const int n = static_cast<int>(count);
+        printMessage(n == 1 ? QCoreApplication::translate("Cli", "Imported %n entry", nullptr, n)
+                            : QCoreApplication::translate("Cli", "Imported %n entries", nullptr, n));
     }
     return status;
 }
@@ -593,7 +620,8 @@ int runPasswd(const Invocation& invocation)
     VaultSession session(invocation.dataLocation, &invocation.settings);
     if (const int status = openExisting(session))
         return status;
-    if (const int status = readNewPassphrase(session, QStringLiteral("New master passphrase: ")))
+    if (const int status =
+            readNewPassphrase(session, QCoreApplication::translate("Cli", "New master passphrase: ")))
         return status;
     return saveAndUpload(session);
 }
@@ -608,64 +636,69 @@ const QList<Command>& commands()
     static const QList<Command> all{
         {QStringLiteral("ls"),
          QString(),
-         QStringLiteral("List the titles and user names, pinned entries first."),
+         QCoreApplication::translate("Cli", "List the titles and user names, pinned entries first."),
          {json()},
          0,
          0,
          runList},
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
-         QStringLiteral("Show an entry; the password only with --password."),
+         QCoreApplication::translate("Cli", "Show an entry; the password only with --password."),
          {password(), json()},
          1,
          1,
          runShow},
         {QStringLiteral("add"), QStringLiteral("TITLE"),
-         QStringLiteral("Add an entry; prints its ID. The password is read unless --generate is given."),
+         QCoreApplication::translate(
+             "Cli", "Add an entry; prints its ID. The password is read unless --generate is given."),
          entryOptions, 1, 1, runAdd},
         {QStringLiteral("edit"), QStringLiteral("TITLE|ID"),
-         QStringLiteral("Change an entry; it gets a new ID (printed) and moves to the end. Fields not given "
-                        "keep their values."),
+         QCoreApplication::translate(
+             "Cli", "Change an entry; it gets a new ID (printed) and moves to the end. Fields not given "
+                    "keep their values."),
          QList<QCommandLineOption>{title()} + entryOptions + QList<QCommandLineOption>{unpinned()}, 1, 1,
          runEdit},
         {QStringLiteral("rm"),
          QStringLiteral("TITLE|ID"),
-         QStringLiteral("Remove an entry."),
+         QCoreApplication::translate("Cli", "Remove an entry."),
          {},
          1,
          1,
          runRemove},
         {QStringLiteral("generate"),
          QStringLiteral("[LENGTH]"),
-         QStringLiteral("Print a random password (default length: the PasswordLength setting, else 26)."),
+         QCoreApplication::translate(
+             "Cli", "Print a random password (default length: the PasswordLength setting, else 26)."),
          {},
          0,
          1,
          runGenerate},
         {QStringLiteral("dups"),
          QString(),
-         QStringLiteral("List the pairs of entries that share a password under different titles."),
+         QCoreApplication::translate(
+             "Cli", "List the pairs of entries that share a password under different titles."),
          {json()},
          0,
          0,
          runDuplicates},
         {QStringLiteral("export"),
          QStringLiteral("FILE"),
-         QStringLiteral("Write all entries, passwords in the clear, to an owner-only JSON file."),
+         QCoreApplication::translate(
+             "Cli", "Write all entries, passwords in the clear, to an owner-only JSON file."),
          {},
          1,
          1,
          runExport},
         {QStringLiteral("import"),
          QStringLiteral("FILE"),
-         QStringLiteral("Replace all entries by those of a JSON file."),
+         QCoreApplication::translate("Cli", "Replace all entries by those of a JSON file."),
          {},
          1,
          1,
          runImport},
         {QStringLiteral("passwd"),
          QString(),
-         QStringLiteral("Change the master passphrase and rewrite the vault."),
+         QCoreApplication::translate("Cli", "Change the master passphrase and rewrite the vault."),
          {},
          0,
          0,
@@ -677,10 +710,12 @@ const QList<Command>& commands()
 QString usageLine(const Command* command)
 {
     if (!command)
-        return QStringLiteral("Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the "
-                              "commands)")
+        return QCoreApplication::translate(
+                   "Cli", "Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the "
+                          "commands)")
             .arg(programName);
-    QString line = QStringLiteral("Usage: %1 [--folder DIR] %2").arg(programName, command->name);
+    QString line =
+        QCoreApplication::translate("Cli", "Usage: %1 [--folder DIR] %2").arg(programName, command->name);
     if (!command->options.isEmpty())
         line += QStringLiteral(" [OPTIONS]");
     if (!command->argumentSyntax.isEmpty())

@@ -1,5 +1,6 @@
 // quillmarte-cli: the vaults of Quillmarte from scripts and terminals.
 
+#include "app/translations.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/vaultsession.h"
@@ -9,24 +10,27 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSettings>
 
 namespace {
 
 QCommandLineOption folderOption()
 {
-    return {QStringLiteral("folder"), QStringLiteral("The vault folder (default: the one Quillmarte uses)."),
+    return {QStringLiteral("folder"),
+            QCoreApplication::translate("Cli", "The vault folder (default: the one Quillmarte uses)."),
             QStringLiteral("DIR")};
 }
 
 QCommandLineOption helpOption()
 {
-    return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+    return {{QStringLiteral("h"), QStringLiteral("help")},
+            QCoreApplication::translate("Cli", "Show this help.")};
 }
 
 QCommandLineOption versionOption()
 {
-    return {QStringLiteral("version"), QStringLiteral("Show the version.")};
+    return {QStringLiteral("version"), QCoreApplication::translate("Cli", "Show the version.")};
 }
 
 // QCommandLineParser has no option with an optional value; "--generate=N"
@@ -50,19 +54,32 @@ QStringList withGenerateLength(QStringList arguments)
     return arguments;
 }
 
+// The parser's list of options, with its heading: the block after the usage
+// line. Found by its place, since Qt writes its headings in the user's language.
+QString optionsSection(const QCommandLineParser& parser)
+{
+    QString help = parser.helpText();
+    const QLatin1String blankLine("\n\n");
+    help = help.mid(help.indexOf(blankLine) + blankLine.size());
+    return help.left(help.indexOf(blankLine)).trimmed();
+}
+
 QString programHelp(const QCommandLineParser& parser)
 {
     QString text = cli::usageLine(nullptr) + QStringLiteral("\n\n");
-    text +=
-        QStringLiteral("Reads and changes Quillmarte vaults. The master passphrase is read from the terminal "
-                       "without echo, or as the first line of standard input.\n\n");
-    QString options = parser.helpText();
-    options = options.mid(options.indexOf(QStringLiteral("Options:")));
-    options = options.left(options.indexOf(QStringLiteral("Arguments:"))).trimmed();
-    text += options + QStringLiteral("\n\nCommands:\n");
+    text += QCoreApplication::translate("Cli",
+                                        "Reads and changes Quillmarte vaults. The master passphrase is read "
+                                        "from the terminal without echo, or as the first line of standard "
+                                        "input.") +
+            QStringLiteral("\n\n");
+    text += optionsSection(parser) + QStringLiteral("\n\n") +
+            QCoreApplication::translate("Cli", "Commands:") + QLatin1Char('\n');
     for (const cli::Command& command : cli::commands())
         text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.summary);
-    text += QStringLiteral("\n%1 COMMAND --help shows a command's options.\n").arg(cli::programName);
+    text += QLatin1Char('\n') +
+            QCoreApplication::translate("Cli", "%1 COMMAND --help shows a command's options.")
+                .arg(cli::programName) +
+            QLatin1Char('\n');
     return text;
 }
 
@@ -70,12 +87,7 @@ QString commandHelp(const cli::Command& command, const QCommandLineParser& parse
 {
     QString text =
         cli::usageLine(&command) + QStringLiteral("\n\n") + command.summary + QStringLiteral("\n\n");
-    QString options = parser.helpText();
-    options = options.mid(options.indexOf(QStringLiteral("Options:")));
-    const qsizetype arguments = options.indexOf(QStringLiteral("Arguments:"));
-    if (arguments >= 0)
-        options = options.left(arguments);
-    return text + options.trimmed() + QLatin1Char('\n');
+    return text + optionsSection(parser) + QLatin1Char('\n');
 }
 
 int run(const QStringList& arguments)
@@ -95,12 +107,13 @@ int run(const QStringList& arguments)
             cli::printData(programHelp(global).toUtf8());
             return cli::Done;
         }
-        return cli::usageError(QStringLiteral("No command was given."), nullptr);
+        return cli::usageError(QCoreApplication::translate("Cli", "No command was given."), nullptr);
     }
     const cli::Command* command = cli::findCommand(positional.first());
     if (!command)
-        return cli::usageError(
-            QStringLiteral("Unknown command \"%1\".").arg(cli::oneLine(positional.first())), nullptr);
+        return cli::usageError(QCoreApplication::translate("Cli", "Unknown command \"%1\".")
+                                   .arg(cli::oneLine(positional.first())),
+                               nullptr);
 
     QCommandLineParser parser;
     parser.addOptions({folderOption(), helpOption()});
@@ -117,10 +130,12 @@ int run(const QStringList& arguments)
     }
     const QStringList commandArguments = parser.positionalArguments();
     if (commandArguments.size() < command->minimumArguments)
-        return cli::usageError(QStringLiteral("%1 needs %2.").arg(command->name, command->argumentSyntax),
-                               command);
+        return cli::usageError(
+            QCoreApplication::translate("Cli", "%1 needs %2.").arg(command->name, command->argumentSyntax),
+            command);
     if (commandArguments.size() > command->maximumArguments)
-        return cli::usageError(QStringLiteral("Too many arguments for %1.").arg(command->name), command);
+        return cli::usageError(
+            QCoreApplication::translate("Cli", "Too many arguments for %1.").arg(command->name), command);
 
     QSettings settings;
     const QString folder = parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder"))
@@ -128,7 +143,7 @@ int run(const QStringList& arguments)
                                ? global.value(QStringLiteral("folder"))
                                : cli::VaultSession::defaultDataLocation(&settings);
     if (folder.isEmpty())
-        return cli::usageError(QStringLiteral("The folder must not be empty."), command);
+        return cli::usageError(QCoreApplication::translate("Cli", "The folder must not be empty."), command);
     return command->run({*command, parser, commandArguments, settings, folder});
 }
 
@@ -139,6 +154,7 @@ int main(int argc, char* argv[])
     // Before anything is allocated, so that every freed block is overwritten.
     platform::scrubFreedMemory();
     QCoreApplication application(argc, argv);
+    installTranslations(application, QLocale::system());
     AppIdentity::apply();
     platform::hardenProcess();
     return run(application.arguments());

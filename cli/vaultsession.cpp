@@ -9,6 +9,7 @@
 #include "vault/passwordgenerator.h"
 #include "vault/settingskeys.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -78,7 +79,7 @@ Outcome VaultSession::setPassphrase(const QString& passphrase)
         });
     }
     if (!m_custody->setPassphrase(passphrase))
-        return Outcome::failure(QStringLiteral("Protecting master passphrase failed."));
+        return Outcome::failure(QCoreApplication::translate("Cli", "Protecting master passphrase failed."));
     return {};
 }
 
@@ -88,7 +89,9 @@ template <typename Work> Outcome VaultSession::withPassphrase(Work work)
     bool clear = false;
     const char16_t* passphrase = m_custody->unprotect(&clear);
     const Outcome outcome =
-        clear ? work(passphrase) : Outcome::failure(QStringLiteral("Unprotecting master passphrase failed."));
+        clear
+            ? work(passphrase)
+            : Outcome::failure(QCoreApplication::translate("Cli", "Unprotecting master passphrase failed."));
     m_custody->protect();
     return outcome;
 }

@@ -15,9 +15,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ui->label->setText(QStringLiteral("Your passwords, kept encrypted."));
-    ui->labelVersion->setText(ui->labelVersion->text() + QStringLiteral(" Version ") +
-                              QCoreApplication::applicationVersion());
+    ui->label->setText(tr("Your passwords, kept encrypted."));
+    ui->labelVersion->setText(
+        tr("%1 Version %2").arg(ui->labelVersion->text(), QCoreApplication::applicationVersion()));
 }
 
 AboutDialog::~AboutDialog() = default;

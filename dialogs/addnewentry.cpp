@@ -52,7 +52,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
 
     if (editMode) {
         const Entry shown = Entry::fromJson(entry);
-        ui->buttonBox->button(QDialogButtonBox::Save)->setText(QStringLiteral("Edit"));
+        ui->buttonBox->button(QDialogButtonBox::Save)->setText(tr("Edit"));
         ui->lineEdit_Title->setText(shown.title);
         ui->lineEdit_Username->setText(shown.user);
         ui->lineEdit_Password->setText(shown.password);
@@ -238,7 +238,7 @@ void AddNewEntry::updateOtpCode()
     if (valid) {
         const qint64 time = now();
         code = Totp::code(parsed.parameters, time);
-        left = QStringLiteral("%1 s").arg(Totp::secondsLeft(parsed.parameters, time));
+        left = tr("%1 s").arg(Totp::secondsLeft(parsed.parameters, time));
         wipeSecret(parsed.parameters.secret);
     } else if (parsed.fault != Totp::Fault::Empty) {
         code = Totp::faultText(parsed.fault);

@@ -61,7 +61,7 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
         return;
     const QString id = cell->id();
     const QJsonObject stored = database->findEntry(id);
-    AddNewEntry editor(QStringLiteral("Edit Entry"), true, stored, settings, this);
+    AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, settings, this);
     if (editor.exec() != QDialog::Accepted)
         return;
     // The edited entry keeps its ID and the members the editor does not show.

@@ -9,6 +9,7 @@
 #include "vault/settingskeys.h"
 
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
@@ -25,7 +26,7 @@ QString chooseFolder(QWidget* parent, const QString& startFolder)
 {
     if (folderChooser())
         return folderChooser()(parent, startFolder);
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"), startFolder,
+    return QFileDialog::getExistingDirectory(parent, PreferencesDialog::tr("Choose Folder"), startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
@@ -35,6 +36,13 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::PreferencesDialog>()), settings(settings)
 {
     ui->setupUi(this);
+    // The server fields stand in a form, so that the labels of every language
+    // fit beside their fields.
+    auto* serverForm = new QFormLayout(ui->groupBoxSSH);
+    serverForm->addRow(ui->label_7);
+    serverForm->addRow(ui->label_4, ui->lineEditSSHuser);
+    serverForm->addRow(ui->label_6, ui->spinBoxSSHport);
+    serverForm->addRow(ui->label_5, ui->lineEditSSHserver);
 
     DialogFrame::removeCloseButton(this);
 
@@ -111,7 +119,7 @@ void PreferencesDialog::accept()
     const QString path = ui->lineEditDataLocation->text();
     if (!makeDataFolder(path)) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              QStringLiteral("Unable to create path ") + path + QStringLiteral(".\n Abort."));
+                              tr("Unable to create path %1.\n Abort.").arg(path));
         return;
     }
 

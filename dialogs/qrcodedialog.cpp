@@ -20,7 +20,7 @@ constexpr int moduleSize = 6; // pixels
 QrCodeDialog::QrCodeDialog(const QString& uri, const QString& label, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("QrCodeDialog"));
-    setWindowTitle(QStringLiteral("QR Code"));
+    setWindowTitle(tr("QR Code"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,7 +29,7 @@ QrCodeDialog::QrCodeDialog(const QString& uri, const QString& label, QWidget* pa
     image->setAlignment(Qt::AlignCenter);
     const QImage code = render(uri, moduleSize);
     if (code.isNull()) {
-        image->setText(QStringLiteral("The one-time code is too long for a QR code."));
+        image->setText(tr("The one-time code is too long for a QR code."));
     } else {
         image->setPixmap(QPixmap::fromImage(code));
         // The picture is all a screen reader could offer; the URI it encodes

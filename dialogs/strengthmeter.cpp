@@ -64,7 +64,7 @@ void StrengthMeter::setPassword(const QString& password)
     const QString style = barStyle(estimate.band);
     if (m_bar->styleSheet() != style)
         m_bar->setStyleSheet(style);
-    m_label->setText(password.isEmpty() ? QString() : QStringLiteral("about %1 bits").arg(estimate.bits));
+    m_label->setText(password.isEmpty() ? QString() : tr("about %1 bits").arg(estimate.bits));
     // The bar's colour says weak, fair or strong; a screen reader says it in words.
     m_bar->setAccessibleDescription(password.isEmpty() ? QString() : bandText(estimate.band, estimate.bits));
 }

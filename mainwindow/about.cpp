@@ -22,8 +22,8 @@ void Quillmarte::openUrl(const QUrl& target)
 {
     const bool opened = urlOpener ? urlOpener(target) : QDesktopServices::openUrl(target);
     if (!opened)
-        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
-                             QStringLiteral("No browser could be started to open this address:\n") +
-                                 target.toDisplayString(),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            this, QStringLiteral("Quillmarte"),
+            tr("No browser could be started to open this address:\n%1").arg(target.toDisplayString()),
+            QMessageBox::Ok);
 }

@@ -65,7 +65,7 @@ void Quillmarte::createEntry(Entry entry)
 
 void Quillmarte::addNewEntry()
 {
-    AddNewEntry editor(QStringLiteral("Add New Entry"), false, QJsonObject(), &settings, this);
+    AddNewEntry editor(AddNewEntry::tr("Add New Entry"), false, QJsonObject(), &settings, this);
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
@@ -82,7 +82,7 @@ void Quillmarte::editEntry()
     const QString id = item->id();
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
     const QJsonObject stored = database.findEntry(id);
-    AddNewEntry editor(QStringLiteral("Edit Entry"), true, stored, &settings, this);
+    AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
     if (editor.exec() != QDialog::Accepted)
         return;
     item = rowAfterDialog(ui->listWidget, row);
@@ -110,8 +110,8 @@ void Quillmarte::deleteSelectedItem()
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("Quillmarte"));
     box.setIcon(QMessageBox::Question);
-    box.setText(QStringLiteral("This will delete \"") + item->text() + QStringLiteral("\"."));
-    box.setInformativeText(QStringLiteral("Do you want to continue?"));
+    box.setText(tr("This will delete \"%1\".").arg(item->text()));
+    box.setInformativeText(tr("Do you want to continue?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
     if (box.exec() != QMessageBox::Yes)
@@ -132,7 +132,7 @@ void Quillmarte::copyPassword()
     if (!item)
         return;
     copySecret(Entry::fromJson(database.findEntry(item->id())).password);
-    statusBar()->showMessage(QStringLiteral("Password copied"), 2000);
+    statusBar()->showMessage(tr("Password copied"), 2000);
 }
 
 // The user name is half of a credential, so it gets the same hints.
@@ -142,7 +142,7 @@ void Quillmarte::copyUsername()
     if (!item)
         return;
     copySecret(Entry::fromJson(database.findEntry(item->id())).user);
-    statusBar()->showMessage(QStringLiteral("Username copied"), 2000);
+    statusBar()->showMessage(tr("Username copied"), 2000);
 }
 
 void Quillmarte::setClock(Clock source)
@@ -165,8 +165,8 @@ void Quillmarte::copyTotp()
     if (code.isEmpty())
         return;
     copySecret(code);
-    statusBar()->showMessage(
-        QStringLiteral("TOTP copied (valid %1 s)").arg(Totp::secondsLeft(parsed.parameters, time)), 2000);
+    statusBar()->showMessage(tr("TOTP copied (valid %1 s)").arg(Totp::secondsLeft(parsed.parameters, time)),
+                             2000);
 }
 
 void Quillmarte::openInBrowser()
@@ -177,8 +177,7 @@ void Quillmarte::openInBrowser()
     QString url = Entry::fromJson(database.findEntry(item->id())).url;
     if (url.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"),
-                             QStringLiteral("The entry has no URL set. Edit the entry to add one."),
-                             QMessageBox::Ok);
+                             tr("The entry has no URL set. Edit the entry to add one."), QMessageBox::Ok);
         return;
     }
     // Deliberately case-sensitive: "HTTP://..." is given the prefix as well.

@@ -110,7 +110,11 @@ void Quillmarte::addEntryItem(const EntryRecordPointer& entry)
 
 QString entryCountText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+    // The singular has a message of its own, so that English reads right
+    // without a translation loaded; every other count takes the plural forms.
+    const int n = static_cast<int>(count);
+    return n == 1 ? QCoreApplication::translate("EntryCount", "%n entry", nullptr, n)
+                  : QCoreApplication::translate("EntryCount", "%n entries", nullptr, n);
 }
 
 // The count is what the list shows: the rows a search leaves visible, or
@@ -178,9 +182,9 @@ void Quillmarte::showDetails(const CustomListWidgetItem* item)
         const QString user = item->entry().entryText(EntryRecord::Field::User);
         const QString url = item->entry().entryText(EntryRecord::Field::Url);
         if (!user.isEmpty())
-            parts << QStringLiteral("User: ") + user;
+            parts << tr("User: %1").arg(user);
         if (!url.isEmpty())
-            parts << QStringLiteral("URL: ") + url;
+            parts << tr("URL: %1").arg(url);
     }
     const QString details = parts.join(QStringLiteral("    "));
     ui->labelDetails->setText(details);

@@ -19,7 +19,7 @@ bool confirm(QWidget* parent, const QString& text)
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
     box.setText(text);
-    box.setInformativeText(QStringLiteral("Do you want to continue?"));
+    box.setInformativeText(Quillmarte::tr("Do you want to continue?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -30,7 +30,7 @@ QString documentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-const QString jsonFilter = QStringLiteral("Json Files (*.json)");
+const char* const jsonFilter = QT_TRANSLATE_NOOP("Quillmarte", "Json Files (*.json)");
 
 } // namespace
 
@@ -41,11 +41,11 @@ void Quillmarte::setFileChooser(FileChooser chooser)
 
 void Quillmarte::exportEntries()
 {
-    if (!confirm(this, QStringLiteral("All entries are exported as plain text.")))
+    if (!confirm(this, tr("All entries are exported as plain text.")))
         return;
     QString fileName = fileChooser ? fileChooser(true)
-                                   : QFileDialog::getSaveFileName(this, QStringLiteral("Export Entries"),
-                                                                  documentsFolder(), jsonFilter);
+                                   : QFileDialog::getSaveFileName(this, tr("Export Entries"),
+                                                                  documentsFolder(), tr(jsonFilter));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -53,17 +53,16 @@ void Quillmarte::exportEntries()
 
     if (!JsonExchange::writeFile(fileName, database.entries()))
         return;
-    statusBar()->showMessage(QStringLiteral("Entries exported."), 2000);
+    statusBar()->showMessage(tr("Entries exported."), 2000);
 }
 
 void Quillmarte::importEntries()
 {
-    if (!confirm(this, QStringLiteral("This will overwrite existing entries.")))
+    if (!confirm(this, tr("This will overwrite existing entries.")))
         return;
-    const QString fileName = fileChooser
-                                 ? fileChooser(false)
-                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Import Entries"),
-                                                                documentsFolder(), jsonFilter);
+    const QString fileName = fileChooser ? fileChooser(false)
+                                         : QFileDialog::getOpenFileName(this, tr("Import Entries"),
+                                                                        documentsFolder(), tr(jsonFilter));
     if (fileName.isEmpty())
         return;
 
@@ -74,7 +73,7 @@ void Quillmarte::importEntries()
     }
     replaceEntries(read.document);
     const qsizetype count = database.entries().size();
-    statusBar()->showMessage(QStringLiteral("Imported ") + entryCountText(count), 2000);
+    statusBar()->showMessage(tr("Imported %1").arg(entryCountText(count)), 2000);
 }
 
 bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)

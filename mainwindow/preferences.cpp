@@ -33,9 +33,7 @@ void Quillmarte::showPreferences()
     if (SshSync::enabledIn(settings) && !dialog.newLocalProfile()) {
         if (!makeDataFolder(dataLocation)) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                                  QStringLiteral("Unable to create path ") + dataLocation +
-                                      QStringLiteral("."),
-                                  QMessageBox::Ok);
+                                  tr("Unable to create path %1.").arg(dataLocation), QMessageBox::Ok);
         } else {
             syncFromServer(Database::vaultFilePath(dataLocation));
             const char16_t* passphrase = unprotectPassphrase();
@@ -49,10 +47,10 @@ void Quillmarte::showPreferences()
                 VaultSync::discardFetchedCopy(Database::vaultFilePath(dataLocation));
                 QMessageBox box(this);
                 box.setIcon(QMessageBox::Information);
-                box.setText(QStringLiteral("Found remote profile, but unable to decrypt it."));
-                box.setInformativeText(QStringLiteral("Try changing the master password for this profile to "
-                                                      "match the remote one and try enabling "
-                                                      "SSH again."));
+                box.setText(tr("Found remote profile, but unable to decrypt it."));
+                box.setInformativeText(tr("Try changing the master password for this profile to "
+                                          "match the remote one and try enabling "
+                                          "SSH again."));
                 box.setStandardButtons(QMessageBox::Ok);
                 box.setDefaultButton(QMessageBox::Ok);
                 box.exec();
@@ -71,5 +69,5 @@ void Quillmarte::showPreferences()
     // passphrase; the user should know the old entries are not lost but elsewhere.
     if (switching && dataLocation == dialog.dataLocation() && !lockState.isLocked() &&
         !QFileInfo::exists(Database::vaultFilePath(dataLocation)))
-        statusBar()->showMessage(QStringLiteral("New vault in ") + dataLocation);
+        statusBar()->showMessage(tr("New vault in %1").arg(dataLocation));
 }

@@ -95,7 +95,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
         more->setAccessibleName(tr("More tool bar buttons"));
     DialogFrame::nameClearButtons(this);
 
-    ui->lineEditSearch->setPlaceholderText(QStringLiteral("Type to search"));
+    ui->lineEditSearch->setPlaceholderText(tr("Type to search"));
     ui->lineEditSearch->setToolTip(EntrySearch::help());
     // Without a stored place the window opens in the middle of the screen,
     // placed by the program, so that the dialogs centred on it are placed

@@ -21,8 +21,8 @@
 
 namespace {
 
-const QString waitText = QStringLiteral("Please wait...Syncing...");
-const QString readyText = QStringLiteral("Sync Ready");
+const char* const waitText = QT_TRANSLATE_NOOP("ServerSync", "Please wait...Syncing...");
+const char* const readyText = QT_TRANSLATE_NOOP("ServerSync", "Sync Ready");
 
 // The progress box shows only for a step that takes longer than this.
 constexpr int progressDelayMs = 1000;
@@ -69,13 +69,13 @@ void ServerSync::fetch(const QString& vaultPath)
 {
     if (!enabled())
         return;
-    showStatus(waitText);
+    showStatus(tr(waitText));
     VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
     VaultSync::Fetched fetched;
     runOffThread(sync, [&] { fetched = sync.fetch(vaultPath); });
     if (fetched.status == SshSync::Fetch::Failed)
         qWarning().noquote() << fetched.error;
-    showStatus(readyText);
+    showStatus(tr(readyText));
 }
 
 bool ServerSync::push(Database& database, bool keepEntries, const char16_t* passphrase,
@@ -83,7 +83,7 @@ bool ServerSync::push(Database& database, bool keepEntries, const char16_t* pass
 {
     if (!enabled() || !passphrase)
         return false;
-    showStatus(waitText);
+    showStatus(tr(waitText));
     VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
 
     // The worker gets a passphrase of its own, so that the window's custody
@@ -108,7 +108,7 @@ bool ServerSync::push(Database& database, bool keepEntries, const char16_t* pass
     }
     if (!pushed.ok && pushed.error != SshSync::cancelledText())
         QMessageBox::critical(m_parent, QStringLiteral("Quillmarte"), pushed.error, QMessageBox::Ok);
-    showStatus(readyText);
+    showStatus(tr(readyText));
     return merged;
 }
 
@@ -116,7 +116,7 @@ bool ServerSync::push(Database& database, bool keepEntries, const char16_t* pass
 // on the box is modal, so only it (and a lock's timers) can act.
 void ServerSync::runOffThread(VaultSync& sync, const std::function<void()>& work)
 {
-    QProgressDialog progress(waitText, QStringLiteral("Cancel"), 0, 0, m_parent);
+    QProgressDialog progress(tr(waitText), tr("Cancel"), 0, 0, m_parent);
     progress.setWindowTitle(QStringLiteral("Quillmarte"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(progressDelayMs);

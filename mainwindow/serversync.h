@@ -2,6 +2,7 @@
 
 #include "sync/vaultsync.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -22,6 +23,8 @@ class QWidget;
 // synchronisation off every call does nothing and shows nothing.
 class ServerSync
 {
+    Q_DECLARE_TR_FUNCTIONS(ServerSync)
+
 public:
     // `parent` gets the host-key question, the progress box and the error box.
     ServerSync(QWidget* parent, QStatusBar* statusBar, QSettings* settings);

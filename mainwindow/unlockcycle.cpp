@@ -25,15 +25,15 @@
 void Quillmarte::setPassphrase(const QString& passphrase)
 {
     if (!passphraseCustody.setPassphrase(passphrase) && passphraseCustody.buffer())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              QStringLiteral("Protecting master passphrase failed."), QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"), tr("Protecting master passphrase failed."),
+                              QMessageBox::Ok);
 }
 
 void Quillmarte::protectPassphrase()
 {
     if (!passphraseCustody.protect())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              QStringLiteral("Protecting master passphrase failed."), QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"), tr("Protecting master passphrase failed."),
+                              QMessageBox::Ok);
 }
 
 // A block that failed to decrypt holds no passphrase; handing it out would
@@ -44,7 +44,7 @@ const char16_t* Quillmarte::unprotectPassphrase()
     const char16_t* passphrase = passphraseCustody.unprotect(&ok);
     if (!ok) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              QStringLiteral("Unprotecting master passphrase failed."), QMessageBox::Ok);
+                              tr("Unprotecting master passphrase failed."), QMessageBox::Ok);
         return nullptr;
     }
     return passphrase;
@@ -56,8 +56,8 @@ namespace {
 QString encryptionFailedText(const QString& location, const QString& reason)
 {
     QString text =
-        QStringLiteral("Encryption failed.\nDo you have permission to write into the data location:\n") +
-        location + QStringLiteral(" ?");
+        Quillmarte::tr("Encryption failed.\nDo you have permission to write into the data location:\n%1 ?")
+            .arg(location);
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
     return text;
@@ -74,8 +74,7 @@ void Quillmarte::showEncryptionFailed(const QString& location, const QString& re
 void Quillmarte::showUnableToCreatePath(const QString& location)
 {
     QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                          QStringLiteral("Unable to create path ") + location + QStringLiteral(".\n Abort."),
-                          QMessageBox::Ok);
+                          tr("Unable to create path %1.\n Abort.").arg(location), QMessageBox::Ok);
 }
 
 void Quillmarte::setDataLocation(const QString& location)
@@ -193,7 +192,7 @@ void Quillmarte::PostActivate()
         failure = loaded.message;
     }
     updateEntryCount();
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    statusBar()->showMessage(tr("Ready"));
     // The keyboard goes back to the window, where typing starts a search,
     // also where no window manager hands it back when the dialog closes.
     if (!lockState.isLocked()) {
@@ -204,7 +203,7 @@ void Quillmarte::PostActivate()
 
 QString Quillmarte::mergedChangesText()
 {
-    return QStringLiteral("Merged changes from another copy of the vault");
+    return tr("Merged changes from another copy of the vault");
 }
 
 // What a save found of other writers: changes it merged into the store are
@@ -223,9 +222,9 @@ void Quillmarte::showOtherWriters(const Database::SaveResult& saved)
     if (busy)
         QApplication::restoreOverrideCursor();
     QMessageBox::information(this, QStringLiteral("Quillmarte"),
-                             QStringLiteral("The vault file had been replaced by a copy that does not open "
-                                            "with this passphrase. That copy was kept at:\n") +
-                                 QDir::toNativeSeparators(saved.otherCopyKeptAt),
+                             tr("The vault file had been replaced by a copy that does not open "
+                                "with this passphrase. That copy was kept at:\n%1")
+                                 .arg(QDir::toNativeSeparators(saved.otherCopyKeptAt)),
                              QMessageBox::Ok);
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -303,7 +302,7 @@ bool Quillmarte::lockVault(const char16_t* passphrase)
         restore();
     }
     protectPassphrase();
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    statusBar()->showMessage(tr("Ready"));
     return static_cast<bool>(saved);
 }
 
@@ -326,7 +325,7 @@ bool Quillmarte::lockAtClose()
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Quillmarte"));
     box.setText(encryptionFailedText(dataLocation, saved.reason));
-    box.setInformativeText(QStringLiteral("Quit anyway and lose the changes that are not saved?"));
+    box.setInformativeText(tr("Quit anyway and lose the changes that are not saved?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     const bool quit = box.exec() == QMessageBox::Yes;

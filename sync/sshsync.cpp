@@ -97,7 +97,8 @@ const QString lockSuffix = QStringLiteral(".lock");
 // Touched to read the server's clock when a lock's age is judged.
 const QString clockSuffix = QStringLiteral(".clock");
 
-const QString connectionFailed = QStringLiteral("SSH connection failed, check preferences?");
+const char* const connectionFailed =
+    QT_TRANSLATE_NOOP("SshSync", "SSH connection failed, check preferences?");
 
 // What a lock file holds: who made it. Stable for the life of the process,
 // so that a lock a broken operation left behind is known as ours.
@@ -637,7 +638,7 @@ std::unique_ptr<SshSync::Link> SshSync::connect()
     setSessionTimeout(session, stallLimit());
     m_guard->startWorking();
     if (!link->startSftp()) {
-        m_error = QStringLiteral("SFTP initialization failed.");
+        m_error = tr("SFTP initialization failed.");
         return nullptr;
     }
     return link;
@@ -675,7 +676,7 @@ ssh_session SshSync::connectSession()
     const int socket = connectSocket(address, configuredPort);
     if (socket < 0) {
         ssh_free(session);
-        m_error = connectionFailed;
+        m_error = tr(connectionFailed);
         return nullptr;
     }
     int handedOver = socket;
@@ -684,7 +685,7 @@ ssh_session SshSync::connectSession()
     if (ssh_connect(session) != SSH_OK) {
         m_guard->forgetSocket();
         ssh_free(session);
-        m_error = connectionFailed;
+        m_error = tr(connectionFailed);
         return nullptr;
     }
     if (!verifyKnownHost(session)) {
@@ -696,7 +697,7 @@ ssh_session SshSync::connectSession()
 
     const QByteArray user = server.user.toLocal8Bit();
     if (ssh_userauth_publickey_auto(session, user.constData(), nullptr) != SSH_AUTH_SUCCESS) {
-        m_error = QStringLiteral("SSH authentication failed");
+        m_error = tr("SSH authentication failed");
         m_guard->forgetSocket();
         ssh_disconnect(session);
         ssh_free(session);
@@ -760,11 +761,10 @@ bool SshSync::verifyKnownHost(ssh_session session)
     case SSH_KNOWN_HOSTS_OK:
         return true;
     case SSH_KNOWN_HOSTS_CHANGED:
-        m_error = QStringLiteral(
-            "Host key for server changed. For security reasons,\n connection will be stopped.");
+        m_error = tr("Host key for server changed. For security reasons,\n connection will be stopped.");
         return false;
     case SSH_KNOWN_HOSTS_OTHER:
-        m_error = QStringLiteral(
+        m_error = tr(
             "The host key for this server was not found but an othertype of key exists.\n An attacker might "
             "change the default server key to confuse your client into thinking the key does not exist. "
             "Aborting.");
@@ -879,7 +879,7 @@ bool SshSync::receive(sftp_file remote, const std::function<bool(const char*, qi
         if (count == 0)
             return true;
         if (count < 0) {
-            m_error = QStringLiteral("Error while reading remote file.");
+            m_error = tr("Error while reading remote file.");
             return false;
         }
         if (!write(buffer.constData(), count) || m_guard->reason() != Guard::Reason::None)
@@ -900,7 +900,7 @@ bool SshSync::downloadOver(Link& link, const QString& localPath)
     bool missing = false;
     RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
     if (!remote) {
-        m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
+        m_error = tr("Unable to open remote file: %1").arg(remoteName);
         return false;
     }
     m_guard->progress();
@@ -909,17 +909,17 @@ bool SshSync::downloadOver(Link& link, const QString& localPath)
     // is complete and on disk, so a broken transfer leaves the vault as it was.
     QSaveFile incoming(localPath);
     if (!incoming.open(QIODevice::WriteOnly) || !platform::restrictToOwner(incoming.handle())) {
-        m_error = QStringLiteral("Unable to open file: ") + localPath;
+        m_error = tr("Unable to open file: %1").arg(localPath);
         return false;
     }
-    const QString writeError = QStringLiteral("Error writing to ") + localPath + QLatin1Char('.');
+    const QString writeError = tr("Error writing to %1.").arg(localPath);
 
     // Compared on the way, to tell whether the local vault would lose
     // anything. One that cannot be read could not be kept, so it stays.
     QFile current(localPath);
     const bool hadLocal = current.exists();
     if (hadLocal && !current.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Unable to open file: ") + localPath;
+        m_error = tr("Unable to open file: %1").arg(localPath);
         incoming.cancelWriting();
         return false;
     }
@@ -956,7 +956,7 @@ bool SshSync::downloadOver(Link& link, const QString& localPath)
     if (hadLocal) {
         const QString backup = VaultBackup::keep(localPath, QDateTime::currentDateTime());
         if (backup.isEmpty()) {
-            m_error = QStringLiteral("Unable to keep a backup of ") + localPath + QLatin1Char('.');
+            m_error = tr("Unable to keep a backup of %1.").arg(localPath);
             incoming.cancelWriting();
             return false;
         }
@@ -983,7 +983,7 @@ bool SshSync::fetchOver(Link& link, const QString& localVaultPath, const QString
     bool missing = false;
     RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
     if (!remote) {
-        m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
+        m_error = tr("Unable to open remote file: %1").arg(remoteName);
         if (missing)
             *fetch = Fetch::Missing;
         return false;
@@ -992,10 +992,10 @@ bool SshSync::fetchOver(Link& link, const QString& localVaultPath, const QString
 
     QSaveFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly) || !platform::restrictToOwner(target.handle())) {
-        m_error = QStringLiteral("Unable to open file: ") + targetPath;
+        m_error = tr("Unable to open file: %1").arg(targetPath);
         return false;
     }
-    const QString writeError = QStringLiteral("Error writing to ") + targetPath + QLatin1Char('.');
+    const QString writeError = tr("Error writing to %1.").arg(targetPath);
     const bool received = receive(remote.get(), [&](const char* data, qint64 count) {
         if (target.write(data, count) == count)
             return true;
@@ -1027,14 +1027,14 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
 
     QFile local(localPath);
     if (!local.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Unable to open ") + localPath;
+        m_error = tr("Unable to open %1").arg(localPath);
         return false;
     }
     const QByteArray content = local.readAll();
     const bool readWhole = local.error() == QFileDevice::NoError;
     local.close();
     if (!readWhole) {
-        m_error = QStringLiteral("Unable to open ") + localPath;
+        m_error = tr("Unable to open %1").arg(localPath);
         return false;
     }
 
@@ -1048,7 +1048,7 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
     sftp_unlink(sftp, staging.constData());
     RemoteFile remote(sftp_open(sftp, staging.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote) {
-        m_error = QStringLiteral("Unable to open remote file: ") + remoteName;
+        m_error = tr("Unable to open remote file: %1").arg(remoteName);
         return false;
     }
     m_guard->progress();
@@ -1063,13 +1063,13 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
             reportProgress(offset, content.size());
     }
     if (!written || (canSync && sftp_fsync(remote.get()) != 0)) {
-        m_error = QStringLiteral("Copying file to sftp server failed.");
+        m_error = tr("Copying file to sftp server failed.");
         remote.close();
         sftp_unlink(sftp, staging.constData());
         return false;
     }
     if (!remote.close()) {
-        m_error = QStringLiteral("Unable to close remote file.");
+        m_error = tr("Unable to close remote file.");
         sftp_unlink(sftp, staging.constData());
         return false;
     }
@@ -1082,13 +1082,13 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
     if (hadCopy) {
         sftp_unlink(sftp, previous.constData());
         if (sftp_rename(sftp, target.constData(), previous.constData()) != 0) {
-            m_error = QStringLiteral("Copying file to sftp server failed.");
+            m_error = tr("Copying file to sftp server failed.");
             sftp_unlink(sftp, staging.constData());
             return false;
         }
     }
     if (sftp_rename(sftp, staging.constData(), target.constData()) != 0) {
-        m_error = QStringLiteral("Copying file to sftp server failed.");
+        m_error = tr("Copying file to sftp server failed.");
         if (hadCopy)
             sftp_rename(sftp, previous.constData(), target.constData());
         sftp_unlink(sftp, staging.constData());
@@ -1109,7 +1109,7 @@ bool SshSync::existsOver(Link& link, const QString& localPath)
     bool missing = false;
     RemoteFile remote(openForReading(link.sftp(), remoteName, &missing));
     if (!remote) {
-        m_error = QStringLiteral("Remote file ") + remoteName + QStringLiteral(" does not exist.");
+        m_error = tr("Remote file %1 does not exist.").arg(remoteName);
         return false;
     }
     return true;
@@ -1172,7 +1172,7 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
         m_guard->progress();
         const int refusal = file ? SSH_FX_OK : sftp_get_error(sftp);
         if (refusal == SSH_FX_PERMISSION_DENIED || refusal == SSH_FX_NO_SUCH_FILE) {
-            m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+            m_error = tr("Unable to open remote file: %1").arg(QString::fromUtf8(lock));
             return false;
         }
         if (file) {
@@ -1180,7 +1180,7 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
                 file.close())
                 return true;
             sftp_unlink(sftp, lock.constData());
-            m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+            m_error = tr("Unable to open remote file: %1").arg(QString::fromUtf8(lock));
             return false;
         }
 
@@ -1191,7 +1191,7 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
         m_guard->progress();
         if (lockTime < 0 || !opened) {
             if (sftp_get_error(sftp) != SSH_FX_NO_SUCH_FILE) {
-                m_error = QStringLiteral("Unable to open remote file: ") + QString::fromUtf8(lock);
+                m_error = tr("Unable to open remote file: %1").arg(QString::fromUtf8(lock));
                 return false;
             }
         } else {

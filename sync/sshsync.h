@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <chrono>
@@ -45,6 +46,8 @@ struct SshServer
 // One object is used from one thread at a time, apart from cancel().
 class SshSync
 {
+    Q_DECLARE_TR_FUNCTIONS(SshSync)
+
 public:
     // Asked when the server's key is not in the known-hosts file, with the
     // key's SHA-256 hash as colon-separated hex pairs. True trusts the key,
@@ -73,27 +76,21 @@ public:
     SshSync& operator=(const SshSync&) = delete;
 
     // The words of the host-key question, for whoever asks it.
-    static QString unknownHostQuestion()
-    {
-        return QStringLiteral("The server is unknown. Do you trust the host key?");
-    }
+    static QString unknownHostQuestion() { return tr("The server is unknown. Do you trust the host key?"); }
     static QString fingerprintLine(const QString& fingerprint)
     {
-        return QStringLiteral("Public key hash: ") + fingerprint;
+        return tr("Public key hash: %1").arg(fingerprint);
     }
     static QString connectTimedOutText()
     {
-        return QStringLiteral("The server did not answer in time, check preferences?");
+        return tr("The server did not answer in time, check preferences?");
     }
-    static QString stalledText()
-    {
-        return QStringLiteral("The server stopped answering; the transfer was abandoned.");
-    }
-    static QString cancelledText() { return QStringLiteral("The transfer was cancelled."); }
+    static QString stalledText() { return tr("The server stopped answering; the transfer was abandoned."); }
+    static QString cancelledText() { return tr("The transfer was cancelled."); }
     static QString busyText()
     {
-        return QStringLiteral("The server is busy with another computer's sync; the vault was saved here and "
-                              "will be uploaded at the next save.");
+        return tr("The server is busy with another computer's sync; the vault was saved here and "
+                  "will be uploaded at the next save.");
     }
 
     // Whether the settings turn synchronisation on ("SSHenabled", absent: off).

@@ -137,7 +137,7 @@ VaultSync::Reconciled VaultSync::reconcile(Database& database, const char16_t* p
     const bool serverChanged = agreed.isEmpty() || agreed != fetched;
     if (!localChanged) {
         if (!installFetchedCopy(fetchedPath, vaultPath, fetched))
-            return {Outcome::NoServerCopy, QStringLiteral("Unable to open file: ") + vaultPath, {}};
+            return {Outcome::NoServerCopy, SshSync::tr("Unable to open file: %1").arg(vaultPath), {}};
         writeWhole(agreedPath, fetched);
         database.setEntries(server.entries());
         database.setFileState(stateOf(fetched, server.entries()));

@@ -4,6 +4,7 @@
 #include "vault/database.h"
 
 #include "vault/entrystore.h"
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -19,14 +20,15 @@
 // then be called from any thread. reconcile() works on local files only.
 class VaultSync
 {
+    Q_DECLARE_TR_FUNCTIONS(VaultSync)
+
 public:
     static QString agreedCopyPath(const QString& vaultPath);
     static QString fetchedCopyPath(const QString& vaultPath);
 
     static QString serverCopyUnreadableText()
     {
-        return QStringLiteral(
-            "The server's copy of the vault could not be opened; the local vault was used.");
+        return tr("The server's copy of the vault could not be opened; the local vault was used.");
     }
 
     VaultSync(SshServer server, SshSync::TrustHostKey trustHostKey);

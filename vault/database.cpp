@@ -10,6 +10,7 @@
 #include "vault/systempath.h"
 #include "vault/vaultbackup.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ namespace {
 
 QString encryptionFailedText()
 {
-    return QStringLiteral("The vault could not be encrypted.");
+    return QCoreApplication::translate("Database", "The vault could not be encrypted.");
 }
 
 // A full disk first takes part of a write; only the write after it tells why.
@@ -172,11 +173,13 @@ Database::LoadResult loadFailure(Database::LoadResult::Failure failure)
     case Failure::Unreadable:
         break;
     case Failure::NoKey:
-        return {failure, QStringLiteral("The key could not be derived from the passphrase.")};
+        return {failure,
+                QCoreApplication::translate("Database", "The key could not be derived from the passphrase.")};
     case Failure::TooShort:
-        return {failure, QStringLiteral("The vault file is damaged (too short).")};
+        return {failure, QCoreApplication::translate("Database", "The vault file is damaged (too short).")};
     case Failure::NotAuthentic:
-        return {failure, QStringLiteral("Wrong passphrase, or the vault file is damaged.")};
+        return {failure,
+                QCoreApplication::translate("Database", "Wrong passphrase, or the vault file is damaged.")};
     }
     return {failure, {}};
 }
@@ -300,7 +303,7 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
     // Without a passphrase there is nothing to encrypt under; an empty key
     // would turn the vault into one anybody can open.
     if (!passphrase)
-        return {false, QStringLiteral("No master passphrase is held.")};
+        return {false, QCoreApplication::translate("Database", "No master passphrase is held.")};
     const Crypto crypto;
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
     const QString vaultPath = vaultFilePath(dataLocation);
@@ -407,7 +410,7 @@ Database::SaveResult Database::writeCopy(const EntryStore& entries, const char16
                                          const QString& filePath)
 {
     if (!passphrase)
-        return {false, QStringLiteral("No master passphrase is held.")};
+        return {false, QCoreApplication::translate("Database", "No master passphrase is held.")};
     QByteArray passphraseUtf8 = passphraseToUtf8(passphrase);
     bool derived = false;
     DerivedKey key = Crypto().deriveKey(passphraseUtf8.constData(), nullptr, &derived);
@@ -463,7 +466,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     taken.otherCopyKeptAt = VaultBackup::keep(vaultPath, QDateTime::currentDateTime());
     if (taken.otherCopyKeptAt.isEmpty())
         return {false,
-                QStringLiteral("Another copy of the vault is in its place and could not be kept aside.")};
+                QCoreApplication::translate(
+                    "Database", "Another copy of the vault is in its place and could not be kept aside.")};
     return taken;
 }
 
@@ -484,7 +488,8 @@ Database::SaveResult Database::writeVaultFile(const QString& path,
             return {false, file.errorString()};
     }
     if (!file.isOpen())
-        return {false, QStringLiteral("No temporary file could be made beside the vault.")};
+        return {false,
+                QCoreApplication::translate("Database", "No temporary file could be made beside the vault.")};
 
     const auto failed = [&file](const QString& reason) {
         file.close();

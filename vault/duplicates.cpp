@@ -2,6 +2,7 @@
 
 #include "vault/entry.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 QVector<DuplicatePair> findDuplicatePairs(const EntryStore& entries)
@@ -48,7 +49,11 @@ QVector<DuplicatePair> findDuplicatePairs(const EntryStore& entries)
 QString duplicateSummary(qsizetype pairs)
 {
     if (pairs == 0)
-        return QStringLiteral("No duplicates found.");
-    return QStringLiteral("Same passwords reused ") + QString::number(pairs) +
-           (pairs == 1 ? QStringLiteral(" time") : QStringLiteral(" times"));
+        return QCoreApplication::translate("Duplicates", "No duplicates found.");
+    // The singular has a message of its own, so that English reads right
+    // without a translation loaded.
+    const int n = static_cast<int>(pairs);
+    if (n == 1)
+        return QCoreApplication::translate("Duplicates", "Same passwords reused %n time", nullptr, n);
+    return QCoreApplication::translate("Duplicates", "Same passwords reused %n times", nullptr, n);
 }

@@ -1,5 +1,6 @@
 #include "vault/entrysearch.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <array>
@@ -62,7 +63,7 @@ bool EntrySearch::matches(const EntryRecord& entry) const
 
 QString EntrySearch::help()
 {
-    return QStringLiteral(
-        "Searches the titles. Start a word with user:, url: or notes: to search that field; "
-        "then every word must match.");
+    return QCoreApplication::translate(
+        "EntrySearch", "Searches the titles. Start a word with user:, url: or notes: to search that field; "
+                       "then every word must match.");
 }

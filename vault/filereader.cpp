@@ -3,6 +3,7 @@
 #include "vault/secretwipe.h"
 #include "vault/systempath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,17 +21,19 @@ QString refusalMessage(const platform::RegularFileRead& read, const QString& pat
     case platform::ReadRefusal::None:
         break;
     case platform::ReadRefusal::CannotOpen:
-        return QStringLiteral("%1 cannot be opened: %2.").arg(name, reasonText(read.systemError));
+        return QCoreApplication::translate("FileReader", "%1 cannot be opened: %2.")
+            .arg(name, reasonText(read.systemError));
     case platform::ReadRefusal::NotRegularFile:
-        return QStringLiteral("%1 is not a regular file.").arg(name);
+        return QCoreApplication::translate("FileReader", "%1 is not a regular file.").arg(name);
     case platform::ReadRefusal::TooLarge:
-        return QStringLiteral("%1 is larger than %2 MiB.")
+        return QCoreApplication::translate("FileReader", "%1 is larger than %2 MiB.")
             .arg(name)
             .arg(FileReader::maximumSize / (1024 * 1024));
     case platform::ReadRefusal::ReadFailed:
         if (read.systemError == 0)
-            return QStringLiteral("%1 changed while it was read.").arg(name);
-        return QStringLiteral("%1 cannot be read: %2.").arg(name, reasonText(read.systemError));
+            return QCoreApplication::translate("FileReader", "%1 changed while it was read.").arg(name);
+        return QCoreApplication::translate("FileReader", "%1 cannot be read: %2.")
+            .arg(name, reasonText(read.systemError));
     }
     return {};
 }

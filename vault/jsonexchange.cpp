@@ -4,6 +4,7 @@
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 namespace JsonExchange {
@@ -25,7 +26,7 @@ ReadResult readFile(const QString& path)
         return {{}, read.message};
     std::optional<QJsonDocument> document = parse(bytes);
     if (!document)
-        return {{}, QStringLiteral("The file holds no entries to import.")};
+        return {{}, QCoreApplication::translate("JsonExchange", "The file holds no entries to import.")};
     return {*document, {}};
 }
 

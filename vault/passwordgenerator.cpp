@@ -4,6 +4,7 @@
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <cstdint>
@@ -121,18 +122,20 @@ QString PasswordGenerator::failureText(Failure failure)
     case Failure::None:
         break;
     case Failure::LengthOutOfRange:
-        return QStringLiteral("The length must be from 1 to %1.").arg(maxLength);
+        return QCoreApplication::translate("PasswordGenerator", "The length must be from 1 to %1.")
+            .arg(maxLength);
     case Failure::NoRandomBytes:
-        return QStringLiteral("Failure generating random bytes. Abort.");
+        return QCoreApplication::translate("PasswordGenerator", "Failure generating random bytes. Abort.");
     case Failure::NoClassChosen:
-        return QStringLiteral("Choose at least one kind of character.");
+        return QCoreApplication::translate("PasswordGenerator", "Choose at least one kind of character.");
     case Failure::TooShortForClasses:
-        return QStringLiteral("The length must be at least the number of kinds of character chosen.");
+        return QCoreApplication::translate(
+            "PasswordGenerator", "The length must be at least the number of kinds of character chosen.");
     case Failure::WordCountOutOfRange:
-        return QStringLiteral("The number of words must be from 1 to %1.")
+        return QCoreApplication::translate("PasswordGenerator", "The number of words must be from 1 to %1.")
             .arg(GeneratorOptions::maxWordCount);
     case Failure::NoWords:
-        return QStringLiteral("There is no word list to draw words from.");
+        return QCoreApplication::translate("PasswordGenerator", "There is no word list to draw words from.");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "vault/secretwipe.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -191,20 +192,23 @@ QString faultText(Fault fault)
     case Fault::None:
         return QString();
     case Fault::Empty:
-        return QStringLiteral("There is no one-time code secret.");
+        return QCoreApplication::translate("Totp", "There is no one-time code secret.");
     case Fault::NotTotpUri:
-        return QStringLiteral("The one-time code is neither an otpauth://totp/ address nor a Base32 secret.");
+        return QCoreApplication::translate(
+            "Totp", "The one-time code is neither an otpauth://totp/ address nor a Base32 secret.");
     case Fault::MissingSecret:
-        return QStringLiteral("The one-time code address has no secret.");
+        return QCoreApplication::translate("Totp", "The one-time code address has no secret.");
     case Fault::BadBase32:
-        return QStringLiteral(
-            "The one-time code secret is not valid Base32 (letters A to Z and digits 2 to 7).");
+        return QCoreApplication::translate(
+            "Totp", "The one-time code secret is not valid Base32 (letters A to Z and digits 2 to 7).");
     case Fault::UnknownAlgorithm:
-        return QStringLiteral("The one-time code algorithm must be SHA1, SHA256 or SHA512.");
+        return QCoreApplication::translate("Totp",
+                                           "The one-time code algorithm must be SHA1, SHA256 or SHA512.");
     case Fault::BadDigits:
-        return QStringLiteral("A one-time code must have 6, 7 or 8 digits.");
+        return QCoreApplication::translate("Totp", "A one-time code must have 6, 7 or 8 digits.");
     case Fault::BadPeriod:
-        return QStringLiteral("The one-time code period must be a whole number of seconds above 0.");
+        return QCoreApplication::translate(
+            "Totp", "The one-time code period must be a whole number of seconds above 0.");
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "vault/passwordgenerator.h"
 #include "vault/settingskeys.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <QSettings>
@@ -21,7 +22,7 @@ WordList WordList::read(const QString& path)
     WordList list;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        list.m_reason = QStringLiteral("The word list %1 cannot be read.").arg(path);
+        list.m_reason = QCoreApplication::translate("WordList", "The word list %1 cannot be read.").arg(path);
         return list;
     }
     // A word standing twice would be drawn twice as often.
@@ -36,9 +37,9 @@ WordList WordList::read(const QString& path)
         list.m_words.append(word);
     }
     if (list.m_words.isEmpty())
-        list.m_reason = QStringLiteral("The word list %1 holds no words.").arg(path);
+        list.m_reason = QCoreApplication::translate("WordList", "The word list %1 holds no words.").arg(path);
     else if (list.m_words.size() > PasswordGenerator::maxLength)
-        list.m_reason = QStringLiteral("The word list %1 holds more than %2 words.")
+        list.m_reason = QCoreApplication::translate("WordList", "The word list %1 holds more than %2 words.")
                             .arg(path)
                             .arg(PasswordGenerator::maxLength);
     if (!list.isUsable())

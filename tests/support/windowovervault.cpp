@@ -54,7 +54,7 @@ bool WindowOverVault::unlock(Quillmarte* target)
     answerer.enqueue(m_passphrase);
     target->show();
     const bool ready = QTest::qWaitFor(
-        [target] { return target->statusBar()->currentMessage() == QLatin1String("Ready"); }, 15000);
+        [target] { return target->statusBar()->currentMessage() == Quillmarte::tr("Ready"); }, 15000);
     if (!ready || target->lockStatePointer()->isLocked())
         return false;
     target->statusBar()->clearMessage();

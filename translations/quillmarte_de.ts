@@ -1,0 +1,1201 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Your passwords, kept encrypted.</source>
+        <translation>Ihre Passwörter, verschlüsselt aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>%1 Version %2</source>
+        <translation>%1 Version %2</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewEntry</name>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Edit Entry</source>
+        <translation>Eintrag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Add New Entry</source>
+        <translation>Neuen Eintrag hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewEntryClass</name>
+    <message>
+        <source>Add New Entry</source>
+        <translation>Neuen Eintrag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>Titel: </translation>
+    </message>
+    <message>
+        <source>Type title</source>
+        <translation>Titel eingeben</translation>
+    </message>
+    <message>
+        <source>Username: </source>
+        <translation>Benutzername: </translation>
+    </message>
+    <message>
+        <source>Type username</source>
+        <translation>Benutzernamen eingeben</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Passwort: </translation>
+    </message>
+    <message>
+        <source>Type password</source>
+        <translation>Passwort eingeben</translation>
+    </message>
+    <message>
+        <source>Show Password</source>
+        <translation>Passwort anzeigen</translation>
+    </message>
+    <message>
+        <source>Generate secure password</source>
+        <translation>Sicheres Passwort erzeugen</translation>
+    </message>
+    <message>
+        <source>Generate Password</source>
+        <translation>Passwort erzeugen</translation>
+    </message>
+    <message>
+        <source>Choose how passwords are generated</source>
+        <translation>Festlegen, wie Passwörter erzeugt werden</translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>Optionen...</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>Type URL</source>
+        <translation>URL eingeben</translation>
+    </message>
+    <message>
+        <source>Notes: </source>
+        <translation>Notizen: </translation>
+    </message>
+    <message>
+        <source>One-time code:</source>
+        <translation>Einmalcode:</translation>
+    </message>
+    <message>
+        <source>Paste otpauth:// URI or secret</source>
+        <translation>otpauth://-URI oder Geheimnis einfügen</translation>
+    </message>
+    <message>
+        <source>Show the one-time code as a QR code for a phone</source>
+        <translation>Den Einmalcode als QR-Code für ein Telefon anzeigen</translation>
+    </message>
+    <message>
+        <source>Show QR code</source>
+        <translation>QR-Code anzeigen</translation>
+    </message>
+    <message>
+        <source>Pinned:</source>
+        <translation>Angeheftet:</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>Aktivieren</translation>
+    </message>
+</context>
+<context>
+    <name>Cli</name>
+    <message>
+        <source>The vault folder (default: the one Quillmarte uses).</source>
+        <translation>Der Tresorordner (Vorgabe: der von Quillmarte verwendete).</translation>
+    </message>
+    <message>
+        <source>Show this help.</source>
+        <translation>Diese Hilfe anzeigen.</translation>
+    </message>
+    <message>
+        <source>Show the version.</source>
+        <translation>Die Version anzeigen.</translation>
+    </message>
+    <message>
+        <source>Reads and changes Quillmarte vaults. The master passphrase is read from the terminal without echo, or as the first line of standard input.</source>
+        <translation>Liest und ändert Quillmarte-Tresore. Die Master-Passphrase wird ohne Echo vom Terminal gelesen oder als erste Zeile der Standardeingabe.</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Befehle:</translation>
+    </message>
+    <message>
+        <source>%1 COMMAND --help shows a command&apos;s options.</source>
+        <translation>%1 COMMAND --help zeigt die Optionen eines Befehls.</translation>
+    </message>
+    <message>
+        <source>No command was given.</source>
+        <translation>Es wurde kein Befehl angegeben.</translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation>Unbekannter Befehl „%1“.</translation>
+    </message>
+    <message>
+        <source>%1 needs %2.</source>
+        <translation>%1 benötigt %2.</translation>
+    </message>
+    <message>
+        <source>Too many arguments for %1.</source>
+        <translation>Zu viele Argumente für %1.</translation>
+    </message>
+    <message>
+        <source>The folder must not be empty.</source>
+        <translation>Der Ordner darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>Print JSON for programs.</source>
+        <translation>JSON für Programme ausgeben.</translation>
+    </message>
+    <message>
+        <source>Show the password too.</source>
+        <translation>Auch das Passwort anzeigen.</translation>
+    </message>
+    <message>
+        <source>New title.</source>
+        <translation>Neuer Titel.</translation>
+    </message>
+    <message>
+        <source>User name.</source>
+        <translation>Benutzername.</translation>
+    </message>
+    <message>
+        <source>Web address.</source>
+        <translation>Webadresse.</translation>
+    </message>
+    <message>
+        <source>Notes.</source>
+        <translation>Notizen.</translation>
+    </message>
+    <message>
+        <source>List the entry first.</source>
+        <translation>Den Eintrag zuerst auflisten.</translation>
+    </message>
+    <message>
+        <source>List the entry with the others.</source>
+        <translation>Den Eintrag mit den anderen auflisten.</translation>
+    </message>
+    <message>
+        <source>Generate the password; --generate=LENGTH sets its length (default: the PasswordLength setting, else 26).</source>
+        <translation>Das Passwort erzeugen; --generate=LENGTH legt seine Länge fest (Vorgabe: die Einstellung PasswordLength, sonst 26).</translation>
+    </message>
+    <message>
+        <source>Read the password: the next line of standard input, or a prompt without echo on a terminal.</source>
+        <translation>Das Passwort lesen: die nächste Zeile der Standardeingabe oder eine Abfrage ohne Echo am Terminal.</translation>
+    </message>
+    <message>
+        <source>Master passphrase: </source>
+        <translation>Master-Passphrase: </translation>
+    </message>
+    <message>
+        <source>The server is unknown and there is no terminal to ask whether to trust its host key (hash %1): refused.</source>
+        <translation>Der Server ist unbekannt, und es gibt kein Terminal, um zu fragen, ob seinem Host-Schlüssel (Hash %1) vertraut wird: abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Trust it?</source>
+        <translation>Vertrauen?</translation>
+    </message>
+    <message>
+        <source>Download from the server failed: %1</source>
+        <translation>Herunterladen vom Server fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No master passphrase was given.</source>
+        <translation>Es wurde keine Master-Passphrase angegeben.</translation>
+    </message>
+    <message>
+        <source>Repeat it: </source>
+        <translation>Wiederholen: </translation>
+    </message>
+    <message>
+        <source>The passphrases do not match.</source>
+        <translation>Die Passphrasen stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>There is no vault in %1.</source>
+        <translation>In %1 gibt es keinen Tresor.</translation>
+    </message>
+    <message>
+        <source>Unable to create path %1.</source>
+        <translation>Der Pfad %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>There is no vault in %1 yet; a new one is made.</source>
+        <translation>In %1 gibt es noch keinen Tresor; ein neuer wird angelegt.</translation>
+    </message>
+    <message>
+        <source>New master passphrase: </source>
+        <translation>Neue Master-Passphrase: </translation>
+    </message>
+    <message>
+        <source>The vault could not be written to %1: %2</source>
+        <translation>Der Tresor konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The vault was saved, but the upload to the server failed: %1</source>
+        <translation>Der Tresor wurde gespeichert, aber das Hochladen auf den Server ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No entry has the title or ID &quot;%1&quot;.</source>
+        <translation>Kein Eintrag hat den Titel oder die ID „%1“.</translation>
+    </message>
+    <message>
+        <source>%1 entries have the title &quot;%2&quot;; name one by its ID:</source>
+        <translation>%1 Einträge haben den Titel „%2“; nennen Sie einen über seine ID:</translation>
+    </message>
+    <message>
+        <source>The entry &quot;%1&quot; has no ID to change it by.</source>
+        <translation>Der Eintrag „%1“ hat keine ID, über die er geändert werden kann.</translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Passwort: </translation>
+    </message>
+    <message>
+        <source>No password was given.</source>
+        <translation>Es wurde kein Passwort angegeben.</translation>
+    </message>
+    <message>
+        <source>--generate and --password-stdin exclude each other.</source>
+        <translation>--generate und --password-stdin schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>--pinned and --unpinned exclude each other.</source>
+        <translation>--pinned und --unpinned schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>The title must not be blank.</source>
+        <translation>Der Titel darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>Title: %1</source>
+        <translation>Titel: %1</translation>
+    </message>
+    <message>
+        <source>User: %1</source>
+        <translation>Benutzer: %1</translation>
+    </message>
+    <message>
+        <source>Password: %1</source>
+        <translation>Passwort: %1</translation>
+    </message>
+    <message>
+        <source>URL: %1</source>
+        <translation>URL: %1</translation>
+    </message>
+    <message>
+        <source>Pinned: %1</source>
+        <translation>Angeheftet: %1</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>ID: %1</source>
+        <translation>ID: %1</translation>
+    </message>
+    <message>
+        <source>Notes: </source>
+        <translation>Notizen: </translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>All entries are exported as plain text to %1.</source>
+        <translation>Alle Einträge werden als Klartext nach %1 exportiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n entry</source>
+        <translation>
+            <numerusform>%n Eintrag importiert</numerusform>
+            <numerusform>%n Einträge importiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Imported %n entries</source>
+        <translation>
+            <numerusform>%n Eintrag importiert</numerusform>
+            <numerusform>%n Einträge importiert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>List the titles and user names, pinned entries first.</source>
+        <translation>Die Titel und Benutzernamen auflisten, angeheftete Einträge zuerst.</translation>
+    </message>
+    <message>
+        <source>Show an entry; the password only with --password.</source>
+        <translation>Einen Eintrag anzeigen; das Passwort nur mit --password.</translation>
+    </message>
+    <message>
+        <source>Add an entry; prints its ID. The password is read unless --generate is given.</source>
+        <translation>Einen Eintrag hinzufügen; gibt seine ID aus. Das Passwort wird gelesen, außer --generate ist angegeben.</translation>
+    </message>
+    <message>
+        <source>Change an entry; it gets a new ID (printed) and moves to the end. Fields not given keep their values.</source>
+        <translation>Einen Eintrag ändern; er erhält eine neue ID (wird ausgegeben) und rückt ans Ende. Nicht angegebene Felder behalten ihre Werte.</translation>
+    </message>
+    <message>
+        <source>Remove an entry.</source>
+        <translation>Einen Eintrag entfernen.</translation>
+    </message>
+    <message>
+        <source>Print a random password (default length: the PasswordLength setting, else 26).</source>
+        <translation>Ein zufälliges Passwort ausgeben (Vorgabelänge: die Einstellung PasswordLength, sonst 26).</translation>
+    </message>
+    <message>
+        <source>List the pairs of entries that share a password under different titles.</source>
+        <translation>Die Paare von Einträgen auflisten, die unter verschiedenen Titeln dasselbe Passwort haben.</translation>
+    </message>
+    <message>
+        <source>Write all entries, passwords in the clear, to an owner-only JSON file.</source>
+        <translation>Alle Einträge, Passwörter im Klartext, in eine nur für den Eigentümer lesbare JSON-Datei schreiben.</translation>
+    </message>
+    <message>
+        <source>Replace all entries by those of a JSON file.</source>
+        <translation>Alle Einträge durch die einer JSON-Datei ersetzen.</translation>
+    </message>
+    <message>
+        <source>Change the master passphrase and rewrite the vault.</source>
+        <translation>Die Master-Passphrase ändern und den Tresor neu schreiben.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help lists the commands)</source>
+        <translation>Aufruf: %1 [--folder DIR] COMMAND [OPTIONS] [ARGUMENTS]  (%1 --help listet die Befehle auf)</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [--folder DIR] %2</source>
+        <translation>Aufruf: %1 [--folder DIR] %2</translation>
+    </message>
+    <message>
+        <source>Protecting master passphrase failed.</source>
+        <translation>Die Master-Passphrase konnte nicht geschützt werden.</translation>
+    </message>
+    <message>
+        <source>Unprotecting master passphrase failed.</source>
+        <translation>Der Schutz der Master-Passphrase konnte nicht aufgehoben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Database</name>
+    <message>
+        <source>The vault could not be encrypted.</source>
+        <translation>Der Tresor konnte nicht verschlüsselt werden.</translation>
+    </message>
+    <message>
+        <source>The key could not be derived from the passphrase.</source>
+        <translation>Aus der Passphrase konnte kein Schlüssel abgeleitet werden.</translation>
+    </message>
+    <message>
+        <source>The vault file is damaged (too short).</source>
+        <translation>Die Tresordatei ist beschädigt (zu kurz).</translation>
+    </message>
+    <message>
+        <source>Wrong passphrase, or the vault file is damaged.</source>
+        <translation>Falsche Passphrase, oder die Tresordatei ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>No master passphrase is held.</source>
+        <translation>Es ist keine Master-Passphrase vorhanden.</translation>
+    </message>
+    <message>
+        <source>Another copy of the vault is in its place and could not be kept aside.</source>
+        <translation>An ihrer Stelle liegt eine andere Kopie des Tresors, die nicht beiseitegelegt werden konnte.</translation>
+    </message>
+    <message>
+        <source>No temporary file could be made beside the vault.</source>
+        <translation>Neben dem Tresor konnte keine temporäre Datei angelegt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>About Quillmarte</source>
+        <translation>Über Quillmarte</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt;&quot;&gt;Quillmarte&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt;&quot;&gt;Quillmarte&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDuplicates</name>
+    <message>
+        <source>Duplicate Passwords</source>
+        <translation>Doppelte Passwörter</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>DialogMasterPassword</name>
+    <message>
+        <source>Master Passphrase</source>
+        <translation>Master-Passphrase</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:700;&quot;&gt;This is the master passphrase to protect your data.&lt;br/&gt;It&apos;s not possible to recover the data without this.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:700;&quot;&gt;Dies ist die Master-Passphrase, die Ihre Daten schützt.&lt;br/&gt;Ohne sie lassen sich die Daten nicht wiederherstellen.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Profile: </source>
+        <translation>Profil: </translation>
+    </message>
+    <message>
+        <source>Passphrase: </source>
+        <translation>Passphrase: </translation>
+    </message>
+    <message>
+        <source>Type master passphrase here</source>
+        <translation>Master-Passphrase hier eingeben</translation>
+    </message>
+    <message>
+        <source>Again:</source>
+        <translation>Wiederholen:</translation>
+    </message>
+    <message>
+        <source>Type master passphrase again</source>
+        <translation>Master-Passphrase erneut eingeben</translation>
+    </message>
+    <message>
+        <source>Keyboard...</source>
+        <translation>Tastatur...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>Duplicates</name>
+    <message>
+        <source>No duplicates found.</source>
+        <translation>Keine doppelten Passwörter gefunden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Same passwords reused %n time</source>
+        <translation>
+            <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
+            <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Same passwords reused %n times</source>
+        <translation>
+            <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
+            <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>EntryCount</name>
+    <message numerus="yes">
+        <source>%n entry</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries</source>
+        <translation>
+            <numerusform>%n Eintrag</numerusform>
+            <numerusform>%n Einträge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>EntrySearch</name>
+    <message>
+        <source>Searches the titles. Start a word with user:, url: or notes: to search that field; then every word must match.</source>
+        <translation>Durchsucht die Titel. Beginnen Sie ein Wort mit user:, url: oder notes:, um dieses Feld zu durchsuchen; dann muss jedes Wort passen.</translation>
+    </message>
+</context>
+<context>
+    <name>FileReader</name>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <translation>%1 kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB.</source>
+        <translation>%1 ist größer als %2 MiB.</translation>
+    </message>
+    <message>
+        <source>%1 changed while it was read.</source>
+        <translation>%1 hat sich beim Lesen geändert.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>%1 kann nicht gelesen werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>GeneratorOptionsDialog</name>
+    <message>
+        <source>Password Options</source>
+        <translation>Passwortoptionen</translation>
+    </message>
+    <message>
+        <source>Random characters</source>
+        <translation>Zufällige Zeichen</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Länge:</translation>
+    </message>
+    <message>
+        <source>Upper case (A-Z)</source>
+        <translation>Großbuchstaben (A-Z)</translation>
+    </message>
+    <message>
+        <source>Lower case (a-z)</source>
+        <translation>Kleinbuchstaben (a-z)</translation>
+    </message>
+    <message>
+        <source>Digits (0-9)</source>
+        <translation>Ziffern (0-9)</translation>
+    </message>
+    <message>
+        <source>Symbols (?)(/%#!=)</source>
+        <translation>Sonderzeichen (?)(/%#!=)</translation>
+    </message>
+    <message>
+        <source>Exclude look-alikes (0 O o 1 l I |)</source>
+        <translation>Verwechselbare Zeichen auslassen (0 O o 1 l I |)</translation>
+    </message>
+    <message>
+        <source>At least one of each chosen kind</source>
+        <translation>Mindestens eines jeder gewählten Art</translation>
+    </message>
+    <message>
+        <source>Passphrase of words</source>
+        <translation>Passphrase aus Wörtern</translation>
+    </message>
+    <message>
+        <source>Words:</source>
+        <translation>Wörter:</translation>
+    </message>
+    <message>
+        <source>Separator:</source>
+        <translation>Trennzeichen:</translation>
+    </message>
+</context>
+<context>
+    <name>JsonExchange</name>
+    <message>
+        <source>The file holds no entries to import.</source>
+        <translation>Die Datei enthält keine Einträge zum Importieren.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordGenerator</name>
+    <message>
+        <source>The length must be from 1 to %1.</source>
+        <translation>Die Länge muss zwischen 1 und %1 liegen.</translation>
+    </message>
+    <message>
+        <source>Failure generating random bytes. Abort.</source>
+        <translation>Fehler beim Erzeugen von Zufallsbytes. Abbruch.</translation>
+    </message>
+    <message>
+        <source>Choose at least one kind of character.</source>
+        <translation>Wählen Sie mindestens eine Zeichenart.</translation>
+    </message>
+    <message>
+        <source>The length must be at least the number of kinds of character chosen.</source>
+        <translation>Die Länge muss mindestens der Anzahl der gewählten Zeichenarten entsprechen.</translation>
+    </message>
+    <message>
+        <source>The number of words must be from 1 to %1.</source>
+        <translation>Die Anzahl der Wörter muss zwischen 1 und %1 liegen.</translation>
+    </message>
+    <message>
+        <source>There is no word list to draw words from.</source>
+        <translation>Es gibt keine Wortliste, aus der Wörter gezogen werden können.</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Data Location:</source>
+        <translation>Datenordner:</translation>
+    </message>
+    <message>
+        <source>Password Length:</source>
+        <translation>Passwortlänge:</translation>
+    </message>
+    <message>
+        <source>Lock Interval (minutes): </source>
+        <translation>Sperren nach (Minuten): </translation>
+    </message>
+    <message>
+        <source>Clear clipboard after (seconds):</source>
+        <translation>Zwischenablage leeren nach (Sekunden):</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>SSH Synchronization</source>
+        <translation>SSH-Synchronisierung</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Only public key authentication is supported. Key will be&lt;br/&gt;automatically searched and matched with the server&lt;br/&gt;from the default ssh location on this machine.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nur die Anmeldung mit öffentlichem Schlüssel wird unterstützt. Der Schlüssel wird am SSH-Standardort dieses Rechners gesucht und mit dem Server abgeglichen.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>User:</source>
+        <translation>Benutzer:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Server: </source>
+        <translation>Server: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Choose Folder</source>
+        <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Unable to create path %1.
+ Abort.</source>
+        <translation>Der Pfad %1 kann nicht angelegt werden.
+ Abbruch.</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeDialog</name>
+    <message>
+        <source>QR Code</source>
+        <translation>QR-Code</translation>
+    </message>
+    <message>
+        <source>The one-time code is too long for a QR code.</source>
+        <translation>Der Einmalcode ist für einen QR-Code zu lang.</translation>
+    </message>
+</context>
+<context>
+    <name>Quillmarte</name>
+    <message>
+        <source>No browser could be started to open this address:
+%1</source>
+        <translation>Es konnte kein Browser gestartet werden, um diese Adresse zu öffnen:
+%1</translation>
+    </message>
+    <message>
+        <source>This will delete &quot;%1&quot;.</source>
+        <translation>Dies löscht „%1“.</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Password copied</source>
+        <translation>Passwort kopiert</translation>
+    </message>
+    <message>
+        <source>Username copied</source>
+        <translation>Benutzername kopiert</translation>
+    </message>
+    <message>
+        <source>TOTP copied (valid %1 s)</source>
+        <translation>TOTP kopiert (gültig %1 s)</translation>
+    </message>
+    <message>
+        <source>The entry has no URL set. Edit the entry to add one.</source>
+        <translation>Für den Eintrag ist keine URL gesetzt. Bearbeiten Sie den Eintrag, um eine hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>User: %1</source>
+        <translation>Benutzer: %1</translation>
+    </message>
+    <message>
+        <source>URL: %1</source>
+        <translation>URL: %1</translation>
+    </message>
+    <message>
+        <source>Json Files (*.json)</source>
+        <translation>JSON-Dateien (*.json)</translation>
+    </message>
+    <message>
+        <source>All entries are exported as plain text.</source>
+        <translation>Alle Einträge werden als Klartext exportiert.</translation>
+    </message>
+    <message>
+        <source>Export Entries</source>
+        <translation>Einträge exportieren</translation>
+    </message>
+    <message>
+        <source>Entries exported.</source>
+        <translation>Einträge exportiert.</translation>
+    </message>
+    <message>
+        <source>This will overwrite existing entries.</source>
+        <translation>Dies überschreibt die vorhandenen Einträge.</translation>
+    </message>
+    <message>
+        <source>Import Entries</source>
+        <translation>Einträge importieren</translation>
+    </message>
+    <message>
+        <source>Imported %1</source>
+        <translation>%1 importiert</translation>
+    </message>
+    <message>
+        <source>Unable to create path %1.</source>
+        <translation>Der Pfad %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Found remote profile, but unable to decrypt it.</source>
+        <translation>Ein entferntes Profil wurde gefunden, kann aber nicht entschlüsselt werden.</translation>
+    </message>
+    <message>
+        <source>Try changing the master password for this profile to match the remote one and try enabling SSH again.</source>
+        <translation>Ändern Sie die Master-Passphrase dieses Profils auf die des entfernten Profils und aktivieren Sie SSH dann erneut.</translation>
+    </message>
+    <message>
+        <source>New vault in %1</source>
+        <translation>Neuer Tresor in %1</translation>
+    </message>
+    <message>
+        <source>Type to search</source>
+        <translation>Tippen zum Suchen</translation>
+    </message>
+    <message>
+        <source>Protecting master passphrase failed.</source>
+        <translation>Die Master-Passphrase konnte nicht geschützt werden.</translation>
+    </message>
+    <message>
+        <source>Unprotecting master passphrase failed.</source>
+        <translation>Der Schutz der Master-Passphrase konnte nicht aufgehoben werden.</translation>
+    </message>
+    <message>
+        <source>Encryption failed.
+Do you have permission to write into the data location:
+%1 ?</source>
+        <translation>Verschlüsselung fehlgeschlagen.
+Haben Sie Schreibrechte im Datenordner:
+%1 ?</translation>
+    </message>
+    <message>
+        <source>Unable to create path %1.
+ Abort.</source>
+        <translation>Der Pfad %1 kann nicht angelegt werden.
+ Abbruch.</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Merged changes from another copy of the vault</source>
+        <translation>Änderungen aus einer anderen Kopie des Tresors übernommen</translation>
+    </message>
+    <message>
+        <source>The vault file had been replaced by a copy that does not open with this passphrase. That copy was kept at:
+%1</source>
+        <translation>Die Tresordatei war durch eine Kopie ersetzt worden, die sich mit dieser Passphrase nicht öffnen lässt. Diese Kopie wurde aufbewahrt unter:
+%1</translation>
+    </message>
+    <message>
+        <source>Quit anyway and lose the changes that are not saved?</source>
+        <translation>Trotzdem beenden und die nicht gespeicherten Änderungen verlieren?</translation>
+    </message>
+</context>
+<context>
+    <name>QuillmarteClass</name>
+    <message>
+        <source>Quillmarte</source>
+        <translation>Quillmarte</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>Protection</source>
+        <translation>Schutz</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>New...</source>
+        <translation>Neu...</translation>
+    </message>
+    <message>
+        <source>Create new entry</source>
+        <translation>Neuen Eintrag anlegen</translation>
+    </message>
+    <message>
+        <source>Ctrl+N</source>
+        <translation>Ctrl+N</translation>
+    </message>
+    <message>
+        <source>Encrypt</source>
+        <translation>Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt all data</source>
+        <translation>Alle Daten verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Ctrl+L</source>
+        <translation>Ctrl+L</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete an entry</source>
+        <translation>Einen Eintrag löschen</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Copy Password</source>
+        <translation>Passwort kopieren</translation>
+    </message>
+    <message>
+        <source>Copy password</source>
+        <translation>Passwort kopieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Copy Username</source>
+        <translation>Benutzernamen kopieren</translation>
+    </message>
+    <message>
+        <source>Copy username</source>
+        <translation>Benutzernamen kopieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+U</source>
+        <translation>Ctrl+U</translation>
+    </message>
+    <message>
+        <source>Copy TOTP</source>
+        <translation>TOTP kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the one-time code</source>
+        <translation>Den Einmalcode kopieren</translation>
+    </message>
+    <message>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
+    <message>
+        <source>Preferences...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Export As Json...</source>
+        <translation>Als JSON exportieren...</translation>
+    </message>
+    <message>
+        <source>Open in Browser</source>
+        <translation>Im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>Ctrl+B</source>
+        <translation>Ctrl+B</translation>
+    </message>
+    <message>
+        <source>Change Master Passphrase...</source>
+        <translation>Master-Passphrase ändern...</translation>
+    </message>
+    <message>
+        <source>Edit...</source>
+        <translation>Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Edit entry</source>
+        <translation>Eintrag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Clone entry</source>
+        <translation>Eintrag duplizieren</translation>
+    </message>
+    <message>
+        <source>Import From Json...</source>
+        <translation>Aus JSON importieren...</translation>
+    </message>
+    <message>
+        <source>Find Duplicates...</source>
+        <translation>Doppelte suchen...</translation>
+    </message>
+    <message>
+        <source>Find duplicate passwords</source>
+        <translation>Doppelte Passwörter suchen</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>Homepage...</source>
+        <translation>Homepage...</translation>
+    </message>
+</context>
+<context>
+    <name>ServerSync</name>
+    <message>
+        <source>Please wait...Syncing...</source>
+        <translation>Bitte warten... Synchronisiere...</translation>
+    </message>
+    <message>
+        <source>Sync Ready</source>
+        <translation>Synchronisierung bereit</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SshSync</name>
+    <message>
+        <source>SSH connection failed, check preferences?</source>
+        <translation>SSH-Verbindung fehlgeschlagen, Einstellungen prüfen?</translation>
+    </message>
+    <message>
+        <source>SFTP initialization failed.</source>
+        <translation>SFTP-Initialisierung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>SSH authentication failed</source>
+        <translation>SSH-Anmeldung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Host key for server changed. For security reasons,
+ connection will be stopped.</source>
+        <translation>Der Host-Schlüssel des Servers hat sich geändert. Aus Sicherheitsgründen
+ wird die Verbindung beendet.</translation>
+    </message>
+    <message>
+        <source>The host key for this server was not found but an othertype of key exists.
+ An attacker might change the default server key to confuse your client into thinking the key does not exist. Aborting.</source>
+        <translation>Der Host-Schlüssel dieses Servers wurde nicht gefunden, aber ein Schlüssel anderen Typs ist vorhanden.
+ Ein Angreifer könnte den Standardschlüssel des Servers ändern, damit Ihr Client glaubt, der Schlüssel existiere nicht. Abbruch.</translation>
+    </message>
+    <message>
+        <source>Error while reading remote file.</source>
+        <translation>Fehler beim Lesen der entfernten Datei.</translation>
+    </message>
+    <message>
+        <source>Unable to open remote file: %1</source>
+        <translation>Die entfernte Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Unable to open file: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Error writing to %1.</source>
+        <translation>Fehler beim Schreiben nach %1.</translation>
+    </message>
+    <message>
+        <source>Unable to keep a backup of %1.</source>
+        <translation>Von %1 kann keine Sicherung aufbewahrt werden.</translation>
+    </message>
+    <message>
+        <source>Unable to open %1</source>
+        <translation>%1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Copying file to sftp server failed.</source>
+        <translation>Das Kopieren der Datei auf den SFTP-Server ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Unable to close remote file.</source>
+        <translation>Die entfernte Datei kann nicht geschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Remote file %1 does not exist.</source>
+        <translation>Die entfernte Datei %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The server is unknown. Do you trust the host key?</source>
+        <translation>Der Server ist unbekannt. Vertrauen Sie dem Host-Schlüssel?</translation>
+    </message>
+    <message>
+        <source>Public key hash: %1</source>
+        <translation>Hash des öffentlichen Schlüssels: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time, check preferences?</source>
+        <translation>Der Server hat nicht rechtzeitig geantwortet, Einstellungen prüfen?</translation>
+    </message>
+    <message>
+        <source>The server stopped answering; the transfer was abandoned.</source>
+        <translation>Der Server antwortet nicht mehr; die Übertragung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The transfer was cancelled.</source>
+        <translation>Die Übertragung wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The server is busy with another computer&apos;s sync; the vault was saved here and will be uploaded at the next save.</source>
+        <translation>Der Server ist mit der Synchronisierung eines anderen Rechners beschäftigt; der Tresor wurde hier gespeichert und wird beim nächsten Speichern hochgeladen.</translation>
+    </message>
+</context>
+<context>
+    <name>StrengthMeter</name>
+    <message>
+        <source>about %1 bits</source>
+        <translation>etwa %1 Bit</translation>
+    </message>
+</context>
+<context>
+    <name>Totp</name>
+    <message>
+        <source>There is no one-time code secret.</source>
+        <translation>Es gibt kein Geheimnis für den Einmalcode.</translation>
+    </message>
+    <message>
+        <source>The one-time code is neither an otpauth://totp/ address nor a Base32 secret.</source>
+        <translation>Der Einmalcode ist weder eine otpauth://totp/-Adresse noch ein Base32-Geheimnis.</translation>
+    </message>
+    <message>
+        <source>The one-time code address has no secret.</source>
+        <translation>Die Adresse des Einmalcodes enthält kein Geheimnis.</translation>
+    </message>
+    <message>
+        <source>The one-time code secret is not valid Base32 (letters A to Z and digits 2 to 7).</source>
+        <translation>Das Geheimnis des Einmalcodes ist kein gültiges Base32 (Buchstaben A bis Z und Ziffern 2 bis 7).</translation>
+    </message>
+    <message>
+        <source>The one-time code algorithm must be SHA1, SHA256 or SHA512.</source>
+        <translation>Der Algorithmus des Einmalcodes muss SHA1, SHA256 oder SHA512 sein.</translation>
+    </message>
+    <message>
+        <source>A one-time code must have 6, 7 or 8 digits.</source>
+        <translation>Ein Einmalcode muss 6, 7 oder 8 Ziffern haben.</translation>
+    </message>
+    <message>
+        <source>The one-time code period must be a whole number of seconds above 0.</source>
+        <translation>Die Gültigkeitsdauer des Einmalcodes muss eine ganze Zahl von Sekunden über 0 sein.</translation>
+    </message>
+</context>
+<context>
+    <name>VaultSync</name>
+    <message>
+        <source>The server&apos;s copy of the vault could not be opened; the local vault was used.</source>
+        <translation>Die Kopie des Tresors auf dem Server konnte nicht geöffnet werden; der lokale Tresor wurde verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>WordList</name>
+    <message>
+        <source>The word list %1 cannot be read.</source>
+        <translation>Die Wortliste %1 kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The word list %1 holds no words.</source>
+        <translation>Die Wortliste %1 enthält keine Wörter.</translation>
+    </message>
+    <message>
+        <source>The word list %1 holds more than %2 words.</source>
+        <translation>Die Wortliste %1 enthält mehr als %2 Wörter.</translation>
+    </message>
+</context>
+</TS>
