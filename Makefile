@@ -11,7 +11,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build run test test-sanitize fuzz bench format translations-update clean
+.PHONY: deps configure build run test test-sanitize fuzz bench format translations-update clean package package-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,6 +50,15 @@ bench: build
 	./$(BUILD_DIR)/bench/clibench
 	./$(BUILD_DIR)/bench/memorybench
 	./$(BUILD_DIR)/bench/strengthbench
+
+# The Debian package of the programs in $(BUILD_DIR), written there as
+# quillmarte_<version>_<architecture>.deb, and its check.
+package: build
+	rm -f $(BUILD_DIR)/quillmarte_*.deb
+	cd $(BUILD_DIR) && cpack
+
+package-check: package
+	bash scripts/check-package.sh $(BUILD_DIR)
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format

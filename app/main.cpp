@@ -1,5 +1,6 @@
 #include "app/appstyle.h"
 #include "app/bringforward.h"
+#include "app/commandline.h"
 #include "app/darkstylesheet.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
@@ -25,8 +26,15 @@ int main(int argc, char* argv[])
 {
     // Before anything is allocated, so that every freed block is overwritten.
     platform::scrubFreedMemory();
+    // Answered without a display, and without asking a running copy anything.
+    if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     installTranslations(application, QLocale::system());
+    if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
+        return *refused;
+    // Docks and task bars find the desktop entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(AppIdentity::desktopFileName);
     // A second start only brings the running window forward.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)

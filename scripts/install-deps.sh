@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the
+# package check need.
 # Does nothing when all of them are present.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
     strace util-linux
     g++-mingw-w64-x86-64
     python3 python3-cryptography
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

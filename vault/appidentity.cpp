@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+const QString AppIdentity::applicationVersion = QStringLiteral(QUILLMARTE_VERSION);
+const QString AppIdentity::desktopFileName = QStringLiteral(QUILLMARTE_APP_ID);
+
 void AppIdentity::apply()
 {
     QCoreApplication::setOrganizationName(organisationName);

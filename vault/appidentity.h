@@ -9,7 +9,13 @@ namespace AppIdentity {
 inline const QString organisationName = QStringLiteral("Orvendahl");
 inline const QString organisationDomain = QStringLiteral("orvendahl.org");
 inline const QString applicationName = QStringLiteral("Quillmarte");
-inline const QString applicationVersion = QStringLiteral("1.1");
+// The version and the desktop id come from the build (project() and
+// QUILLMARTE_APP_ID in CMakeLists.txt), which also names the installed
+// desktop entry, icons and metadata after the id.
+extern const QString applicationVersion;
+// The desktop entry's name without ".desktop": docks match the window to the
+// entry by it (the Wayland app id).
+extern const QString desktopFileName;
 
 // Names the application; the settings store is addressed by these names, so
 // this runs before any QSettings is made.
