@@ -117,6 +117,26 @@
         <source>Enable</source>
         <translation>Aktivieren</translation>
     </message>
+    <message>
+        <source>Password options</source>
+        <translation>Passwortoptionen</translation>
+    </message>
+    <message>
+        <source>The one-time code of this moment</source>
+        <translation>Der gerade gültige Einmalcode</translation>
+    </message>
+    <message>
+        <source>Seconds until the one-time code changes</source>
+        <translation>Sekunden bis zum nächsten Einmalcode</translation>
+    </message>
+    <message>
+        <source>Pinned</source>
+        <translation>Angeheftet</translation>
+    </message>
+    <message>
+        <source>A pinned entry stays at the top of the list</source>
+        <translation>Ein angehefteter Eintrag bleibt oben in der Liste</translation>
+    </message>
 </context>
 <context>
     <name>Cli</name>
@@ -404,6 +424,48 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Show this help.</source>
+        <translation>Diese Hilfe anzeigen.</translation>
+    </message>
+    <message>
+        <source>Show the version.</source>
+        <translation>Die Version anzeigen.</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [options]</source>
+        <translation>Aufruf: %1 [Optionen]</translation>
+    </message>
+    <message>
+        <source>%1 keeps passwords in a vault encrypted under a master passphrase.
+One copy runs per user: starting it again brings the running window forward.</source>
+        <translation>%1 bewahrt Passwörter in einem Tresor auf, der mit einer Master-Passphrase verschlüsselt ist.
+Je Benutzer läuft eine Kopie: ein erneuter Start holt das laufende Fenster nach vorn.</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s own options (-platform, -style, -reverse, ...) are accepted as well.
+quillmarte-cli reads and changes the vaults from scripts and terminals.</source>
+        <translation>Die Optionen von Qt selbst (-platform, -style, -reverse, ...) werden ebenfalls angenommen.
+quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &quot;%1&quot;.</source>
+        <translation>Unerwartetes Argument „%1“.</translation>
+    </message>
+    <message>
+        <source>Try &quot;%1 --help&quot;.</source>
+        <translation>Siehe „%1 --help“.</translation>
+    </message>
+</context>
+<context>
+    <name>CustomListWidgetItem</name>
+    <message>
+        <source>Pinned</source>
+        <translation>Angeheftet</translation>
+    </message>
+</context>
+<context>
     <name>Database</name>
     <message>
         <source>The vault could not be encrypted.</source>
@@ -448,6 +510,10 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Quillmarte logo</source>
+        <translation>Quillmarte-Logo</translation>
+    </message>
 </context>
 <context>
     <name>DialogDuplicates</name>
@@ -462,6 +528,25 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Entries sharing a password</source>
+        <translation>Einträge mit gleichem Passwort</translation>
+    </message>
+    <message>
+        <source>Each row is a pair of entries with the same password; double-click an entry to edit it</source>
+        <translation>Jede Zeile ist ein Paar von Einträgen mit demselben Passwort; ein Doppelklick auf einen Eintrag öffnet ihn zum Bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>DialogFrame</name>
+    <message>
+        <source>Clear field</source>
+        <translation>Feld leeren</translation>
+    </message>
+    <message>
+        <source>Entry without a title</source>
+        <translation>Eintrag ohne Titel</translation>
     </message>
 </context>
 <context>
@@ -509,6 +594,22 @@
     <message>
         <source>Exit</source>
         <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Quillmarte logo</source>
+        <translation>Quillmarte-Logo</translation>
+    </message>
+    <message>
+        <source>Passphrase again</source>
+        <translation>Passphrase wiederholen</translation>
+    </message>
+    <message>
+        <source>On-screen keyboard</source>
+        <translation>Bildschirmtastatur</translation>
+    </message>
+    <message>
+        <source>Opens the on-screen keyboard, which types into the passphrase field</source>
+        <translation>Öffnet die Bildschirmtastatur, die in das Passphrase-Feld schreibt</translation>
     </message>
 </context>
 <context>
@@ -638,6 +739,13 @@
     </message>
 </context>
 <context>
+    <name>MasterPasswordDialog</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profile</translation>
+    </message>
+</context>
+<context>
     <name>PasswordGenerator</name>
     <message>
         <source>The length must be from 1 to %1.</source>
@@ -732,6 +840,14 @@
         <translation>Der Pfad %1 kann nicht angelegt werden.
  Abbruch.</translation>
     </message>
+    <message>
+        <source>Choose data location</source>
+        <translation>Datenordner wählen</translation>
+    </message>
+    <message>
+        <source>Opens a folder chooser for the data location</source>
+        <translation>Öffnet eine Ordnerauswahl für den Datenordner</translation>
+    </message>
 </context>
 <context>
     <name>QrCodeDialog</name>
@@ -742,6 +858,14 @@
     <message>
         <source>The one-time code is too long for a QR code.</source>
         <translation>Der Einmalcode ist für einen QR-Code zu lang.</translation>
+    </message>
+    <message>
+        <source>QR code for the one-time code</source>
+        <translation>QR-Code für den Einmalcode</translation>
+    </message>
+    <message>
+        <source>Scan it with the authenticator app of a phone</source>
+        <translation>Mit der Authenticator-App eines Telefons scannen</translation>
     </message>
 </context>
 <context>
@@ -871,6 +995,66 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>Quit anyway and lose the changes that are not saved?</source>
         <translation>Trotzdem beenden und die nicht gespeicherten Änderungen verlieren?</translation>
+    </message>
+    <message>
+        <source>New entry</source>
+        <translation>Neuer Eintrag</translation>
+    </message>
+    <message>
+        <source>Opens the editor for a new entry</source>
+        <translation>Öffnet den Editor für einen neuen Eintrag</translation>
+    </message>
+    <message>
+        <source>Edit entry</source>
+        <translation>Eintrag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Opens the selected entry in the editor</source>
+        <translation>Öffnet den ausgewählten Eintrag im Editor</translation>
+    </message>
+    <message>
+        <source>Clone entry</source>
+        <translation>Eintrag duplizieren</translation>
+    </message>
+    <message>
+        <source>Adds a copy of the selected entry</source>
+        <translation>Fügt eine Kopie des ausgewählten Eintrags hinzu</translation>
+    </message>
+    <message>
+        <source>Delete entry</source>
+        <translation>Eintrag löschen</translation>
+    </message>
+    <message>
+        <source>Deletes the selected entry after asking</source>
+        <translation>Löscht den ausgewählten Eintrag nach Rückfrage</translation>
+    </message>
+    <message>
+        <source>Copy password</source>
+        <translation>Passwort kopieren</translation>
+    </message>
+    <message>
+        <source>Copies the password of the selected entry to the clipboard</source>
+        <translation>Kopiert das Passwort des ausgewählten Eintrags in die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Copy username</source>
+        <translation>Benutzernamen kopieren</translation>
+    </message>
+    <message>
+        <source>Copies the username of the selected entry to the clipboard</source>
+        <translation>Kopiert den Benutzernamen des ausgewählten Eintrags in die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Encrypt and lock</source>
+        <translation>Verschlüsseln und sperren</translation>
+    </message>
+    <message>
+        <source>Saves the entries, locks the vault and minimises the window</source>
+        <translation>Speichert die Einträge, sperrt den Tresor und minimiert das Fenster</translation>
+    </message>
+    <message>
+        <source>More tool bar buttons</source>
+        <translation>Weitere Schaltflächen der Werkzeugleiste</translation>
     </message>
 </context>
 <context>
@@ -1035,6 +1219,18 @@ Haben Sie Schreibrechte im Datenordner:
         <source>Homepage...</source>
         <translation>Homepage...</translation>
     </message>
+    <message>
+        <source>Search entries</source>
+        <translation>Einträge durchsuchen</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
+        <source>Username and URL of the selected entry</source>
+        <translation>Benutzername und URL des ausgewählten Eintrags</translation>
+    </message>
 </context>
 <context>
     <name>ServerSync</name>
@@ -1143,6 +1339,22 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>about %1 bits</source>
         <translation>etwa %1 Bit</translation>
+    </message>
+    <message>
+        <source>Fair, about %1 bits</source>
+        <translation>Mittel, etwa %1 Bit</translation>
+    </message>
+    <message>
+        <source>Strong, about %1 bits</source>
+        <translation>Stark, etwa %1 Bit</translation>
+    </message>
+    <message>
+        <source>Weak, about %1 bits</source>
+        <translation>Schwach, etwa %1 Bit</translation>
+    </message>
+    <message>
+        <source>Password strength</source>
+        <translation>Passwortstärke</translation>
     </message>
 </context>
 <context>
