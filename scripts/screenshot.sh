@@ -8,6 +8,7 @@
 # PNGs (default /tmp/quillmarte-shots). Needs Xvfb, dbus-daemon, ImageMagick's
 # import and xdotool (apt-get install xdotool); without xdotool only the
 # first-start shots are taken.
+# Under LANG=de_DE.UTF-8 the program, and so the shots, are in German.
 #
 # Everything runs on a display, a session bus and a home folder of its own:
 # the real user's desktop, bus, settings and documents are never touched. The
@@ -49,6 +50,18 @@ while getopts "b:h" option; do
 done
 shift $((OPTIND - 1))
 [[ $# -le 1 ]] || usage 2
+
+# The program follows LANG; the windows are found by their titles in its language.
+case ${LC_ALL:-${LANG:-C}} in
+de*)
+    title_passphrase="Master-Passphrase" title_editor='Neuen Eintrag hinzuf.*gen'
+    title_options=Passwortoptionen title_preferences=Einstellungen
+    ;;
+*)
+    title_passphrase="Master Passphrase" title_editor='Add New Entry'
+    title_options='Password Options' title_preferences=Preferences
+    ;;
+esac
 output_dir=${1:-/tmp/quillmarte-shots}
 
 if [[ -z $build_dir ]]; then
@@ -219,7 +232,7 @@ open_file_menu() {
 }
 
 shots_for_look() {
-    local look=$1 scheme=$2 dir=$work/$1 title="Master Passphrase" dialog main
+    local look=$1 scheme=$2 dir=$work/$1 title="$title_passphrase" dialog main
     log "$look look (portal color-scheme $scheme):"
     start_desktop "$scheme" "$dir/desktop"
     use_home "$dir"
@@ -344,18 +357,18 @@ shots_for_look() {
     # A new entry's editor, then its generator options: five fields on from
     # the title.
     xdotool key ctrl+n
-    wait_for "find_window 'Add New Entry' >/dev/null" 10 || return 1
+    wait_for "find_window '$title_editor' >/dev/null" 10 || return 1
     xdotool key Tab Tab Tab Tab Tab space
-    wait_for "find_window 'Password Options' >/dev/null" 10 || true
+    wait_for "find_window '$title_options' >/dev/null" 10 || true
     sleep 0.3
     shoot "$look-4b-generator-options"
     xdotool key Escape
-    wait_for "! find_window 'Password Options' >/dev/null" 10 || {
+    wait_for "! find_window '$title_options' >/dev/null" 10 || {
         log "  the options dialog did not close"
         return 1
     }
     xdotool key Escape
-    wait_for "! find_window 'Add New Entry' >/dev/null" 10 || {
+    wait_for "! find_window '$title_editor' >/dev/null" 10 || {
         log "  the editor did not close"
         return 1
     }
@@ -367,7 +380,7 @@ shots_for_look() {
     open_file_menu "$main"
     # Preferences is the second item from the bottom of the File menu.
     xdotool key Up Up Return
-    wait_for "find_window 'Preferences' >/dev/null" 10 || {
+    wait_for "find_window '$title_preferences' >/dev/null" 10 || {
         log "  the Preferences dialog did not open"
         return 1
     }
@@ -389,7 +402,7 @@ add_entry() {
         return 1
     }
     xdotool key ctrl+n
-    wait_for "find_window 'Add New Entry' >/dev/null" 10 || {
+    wait_for "find_window '$title_editor' >/dev/null" 10 || {
         log "  the editor did not open"
         return 1
     }
