@@ -14,7 +14,13 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
+
+// The narrowest the fields beside the labels may become, wide enough for a
+// few folders of the data location.
+constexpr int minimumFieldWidth = 160;
 
 PreferencesDialog::FolderChooser& folderChooser()
 {
@@ -43,6 +49,7 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
     serverForm->addRow(ui->label_4, ui->lineEditSSHuser);
     serverForm->addRow(ui->label_6, ui->spinBoxSSHport);
     serverForm->addRow(ui->label_5, ui->lineEditSSHserver);
+    makeRoomForLabels();
 
     DialogFrame::removeCloseButton(this);
 
@@ -66,6 +73,25 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
 }
 
 PreferencesDialog::~PreferencesDialog() = default;
+
+// The form has fixed places sized for the English labels. Where a language's
+// labels are longer, the dialog grows by what they need, so the fields keep
+// their width; the English form stays as it is.
+void PreferencesDialog::makeRoomForLabels()
+{
+    int labelsWidth = 0;
+    for (const QLabel* label : {ui->label, ui->label_2, ui->label_3, ui->labelClipboardSeconds})
+        labelsWidth = std::max(labelsWidth, label->sizeHint().width());
+    const int spacing = std::max(0, ui->formLayout->horizontalSpacing());
+    const int extra = std::max(0, labelsWidth + spacing + minimumFieldWidth - ui->formLayoutWidget->width());
+    if (extra == 0)
+        return;
+    for (QWidget* widened : {ui->formLayoutWidget, ui->verticalLayoutWidget_2})
+        widened->resize(widened->width() + extra, widened->height());
+    for (QWidget* moved : {ui->verticalLayoutWidget, ui->layoutWidget})
+        moved->move(moved->x() + extra, moved->y());
+    resize(width() + extra, height());
+}
 
 QString PreferencesDialog::dataLocation() const
 {

@@ -45,6 +45,7 @@ public slots:
     void sshGroupBoxToggled();
 
 private:
+    void makeRoomForLabels();
     void validateSshFields();
 
     std::unique_ptr<Ui::PreferencesDialog> ui;

@@ -1,5 +1,6 @@
 #include "app/translations.h"
 #include "dialogs/addnewentry.h"
+#include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/childrun.h"
 #include "support/testapplication.h"
@@ -15,7 +16,10 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -69,6 +73,8 @@ private slots:
     void windowFollowsLocale();
     void systemLanguageFromEnvironment_data();
     void systemLanguageFromEnvironment();
+    void preferencesFitLabels_data();
+    void preferencesFitLabels();
 };
 
 void TestTranslation::initTestCase()
@@ -182,6 +188,48 @@ void TestTranslation::systemLanguageFromEnvironment()
 
     QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
     QCOMPARE(QString::fromUtf8(outcome.output).split(QLatin1Char('\n')), menus);
+}
+
+void TestTranslation::preferencesFitLabels_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("sameWidthAsEnglish");
+
+    QTest::newRow("C") << "C" << true;
+    QTest::newRow("German") << "de_DE" << false;
+}
+
+// Preferences places its fields at fixed places; longer labels must neither
+// be cut nor squeeze the fields until a folder path no longer shows.
+void TestTranslation::preferencesFitLabels()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, sameWidthAsEnglish);
+    constexpr int englishWidth = 422;
+    constexpr int usableFieldWidth = 150;
+
+    installTranslations(*qApp, QLocale(locale));
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    PreferencesDialog dialog(&settings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    for (const char* name : {"label", "label_2", "label_3", "labelClipboardSeconds"}) {
+        const auto* label = dialog.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(label);
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+    }
+    const QList<const QWidget*> fields = {
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEditDataLocation")),
+        dialog.findChild<QSpinBox*>(QStringLiteral("spinBoxPasswordLength")),
+        dialog.findChild<QSpinBox*>(QStringLiteral("spinBox_LockInterval")),
+        dialog.findChild<QSpinBox*>(QStringLiteral("spinBoxClipboardSeconds"))};
+    for (const QWidget* field : fields) {
+        QVERIFY(field);
+        QVERIFY2(field->width() >= usableFieldWidth, qPrintable(field->objectName()));
+    }
+    QCOMPARE(dialog.width() == englishWidth, sameWidthAsEnglish);
 }
 
 int main(int argc, char* argv[])
