@@ -18,9 +18,6 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
     ~AboutDialog() override;
 
-    // The product's web page, opened by Help > Homepage...
-    static QString homepage() { return QStringLiteral("https://quillmarte.orvendahl.org/"); }
-
 private:
     std::unique_ptr<Ui::Dialog> ui;
 };

@@ -1,5 +1,6 @@
 #include "dialogs/aboutdialog.h"
 #include "mainwindow/quillmarte.h"
+#include "vault/appidentity.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -13,7 +14,7 @@ void Quillmarte::showAbout()
 
 void Quillmarte::openHomepage()
 {
-    openUrl(QUrl(AboutDialog::homepage(), QUrl::TolerantMode));
+    openUrl(QUrl(AppIdentity::homepage, QUrl::TolerantMode));
 }
 
 // Without a browser the desktop hands the address to nobody; the user is

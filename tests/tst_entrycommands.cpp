@@ -4,7 +4,6 @@
 // the list.
 
 #include "app/resources.h"
-#include "dialogs/aboutdialog.h"
 #include "dialogs/addnewentry.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
@@ -854,7 +853,7 @@ void TestEntryCommands::failedOpenIsShown_data()
     QTest::addColumn<QString>("address");
 
     QTest::newRow("open in browser") << false << "https://bank.example";
-    QTest::newRow("homepage") << true << AboutDialog::homepage();
+    QTest::newRow("homepage") << true << AppIdentity::homepage;
 }
 
 // With no browser to take the address, the user sees the failure and the

@@ -4,6 +4,7 @@
 
 const QString AppIdentity::applicationVersion = QStringLiteral(QUILLMARTE_VERSION);
 const QString AppIdentity::desktopFileName = QStringLiteral(QUILLMARTE_APP_ID);
+const QString AppIdentity::homepage = QStringLiteral(QUILLMARTE_HOMEPAGE);
 
 void AppIdentity::apply()
 {

@@ -16,6 +16,9 @@ extern const QString applicationVersion;
 // The desktop entry's name without ".desktop": docks match the window to the
 // entry by it (the Wayland app id).
 extern const QString desktopFileName;
+// The product's web page (project() in CMakeLists.txt), which the installed
+// metadata names as well.
+extern const QString homepage;
 
 // Names the application; the settings store is addressed by these names, so
 // this runs before any QSettings is made.
