@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QKeyEvent>
 
 CustomQTableWidgetItem::CustomQTableWidgetItem(const QString& text, const QString& id)
     : QTableWidgetItem(text), m_id(id)
@@ -29,11 +30,26 @@ DuplicateDialog::DuplicateDialog(QWidget* parent, Database* database, QSettings*
 
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->tableWidget, &QTableWidget::itemDoubleClicked, this, &DuplicateDialog::cellDoubleClicked);
+    ui->tableWidget->installEventFilter(this);
 
     searchDuplicates();
 }
 
 DuplicateDialog::~DuplicateDialog() = default;
+
+// Enter on an entry opens it, as a double-click does, so the report works
+// from the keyboard; it would otherwise reach the OK button and close it.
+bool DuplicateDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->tableWidget && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->tableWidget->currentItem()) {
+            cellDoubleClicked(ui->tableWidget->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void DuplicateDialog::searchDuplicates()
 {

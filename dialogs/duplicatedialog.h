@@ -45,6 +45,9 @@ public:
 public slots:
     void cellDoubleClicked(QTableWidgetItem* item);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<Ui::DialogDuplicates> ui;
     Database* database;

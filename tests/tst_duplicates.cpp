@@ -137,24 +137,30 @@ void TestDuplicates::editFromReport_data()
 {
     QTest::addColumn<std::optional<QString>>("newPassword"); // none: the editor is cancelled
     QTest::addColumn<bool>("escape");                        // else Close
+    QTest::addColumn<bool>("byEnter");                       // else a double-click opens the entry
     QTest::addColumn<QString>("tableAfterEdit");
 
     const QString untouched = QStringLiteral("Bank/1 ~ Mail/2\nBank/1 ~ Shop/3\nMail/2 ~ Shop/3");
-    QTest::newRow("new password, Close")
-        << std::optional<QString>(QStringLiteral("fresh")) << false << QStringLiteral("Mail/2 ~ Shop/3");
-    QTest::newRow("new password, Escape")
-        << std::optional<QString>(QStringLiteral("fresh")) << true << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("new password, Close") << std::optional<QString>(QStringLiteral("fresh")) << false << false
+                                         << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("new password, Escape") << std::optional<QString>(QStringLiteral("fresh")) << true << false
+                                          << QStringLiteral("Mail/2 ~ Shop/3");
+    QTest::newRow("opened with Enter, new password") << std::optional<QString>(QStringLiteral("fresh"))
+                                                     << false << true << QStringLiteral("Mail/2 ~ Shop/3");
     QTest::newRow("unchanged: the entry moves to the end")
-        << std::optional<QString>(QStringLiteral("same")) << false
+        << std::optional<QString>(QStringLiteral("same")) << false << false
         << QStringLiteral("Mail/2 ~ Shop/3\nMail/2 ~ Bank/1\nShop/3 ~ Bank/1");
-    QTest::newRow("editor cancelled") << std::optional<QString>() << false << untouched;
-    QTest::newRow("editor cancelled, Escape") << std::optional<QString>() << true << untouched;
+    QTest::newRow("editor cancelled") << std::optional<QString>() << false << false << untouched;
+    QTest::newRow("editor cancelled, Escape") << std::optional<QString>() << true << false << untouched;
+    QTest::newRow("opened with Enter, editor cancelled")
+        << std::optional<QString>() << false << true << untouched;
 }
 
 void TestDuplicates::editFromReport()
 {
     QFETCH(std::optional<QString>, newPassword);
     QFETCH(bool, escape);
+    QFETCH(bool, byEnter);
     QFETCH(QString, tableAfterEdit);
 
     // Bank carries a member the program does not know; the edit keeps it.
@@ -199,7 +205,15 @@ void TestDuplicates::editFromReport()
             tableBefore = describeTable(table);
             // After this answer has returned, so that the editor's own loop
             // runs under the timer rather than inside it.
-            QTimer::singleShot(0, report, [table] { emit table->itemDoubleClicked(table->item(0, 0)); });
+            QTimer::singleShot(0, report, [table, byEnter] {
+                if (!byEnter) {
+                    emit table->itemDoubleClicked(table->item(0, 0));
+                    return;
+                }
+                table->setCurrentCell(0, 0);
+                table->setFocus();
+                QTest::keyClick(table, Qt::Key_Return);
+            });
         } else if (stage == Stage::WaitingForEditor && ++pollsWithoutEditor > 500) {
             report->reject(); // the editor never came: fail instead of hanging
         } else if (stage == Stage::ReportAgain) {

@@ -534,8 +534,8 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <translation>Einträge mit gleichem Passwort</translation>
     </message>
     <message>
-        <source>Each row is a pair of entries with the same password; double-click an entry to edit it</source>
-        <translation>Jede Zeile ist ein Paar von Einträgen mit demselben Passwort; ein Doppelklick auf einen Eintrag öffnet ihn zum Bearbeiten</translation>
+        <source>Each row is a pair of entries with the same password; double-click an entry or press Enter on it to edit it</source>
+        <translation>Jede Zeile ist ein Paar von Einträgen mit demselben Passwort; ein Doppelklick oder die Eingabetaste auf einem Eintrag öffnet ihn zum Bearbeiten</translation>
     </message>
 </context>
 <context>
