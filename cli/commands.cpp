@@ -2,10 +2,14 @@
 
 #include "cli/output.h"
 #include "cli/terminal.h"
-#include "cli/vaultsession.h"
 #include "sync/sshsync.h"
-#include "sync/vaultsync.h"
+#include "sync/vaultsession.h"
+#include "vault/duplicates.h"
+#include "vault/entry.h"
+#include "vault/jsonexchange.h"
+#include "vault/passwordgenerator.h"
 #include "vault/secretwipe.h"
+#include "vault/settingskeys.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -75,6 +79,35 @@ QCommandLineOption passwordStdin()
 } // namespace Options
 
 const char* const passphrasePrompt = QT_TRANSLATE_NOOP("Cli", "Master passphrase: ");
+const char* const serverPassphrasePrompt =
+    QT_TRANSLATE_NOOP("Cli", "Passphrase of the server's copy (empty: leave it as it is): ");
+
+using Outcome = VaultSession::Outcome;
+
+QString folderOf(const QString& dataLocation)
+{
+    return dataLocation.endsWith(QLatin1Char('/')) ? dataLocation : dataLocation + QLatin1Char('/');
+}
+
+// One run's vault and the settings that tell whether and where it syncs.
+struct Run
+{
+    explicit Run(const Invocation& invocation)
+        : session(folderOf(invocation.dataLocation)), settings(invocation.settings)
+    {
+    }
+
+    bool syncEnabled() const { return SshSync::enabledIn(settings); }
+    const EntryStore& entries() const { return session.database().entries(); }
+
+    VaultSession session;
+    QSettings& settings;
+};
+
+int passwordLengthSetting(const QSettings& settings)
+{
+    return settings.value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt();
+}
 
 // Answers the sync layer's question about a new host key on the terminal.
 bool askAboutHostKey(const QString& fingerprint)
@@ -94,19 +127,18 @@ bool askAboutHostKey(const QString& fingerprint)
 // As at the window's unlock, a failed download is only reported: the local
 // vault is used as it is. The server's copy waits beside the vault until the
 // passphrase opens it.
-void fetchIfEnabled(VaultSession& session)
+void fetchIfEnabled(Run& run)
 {
-    if (!session.syncEnabled())
+    if (!run.syncEnabled() || !run.session.makeFolder())
         return;
-    if (!session.makeFolder())
-        return;
-    const Outcome fetched = session.fetch(askAboutHostKey);
-    if (!fetched)
+    SshSync ssh(SshServer::from(run.settings), askAboutHostKey);
+    const VaultSession::Fetched fetched = run.session.fetch(ssh);
+    if (fetched.status == SshSync::Fetch::Failed)
         printError(
-            QCoreApplication::translate("Cli", "Download from the server failed: %1").arg(fetched.message));
+            QCoreApplication::translate("Cli", "Download from the server failed: %1").arg(fetched.error));
 }
 
-int readPassphrase(VaultSession& session)
+int readPassphrase(Run& run)
 {
     QString passphrase;
     const SecretGuard wipePassphrase(passphrase);
@@ -115,20 +147,17 @@ int readPassphrase(VaultSession& session)
         printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
-    const Outcome stored = session.setPassphrase(passphrase);
-    if (!stored) {
-        printError(stored.message);
+    if (!run.session.setPassphrase(passphrase)) {
+        printError(VaultSession::protectFailedText());
         return CannotOpen;
     }
     return Done;
 }
 
 // A new passphrase: twice on a terminal, one line otherwise.
-int readNewPassphrase(VaultSession& session, const QString& prompt)
+int readNewPassphrase(const QString& prompt, QString& passphrase)
 {
-    QString passphrase;
     QString again;
-    const SecretGuard wipePassphrase(passphrase);
     const SecretGuard wipeAgain(again);
     if (!Terminal::readSecret(prompt, passphrase) || passphrase.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
@@ -141,106 +170,137 @@ int readNewPassphrase(VaultSession& session, const QString& prompt)
             return UsageError;
         }
     }
-    const Outcome stored = session.setPassphrase(passphrase);
-    if (!stored) {
-        printError(stored.message);
-        return NotWritten;
-    }
     return Done;
 }
 
-int saveAndUpload(VaultSession& session);
+int upload(Run& run);
 
-// A server copy that does not open leaves the local vault in use; with no
-// local vault it is as if the passphrase did not fit.
-int takeServerCopy(VaultSession& session, bool hadLocalVault)
+// With no local vault a server copy that does not open is as if the
+// passphrase did not fit; beside a local vault it is only reported, and the
+// next upload asks for its passphrase.
+int unlock(Run& run)
 {
-    Outcome failure;
-    QString unreadable;
-    const VaultSession::ServerCopy copy = session.reconcile(&failure, &unreadable);
-    if (!failure) {
-        printError(failure.message);
-        return NotWritten;
-    }
-    if (copy == VaultSession::ServerCopy::Unreadable) {
-        if (!hadLocalVault) {
-            printError(unreadable);
-            return CannotOpen;
-        }
-        printError(VaultSync::serverCopyUnreadableText());
-    }
-    if (copy == VaultSession::ServerCopy::MergedUnsaved)
-        return saveAndUpload(session);
-    return Done;
-}
-
-int unlock(VaultSession& session)
-{
-    const bool hadLocalVault = session.vaultExists();
-    if (!hadLocalVault && !session.fetchedCopyExists()) {
+    if (!run.session.hasVault()) {
         printError(
-            QCoreApplication::translate("Cli", "There is no vault in %1.").arg(session.dataLocation()));
+            QCoreApplication::translate("Cli", "There is no vault in %1.").arg(run.session.dataLocation()));
         return CannotOpen;
     }
-    if (const int status = readPassphrase(session))
+    if (const int status = readPassphrase(run))
         return status;
-    if (hadLocalVault) {
-        const Outcome loaded = session.load();
-        if (!loaded) {
-            printError(loaded.message);
-            return CannotOpen;
-        }
+    const VaultSession::Opened opened = run.session.open();
+    if (!opened) {
+        printError(opened.loaded.message);
+        return CannotOpen;
     }
-    return takeServerCopy(session, hadLocalVault);
+    if (!opened.fileError.isEmpty())
+        printError(opened.fileError);
+    if (opened.serverCopyUnreadable)
+        printError(VaultSession::serverCopyUnreadableText());
+    if (!opened.saved && !opened.saved.reason.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "The vault could not be written to %1: %2")
+                       .arg(run.session.dataLocation(), opened.saved.reason));
+        return NotWritten;
+    }
+    return opened.pushNeeded ? upload(run) : Done;
 }
 
-int openExisting(VaultSession& session)
+int openExisting(Run& run)
 {
-    fetchIfEnabled(session);
-    return unlock(session);
+    fetchIfEnabled(run);
+    return unlock(run);
 }
 
 // As at the window's first use of a data location: a folder without a vault
 // starts an empty one under a new passphrase.
-int openOrCreate(VaultSession& session)
+int openOrCreate(Run& run)
 {
-    fetchIfEnabled(session);
-    if (session.vaultExists() || session.fetchedCopyExists())
-        return unlock(session);
-    if (!session.makeFolder()) {
+    fetchIfEnabled(run);
+    if (run.session.hasVault())
+        return unlock(run);
+    if (!run.session.makeFolder()) {
         printError(
-            QCoreApplication::translate("Cli", "Unable to create path %1.").arg(session.dataLocation()));
+            QCoreApplication::translate("Cli", "Unable to create path %1.").arg(run.session.dataLocation()));
         return NotWritten;
     }
     printMessage(QCoreApplication::translate("Cli", "There is no vault in %1 yet; a new one is made.")
-                     .arg(session.dataLocation()));
-    return readNewPassphrase(session, QCoreApplication::translate("Cli", "New master passphrase: "));
-}
-
-int saveAndUpload(VaultSession& session)
-{
-    const Outcome saved = session.save();
-    if (!saved) {
-        printError(QCoreApplication::translate("Cli", "The vault could not be written to %1: %2")
-                       .arg(session.dataLocation(), saved.message));
+                     .arg(run.session.dataLocation()));
+    QString passphrase;
+    const SecretGuard wipePassphrase(passphrase);
+    if (const int status =
+            readNewPassphrase(QCoreApplication::translate("Cli", "New master passphrase: "), passphrase))
+        return status;
+    if (!run.session.setPassphrase(passphrase)) {
+        printError(VaultSession::protectFailedText());
         return NotWritten;
     }
-    if (!session.syncEnabled())
+    run.session.startEmpty();
+    return Done;
+}
+
+// The server's copy is under another passphrase (changed on another
+// computer): it is read like the vault's, the copy merged, and the vault
+// goes on under it. Without one, nothing on the server is overwritten.
+bool adoptServerPassphrase(Run& run)
+{
+    QString passphrase;
+    const SecretGuard wipePassphrase(passphrase);
+    if (!Terminal::readSecret(QCoreApplication::translate("Cli", serverPassphrasePrompt), passphrase) ||
+        passphrase.isEmpty())
+        return false;
+    const Outcome adopted = run.session.adoptServerPassphrase(passphrase);
+    if (!adopted) {
+        printError(adopted.message);
+        return false;
+    }
+    printMessage(QCoreApplication::translate(
+        "Cli", "The server's copy was merged; the vault now opens with its passphrase."));
+    return true;
+}
+
+int upload(Run& run)
+{
+    if (!run.syncEnabled())
         return Done;
-    const Outcome uploaded = session.push(askAboutHostKey);
-    if (!uploaded) {
+    SshSync ssh(SshServer::from(run.settings), askAboutHostKey);
+    VaultSession::Pushed pushed = run.session.push(ssh);
+    if (pushed.failure == VaultSession::Pushed::Failure::ServerPassphraseDiffers) {
+        printError(pushed.error);
+        if (adoptServerPassphrase(run))
+            pushed = run.session.push(ssh);
+    }
+    if (!pushed) {
         printError(
             QCoreApplication::translate("Cli", "The vault was saved, but the upload to the server failed: %1")
-                .arg(uploaded.message));
+                .arg(pushed.error));
         return NotUploaded;
     }
     return Done;
 }
 
-// An ID always names its entry; otherwise the title must name exactly one.
-int resolveEntry(const VaultSession& session, const QString& key, QString& id)
+int saveAndUpload(Run& run)
 {
-    const EntryStore& entries = session.entries();
+    const Database::SaveResult saved = run.session.save();
+    if (!saved) {
+        printError(QCoreApplication::translate("Cli", "The vault could not be written to %1: %2")
+                       .arg(run.session.dataLocation(), saved.reason));
+        return NotWritten;
+    }
+    return upload(run);
+}
+
+// Appends the entry under a fresh ID and returns the ID; members the program
+// does not know go with it.
+QString addEntry(Run& run, Entry entry)
+{
+    entry.id = Entry::newId();
+    run.session.database().addEntry(entry);
+    return entry.id;
+}
+
+// An ID always names its entry; otherwise the title must name exactly one.
+int resolveEntry(const Run& run, const QString& key, QString& id)
+{
+    const EntryStore& entries = run.entries();
     if (entries.indexOf(key) >= 0) {
         id = key;
         return Done;
@@ -300,9 +360,10 @@ bool wantsGenerated(const QCommandLineParser& parser)
 // A password of the given length, or of the "PasswordLength" setting.
 int generatedPassword(const Command& command, int length, QString& password)
 {
-    bool sourceFailed = false;
-    QString why;
-    password = VaultSession::generatePassword(length, &sourceFailed, &why);
+    PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
+    password = PasswordGenerator().generate(length, &failure);
+    const bool sourceFailed = failure == PasswordGenerator::Failure::NoRandomBytes;
+    const QString why = PasswordGenerator::failureText(failure);
     if (sourceFailed) {
         printError(why);
         return NotWritten;
@@ -325,7 +386,7 @@ int generatedPassword(const Invocation& invocation, QString& password)
     const QString lengthOption = QStringLiteral("generate-length");
     const int length = invocation.parser.isSet(lengthOption)
                            ? lengthArgument(invocation.parser.value(lengthOption))
-                           : VaultSession::defaultPasswordLength(&invocation.settings);
+                           : passwordLengthSetting(invocation.settings);
     return generatedPassword(invocation.command, length, password);
 }
 
@@ -365,10 +426,10 @@ int checkEntryOptions(const Invocation& invocation)
 
 int runList(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
-    const EntryStore& entries = session.entries();
+    const EntryStore& entries = run.entries();
     const QList<qsizetype> order = listOrder(entries);
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
@@ -397,13 +458,13 @@ int runList(const Invocation& invocation)
 
 int runShow(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
     QString id;
-    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
         return status;
-    Entry entry = session.entry(id);
+    Entry entry = *run.session.database().entry(id);
     const SecretGuard wipePassword(entry.password);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
 
@@ -461,15 +522,15 @@ int runAdd(const Invocation& invocation)
             return status;
     }
 
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openOrCreate(session))
+    Run run(invocation);
+    if (const int status = openOrCreate(run))
         return status;
     if (fields.password.isEmpty()) {
         if (const int status = readPassword(fields.password))
             return status;
     }
-    const QString id = session.add(fields);
-    const int status = saveAndUpload(session);
+    const QString id = addEntry(run, fields);
+    const int status = saveAndUpload(run);
     if (status == Done || status == NotUploaded)
         printLine(id);
     return status;
@@ -487,16 +548,16 @@ int runEdit(const Invocation& invocation)
             return status;
     }
 
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
     QString id;
-    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
         return status;
 
     // Fields not given keep their values, and so do members the program
     // does not know.
-    Entry fields = session.entry(id);
+    Entry fields = *run.session.database().entry(id);
     const SecretGuard wipePassword(fields.password);
     const auto given = [&parser](const char* option, QString& field) {
         const QString name = QLatin1String(option);
@@ -520,9 +581,9 @@ int runEdit(const Invocation& invocation)
 
     // As in the window: an edited entry is stored as a new one, with a new ID
     // at the end of the store.
-    session.remove(id);
-    const QString newId = session.add(fields);
-    const int status = saveAndUpload(session);
+    run.session.database().removeEntry(id);
+    const QString newId = addEntry(run, fields);
+    const int status = saveAndUpload(run);
     if (status == Done || status == NotUploaded)
         printLine(newId);
     return status;
@@ -530,20 +591,20 @@ int runEdit(const Invocation& invocation)
 
 int runRemove(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
     QString id;
-    if (const int status = resolveEntry(session, invocation.arguments.at(0), id))
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
         return status;
-    session.remove(id);
-    return saveAndUpload(session);
+    run.session.database().removeEntry(id);
+    return saveAndUpload(run);
 }
 
 int runGenerate(const Invocation& invocation)
 {
     const int length = invocation.arguments.isEmpty()
-                           ? VaultSession::defaultPasswordLength(&invocation.settings)
+                           ? passwordLengthSetting(invocation.settings)
                            : lengthArgument(invocation.arguments.at(0));
     QString password;
     const SecretGuard wipePassword(password);
@@ -557,10 +618,10 @@ int runGenerate(const Invocation& invocation)
 
 int runDuplicates(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
-    const QVector<DuplicatePair> pairs = session.duplicates();
+    const QVector<DuplicatePair> pairs = findDuplicatePairs(run.entries());
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
         for (const DuplicatePair& pair : pairs)
@@ -578,14 +639,14 @@ int runDuplicates(const Invocation& invocation)
 
 int runExport(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
     const QString path = invocation.arguments.at(0);
-    const Outcome exported = session.exportFile(path);
+    const JsonExchange::WriteResult exported = JsonExchange::writeFile(path, run.entries());
     if (!exported) {
         printError(
-            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, exported.message));
+            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, exported.reason));
         return NotWritten;
     }
     printMessage(
@@ -595,17 +656,18 @@ int runExport(const Invocation& invocation)
 
 int runImport(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openOrCreate(session))
+    Run run(invocation);
+    if (const int status = openOrCreate(run))
         return status;
-    const Outcome imported = session.importFile(invocation.arguments.at(0));
+    const JsonExchange::ReadResult imported = JsonExchange::readFile(invocation.arguments.at(0));
     if (!imported) {
         printError(imported.message);
         return UsageError;
     }
-    const int status = saveAndUpload(session);
+    run.session.database().replaceFromDocument(imported.document);
+    const int status = saveAndUpload(run);
     if (status == Done || status == NotUploaded) {
-        const qsizetype count = session.entries().size();
+        const qsizetype count = run.entries().size();
         // The singular has a message of its own, so that English reads
         // right without a translation loaded.
         const int n = static_cast<int>(count);
@@ -617,13 +679,22 @@ int runImport(const Invocation& invocation)
 
 int runPasswd(const Invocation& invocation)
 {
-    VaultSession session(invocation.dataLocation, &invocation.settings);
-    if (const int status = openExisting(session))
+    Run run(invocation);
+    if (const int status = openExisting(run))
         return status;
+    QString passphrase;
+    const SecretGuard wipePassphrase(passphrase);
     if (const int status =
-            readNewPassphrase(session, QCoreApplication::translate("Cli", "New master passphrase: ")))
+            readNewPassphrase(QCoreApplication::translate("Cli", "New master passphrase: "), passphrase))
         return status;
-    return saveAndUpload(session);
+    // The vault and the agreed state are rewritten under it at once.
+    const Database::SaveResult changed = run.session.changePassphrase(passphrase);
+    if (!changed) {
+        printError(QCoreApplication::translate("Cli", "The vault could not be written to %1: %2")
+                       .arg(run.session.dataLocation(), changed.reason));
+        return NotWritten;
+    }
+    return upload(run);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 #include "app/translations.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "cli/vaultsession.h"
+#include "sync/sshsync.h"
+#include "vault/datalocation.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "vault/appidentity.h"
@@ -137,11 +138,17 @@ int run(const QStringList& arguments)
         return cli::usageError(
             QCoreApplication::translate("Cli", "Too many arguments for %1.").arg(command->name), command);
 
+    // Stands in for ~/.ssh (keys and known_hosts) so that tests never reach
+    // the real user's; libssh finds the home folder through the password
+    // database, not $HOME.
+    const QString sshDirectory = qEnvironmentVariable("QUILLMARTE_SSH_DIR");
+    if (!sshDirectory.isEmpty())
+        SshSync::setSshDirectoryForTesting(sshDirectory);
     QSettings settings;
     const QString folder = parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder"))
                            : global.isSet(QStringLiteral("folder"))
                                ? global.value(QStringLiteral("folder"))
-                               : cli::VaultSession::defaultDataLocation(&settings);
+                               : DataLocation::current(settings);
     if (folder.isEmpty())
         return cli::usageError(QCoreApplication::translate("Cli", "The folder must not be empty."), command);
     return command->run({*command, parser, commandArguments, settings, folder});

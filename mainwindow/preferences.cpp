@@ -5,7 +5,6 @@
 #include "dialogs/preferencesdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "sync/sshsync.h"
-#include "sync/vaultsync.h"
 #include "vault/database.h"
 #include "vault/datalocation.h"
 #include "vault/settingskeys.h"
@@ -21,7 +20,7 @@ void Quillmarte::showPreferences()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const bool switching = dialog.dataLocation() != dataLocation;
+    const bool switching = dialog.dataLocation() != vault.dataLocation();
     if (switching)
         openDataLocation(dialog.dataLocation());
 
@@ -31,20 +30,19 @@ void Quillmarte::showPreferences()
     // A profile known before, or one whose remote copy exists, takes the
     // server's copy of the vault.
     if (SshSync::enabledIn(settings) && !dialog.newLocalProfile()) {
-        if (!makeDataFolder(dataLocation)) {
+        if (!vault.makeFolder()) {
             QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                                  tr("Unable to create path %1.").arg(dataLocation), QMessageBox::Ok);
+                                  tr("Unable to create path %1.").arg(vault.dataLocation()), QMessageBox::Ok);
         } else {
-            syncFromServer(Database::vaultFilePath(dataLocation));
-            const char16_t* passphrase = unprotectPassphrase();
+            syncFromServer();
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const VaultSync::Reconciled reconciled = VaultSync::reconcile(database, passphrase, dataLocation);
-            const bool loaded = reconciled.outcome != VaultSync::Reconciled::Outcome::ServerCopyUnreadable;
+            const VaultSession::Opened opened = vault.takeFetchedCopy();
+            const bool loaded = opened && !opened.serverCopyUnreadable;
             if (loaded)
                 populateEntryList();
             QApplication::restoreOverrideCursor();
             if (!loaded) {
-                VaultSync::discardFetchedCopy(Database::vaultFilePath(dataLocation));
+                vault.discardFetchedCopy();
                 QMessageBox box(this);
                 box.setIcon(QMessageBox::Information);
                 box.setText(tr("Found remote profile, but unable to decrypt it."));
@@ -55,10 +53,9 @@ void Quillmarte::showPreferences()
                 box.setDefaultButton(QMessageBox::Ok);
                 box.exec();
                 settings.setValue(SettingsKeys::SSHenabled, false);
+            } else {
+                afterOpen(opened);
             }
-            protectPassphrase();
-            if (reconciled.outcome == VaultSync::Reconciled::Outcome::Merged)
-                saveVault();
         }
     }
 
@@ -67,7 +64,7 @@ void Quillmarte::showPreferences()
 
     // A folder without a vault opens as an empty vault under the current
     // passphrase; the user should know the old entries are not lost but elsewhere.
-    if (switching && dataLocation == dialog.dataLocation() && !lockState.isLocked() &&
-        !QFileInfo::exists(Database::vaultFilePath(dataLocation)))
-        statusBar()->showMessage(tr("New vault in %1").arg(dataLocation));
+    if (switching && vault.dataLocation() == dialog.dataLocation() && !lockState.isLocked() &&
+        !vault.hasLocalVault())
+        statusBar()->showMessage(tr("New vault in %1").arg(vault.dataLocation()));
 }

@@ -24,7 +24,7 @@ void Quillmarte::rebuildProfilesMenu()
     for (const QString& profile : std::as_const(profiles)) {
         if (QFileInfo(profile).isDir()) {
             addProfileAction(profile);
-        } else if (profile == dataLocation) {
+        } else if (profile == vault.dataLocation()) {
             makeDataFolder(profile);
             addProfileAction(profile);
         } else {
@@ -46,7 +46,7 @@ void Quillmarte::addProfileAction(const QString& path)
     QAction* action = ui->menuProfiles->addAction(path);
     action->setData(path);
     action->setCheckable(true);
-    action->setChecked(path == dataLocation);
+    action->setChecked(path == vault.dataLocation());
     profileGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, path] { changeProfile(path); });
 }
@@ -55,7 +55,7 @@ void Quillmarte::markCurrentProfile()
 {
     const QList<QAction*> actions = profileGroup->actions();
     for (QAction* action : actions)
-        action->setChecked(action->data().toString() == dataLocation);
+        action->setChecked(action->data().toString() == vault.dataLocation());
 }
 
 void Quillmarte::changeProfile(QString profilePath)

@@ -103,13 +103,13 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     if (!restoreGeometry(settings.value(SettingsKeys::Geometry).toByteArray()))
         move(screen()->availableGeometry().center() - rect().center());
 
-    dataLocation = DataLocation::current(settings);
+    vault.setDataLocation(DataLocation::current(settings));
     if (!settings.contains(SettingsKeys::Profiles))
-        settings.setValue(SettingsKeys::Profiles, QStringList{dataLocation});
+        settings.setValue(SettingsKeys::Profiles, QStringList{vault.dataLocation()});
 
     secretClipboard = new SecretClipboard(&settings, this);
     entryCountLabel = new QLabel;
-    setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
+    setWindowTitle(QStringLiteral("Quillmarte - ") + vault.dataLocation());
     statusBar()->addPermanentWidget(entryCountLabel, 0);
     ui->listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     profileGroup = new QActionGroup(this);
@@ -165,7 +165,7 @@ void Quillmarte::closeEvent(QCloseEvent* event)
     }
     secretClipboard->takeBack();
     settings.setValue(SettingsKeys::Geometry, saveGeometry());
-    settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
+    settings.setValue(SettingsKeys::DatafileLocation, vault.dataLocation());
     QApplication::restoreOverrideCursor();
     QMainWindow::closeEvent(event);
 }

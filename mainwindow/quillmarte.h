@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sync/vaultsession.h"
 #include "vault/database.h"
 #include "vault/lockstate.h"
-#include "vault/passphrasecustody.h"
 
 #include <QMainWindow>
 #include <QSettings>
@@ -23,9 +23,9 @@ namespace Ui {
 class QuillmarteClass;
 }
 
-// The application's main window: owns the settings, the entry store, the
-// master passphrase in custody and the lock state, and drives the unlock and
-// lock cycle from its window events.
+// The application's main window: owns the settings, the vault session (the
+// entries and the master passphrase in custody) and the lock state, and
+// drives the unlock and lock cycle from its window events.
 class Quillmarte : public QMainWindow
 {
     Q_OBJECT
@@ -36,21 +36,20 @@ public:
 
     LockState* lockStatePointer() { return &lockState; }
     QSettings* settingsObject() { return &settings; }
-    const QString& currentDataLocation() const { return dataLocation; }
+    QString currentDataLocation() const { return vault.dataLocation(); }
     Database& entryStore() { return database; }
+    VaultSession& vaultSession() { return vault; }
     Ui::QuillmarteClass* form() const { return ui.get(); }
 
-    // Passphrase custody: every unprotect is followed by a protect in the same routine.
+    // Replaces the passphrase in custody; a failure to protect it is shown.
     void setPassphrase(const QString& passphrase);
-    void protectPassphrase();
-    const char16_t* unprotectPassphrase();
 
     void saveVault();
     // The status text after a save that took in another writer's changes.
     static QString mergedChangesText();
     // False when the save failed: the vault then stays unlocked, with its
     // entries, and a minimised window is restored.
-    bool lockVault(const char16_t* passphrase);
+    bool lockVault();
     void openDataLocation(const QString& location);
     void populateEntryList();
     void addEntryItem(const EntryRecordPointer& entry);
@@ -58,7 +57,8 @@ public:
                      bool pinned, const QString& notes);
     // Stores the entry under a fresh ID, adds its row and saves.
     void createEntry(Entry entry);
-    void syncFromServer(const QString& vaultPath);
+    // Fetches the server's copy of the current location's vault beside it.
+    void syncFromServer();
     void rebuildProfilesMenu();
     void addProfileAction(const QString& path);
 
@@ -124,11 +124,13 @@ private:
     void showDetails(const CustomListWidgetItem* item);
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();
-    Database::SaveResult saveAndLock(const char16_t* passphrase);
+    Database::SaveResult saveAndLock();
     void showOtherWriters(const Database::SaveResult& saved);
     bool lockAtClose();
-    void pushToServer(bool keepEntries, const char16_t* passphrase);
-    bool takeServerCopy(const char16_t* passphrase, bool hadLocalVault, Database::LoadResult& loaded);
+    void afterOpen(const VaultSession::Opened& opened);
+    void pushToServer(bool vaultOpen);
+    void showMergedFromServer();
+    void settleServerPassphrase(const QString& why);
     void showEncryptionFailed(const QString& location, const QString& reason);
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
@@ -136,8 +138,8 @@ private:
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
-    QString dataLocation;
-    Database database;
+    VaultSession vault;
+    Database& database = vault.database();
     IdleFilter* idleFilter = nullptr;
     SecretClipboard* secretClipboard = nullptr;
     QLabel* entryCountLabel = nullptr;
@@ -146,7 +148,6 @@ private:
     bool reportingLockFailure = false;
     std::unique_ptr<ServerSync> serverSync;
     bool unlocking = false; // PostActivate is asking for the passphrase
-    PassphraseCustody passphraseCustody;
     UrlOpener urlOpener;
     Clock clock;
     FileChooser fileChooser;

@@ -1,8 +1,6 @@
 #include "mainwindow/serversync.h"
 
 #include "dialogs/hostkeyquestion.h"
-#include "vault/database.h"
-#include "vault/passphrasecustody.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +13,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <string>
 #include <thread>
 #include <utility>
 
@@ -65,56 +62,48 @@ void ServerSync::whenIdle(QObject* context, std::function<void()> work)
     m_waiting.append({context, std::move(work)});
 }
 
-void ServerSync::fetch(const QString& vaultPath)
+void ServerSync::fetch(VaultSession& vault)
 {
     if (!enabled())
         return;
     showStatus(tr(waitText));
-    VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
-    VaultSync::Fetched fetched;
-    runOffThread(sync, [&] { fetched = sync.fetch(vaultPath); });
+    SshSync ssh(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
+    VaultSession::Fetched fetched;
+    runOffThread(ssh, [&] { fetched = vault.fetch(ssh); });
     if (fetched.status == SshSync::Fetch::Failed)
         qWarning().noquote() << fetched.error;
     showStatus(tr(readyText));
 }
 
-bool ServerSync::push(Database& database, bool keepEntries, const char16_t* passphrase,
-                      const QString& dataLocation)
+VaultSession::Pushed ServerSync::push(VaultSession& vault)
 {
-    if (!enabled() || !passphrase)
-        return false;
+    return runPush([&vault](SshSync& ssh) { return vault.push(ssh); });
+}
+
+VaultSession::Pushed ServerSync::replaceServerCopy(VaultSession& vault)
+{
+    return runPush([&vault](SshSync& ssh) { return vault.replaceServerCopy(ssh); });
+}
+
+VaultSession::Pushed ServerSync::runPush(const std::function<VaultSession::Pushed(SshSync&)>& step)
+{
+    using Failure = VaultSession::Pushed::Failure;
+    if (!enabled())
+        return {};
     showStatus(tr(waitText));
-    VaultSync sync(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
-
-    // The worker gets a passphrase of its own, so that the window's custody
-    // stays protected while the worker waits on the network.
-    PassphraseCustody workerCopy;
-    workerCopy.setPassphrase(
-        QString::fromRawData(reinterpret_cast<const QChar*>(passphrase),
-                             static_cast<qsizetype>(std::char_traits<char16_t>::length(passphrase))));
-    VaultSync::Pushed pushed;
-    runOffThread(sync, [&] {
-        bool clear = false;
-        const char16_t* copy = workerCopy.unprotect(&clear);
-        if (clear)
-            pushed = sync.push(copy, dataLocation);
-        workerCopy.protect();
-    });
-
-    const bool merged = pushed.merged && keepEntries;
-    if (merged) {
-        database.setEntries(pushed.entries);
-        database.setFileState(pushed.fileState);
-    }
-    if (!pushed.ok && pushed.error != SshSync::cancelledText())
+    SshSync ssh(SshServer::from(*m_settings), askedOnGuiThread(hostKeyQuestion(m_parent)));
+    VaultSession::Pushed pushed;
+    runOffThread(ssh, [&] { pushed = step(ssh); });
+    if (pushed.failure != Failure::None && pushed.failure != Failure::Cancelled &&
+        pushed.failure != Failure::ServerPassphraseDiffers)
         QMessageBox::critical(m_parent, QStringLiteral("Quillmarte"), pushed.error, QMessageBox::Ok);
     showStatus(tr(readyText));
-    return merged;
+    return pushed;
 }
 
 // Input to the window is held back until the progress box shows; from then
 // on the box is modal, so only it (and a lock's timers) can act.
-void ServerSync::runOffThread(VaultSync& sync, const std::function<void()>& work)
+void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
 {
     QProgressDialog progress(tr(waitText), tr("Cancel"), 0, 0, m_parent);
     progress.setWindowTitle(QStringLiteral("Quillmarte"));

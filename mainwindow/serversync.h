@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/vaultsync.h"
+#include "sync/vaultsession.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class Database;
 class QAction;
 class QSettings;
 class QStatusBar;
@@ -41,22 +40,25 @@ public:
 
     // Before the passphrase is asked: the server's copy is fetched beside the
     // vault. A failure is only logged, and the local vault is used.
-    void fetch(const QString& vaultPath);
+    void fetch(VaultSession& vault);
 
-    // After a save: merges with the server's copy when it changed, uploads,
-    // and hands `database` the merged entries when the vault is still open
-    // (`keepEntries`). A failure shows its reason in an error box; the save
-    // still counts, since the vault is on disk. True when entries were merged.
-    bool push(Database& database, bool keepEntries, const char16_t* passphrase, const QString& dataLocation);
+    // After a save: the session's push (a merge with the server's copy when
+    // it changed, the upload). A failure shows its reason in an error box,
+    // except a server copy under another passphrase, which is the caller's
+    // to settle; the save still counts, since the vault is on disk.
+    VaultSession::Pushed push(VaultSession& vault);
+    // The server's copy is kept aside on the server and replaced by the vault.
+    VaultSession::Pushed replaceServerCopy(VaultSession& vault);
 
 private:
-    void runOffThread(VaultSync& sync, const std::function<void()>& work);
+    VaultSession::Pushed runPush(const std::function<VaultSession::Pushed(SshSync&)>& step);
+    void runOffThread(SshSync& sync, const std::function<void()>& work);
     void showStatus(const QString& text) const;
 
     QPointer<QWidget> m_parent;
     QStatusBar* m_statusBar;
     QSettings* m_settings;
     QPointer<QAction> m_lockAction;
-    VaultSync* m_running = nullptr;
+    SshSync* m_running = nullptr;
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_waiting;
 };

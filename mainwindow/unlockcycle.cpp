@@ -1,13 +1,11 @@
 // The unlock and lock cycle of the main window: every transition between a
-// locked vault (no entries in memory, empty list) and an unlocked one.
+// locked vault (no entries in memory, empty list) and an unlocked one, as the
+// user sees it. The vault itself is driven through the VaultSession.
 
 #include "dialogs/masterpassworddialog.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
-#include "platform/heapscrub.h"
-#include "sync/sshsync.h"
-#include "sync/vaultsync.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
 #include "vault/secretwipe.h"
@@ -17,37 +15,19 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
 void Quillmarte::setPassphrase(const QString& passphrase)
 {
-    if (!passphraseCustody.setPassphrase(passphrase) && passphraseCustody.buffer())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"), tr("Protecting master passphrase failed."),
+    if (!vault.setPassphrase(passphrase) && vault.hasPassphrase())
+        QMessageBox::critical(this, QStringLiteral("Quillmarte"), VaultSession::protectFailedText(),
                               QMessageBox::Ok);
-}
-
-void Quillmarte::protectPassphrase()
-{
-    if (!passphraseCustody.protect())
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"), tr("Protecting master passphrase failed."),
-                              QMessageBox::Ok);
-}
-
-// A block that failed to decrypt holds no passphrase; handing it out would
-// let a save encrypt the vault under unknown bytes, so nothing is handed out.
-const char16_t* Quillmarte::unprotectPassphrase()
-{
-    bool ok = true;
-    const char16_t* passphrase = passphraseCustody.unprotect(&ok);
-    if (!ok) {
-        QMessageBox::critical(this, QStringLiteral("Quillmarte"),
-                              tr("Unprotecting master passphrase failed."), QMessageBox::Ok);
-        return nullptr;
-    }
-    return passphrase;
 }
 
 namespace {
@@ -62,6 +42,27 @@ QString encryptionFailedText(const QString& location, const QString& reason)
         text += QLatin1Char('\n') + reason;
     return text;
 }
+
+// A wait cursor is lifted while a box asks something, and comes back after.
+class CursorLifted
+{
+public:
+    CursorLifted() : m_busy(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    ~CursorLifted()
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    CursorLifted(const CursorLifted&) = delete;
+    CursorLifted& operator=(const CursorLifted&) = delete;
+
+private:
+    bool m_busy;
+};
 
 } // namespace
 
@@ -79,40 +80,35 @@ void Quillmarte::showUnableToCreatePath(const QString& location)
 
 void Quillmarte::setDataLocation(const QString& location)
 {
-    dataLocation = location;
-    settings.setValue(SettingsKeys::DatafileLocation, dataLocation);
-    setWindowTitle(QStringLiteral("Quillmarte - ") + dataLocation);
+    vault.setDataLocation(location);
+    settings.setValue(SettingsKeys::DatafileLocation, location);
+    setWindowTitle(QStringLiteral("Quillmarte - ") + location);
     markCurrentProfile();
 }
 
-void Quillmarte::syncFromServer(const QString& vaultPath)
+void Quillmarte::syncFromServer()
 {
     if (!serverSync->enabled())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    serverSync->fetch(vaultPath);
+    serverSync->fetch(vault);
     QApplication::restoreOverrideCursor();
 }
 
-// Lets a copy fetched from the server take part, once the local vault (when
-// there is one) is loaded. Without a local vault only a fetched copy that
-// opens with the passphrase unlocks; otherwise an unreadable copy is reported
-// and the local vault used. True when both sides changed and the store holds
-// their merge, which is to be saved.
-bool Quillmarte::takeServerCopy(const char16_t* passphrase, bool hadLocalVault, Database::LoadResult& loaded)
+// What opening the vault found beside it: a file it could not write is
+// logged, a merge it saved goes up, and a server copy under another
+// passphrase is the user's to settle.
+void Quillmarte::afterOpen(const VaultSession::Opened& opened)
 {
-    using Outcome = VaultSync::Reconciled::Outcome;
-    const VaultSync::Reconciled reconciled = VaultSync::reconcile(database, passphrase, dataLocation);
-    if (!reconciled.error.isEmpty())
-        qWarning().noquote() << reconciled.error;
-    if (reconciled.outcome == Outcome::ServerCopyUnreadable) {
-        if (!hadLocalVault)
-            loaded = {Database::LoadResult::Failure::NotAuthentic, reconciled.unreadableReason};
-        else
-            QMessageBox::information(this, QStringLiteral("Quillmarte"),
-                                     VaultSync::serverCopyUnreadableText(), QMessageBox::Ok);
-    }
-    return reconciled.outcome == Outcome::Merged;
+    if (!opened.fileError.isEmpty())
+        qWarning().noquote() << opened.fileError;
+    if (!opened.saved && !opened.saved.reason.isEmpty())
+        showEncryptionFailed(vault.dataLocation(), opened.saved.reason);
+    showOtherWriters(opened.saved);
+    if (opened.serverCopyUnreadable)
+        settleServerPassphrase(VaultSession::serverCopyUnreadableText());
+    else if (opened.pushNeeded)
+        pushToServer(true);
 }
 
 void Quillmarte::PostActivate()
@@ -135,29 +131,29 @@ void Quillmarte::PostActivate()
     // opens or the user leaves through Exit; the dialog tells why it is back.
     QString failure;
     for (;;) {
-        if (!makeDataFolder(dataLocation)) {
-            showUnableToCreatePath(dataLocation);
+        if (!vault.makeFolder()) {
+            showUnableToCreatePath(vault.dataLocation());
             QCoreApplication::quit();
             return;
         }
-        Database::removeLeftoverSaveFiles(dataLocation);
-        QString vaultPath = Database::vaultFilePath(dataLocation);
-        syncFromServer(vaultPath);
+        vault.removeLeftovers();
+        syncFromServer();
 
-        if (!QFileInfo::exists(vaultPath) && !QFileInfo::exists(VaultSync::fetchedCopyPath(vaultPath))) {
+        if (!vault.hasVault()) {
             lockState.setLocked(false);
-            MasterPasswordDialog dialog(dataLocation, &settings, true, false, this);
+            MasterPasswordDialog dialog(vault.dataLocation(), &settings, true, false, this);
             if (dialog.exec() == QDialog::Accepted) {
                 QString passphrase = dialog.passphrase();
                 setPassphrase(passphrase);
                 wipeSecret(passphrase);
+                vault.startEmpty();
             } else {
                 QCoreApplication::quit();
             }
             break;
         }
 
-        MasterPasswordDialog dialog(dataLocation, &settings, false, true, this);
+        MasterPasswordDialog dialog(vault.dataLocation(), &settings, false, true, this);
         dialog.setClosable(false);
         dialog.showMessage(failure);
         if (dialog.exec() != QDialog::Accepted)
@@ -167,29 +163,19 @@ void Quillmarte::PostActivate()
         wipeSecret(passphrase);
 
         const QString chosenProfile = dialog.selectedProfile();
-        if (chosenProfile != dataLocation) {
+        if (chosenProfile != vault.dataLocation()) {
             setDataLocation(chosenProfile);
-            vaultPath = Database::vaultFilePath(dataLocation);
-            syncFromServer(vaultPath);
+            syncFromServer();
         }
 
-        const char16_t* clear = unprotectPassphrase();
-        const bool hadLocalVault = QFileInfo::exists(vaultPath);
-        const bool fetched = QFileInfo::exists(VaultSync::fetchedCopyPath(vaultPath));
-        Database::LoadResult loaded;
-        if (hadLocalVault || !fetched)
-            loaded = database.load(clear, dataLocation);
-        const bool mergedWithServer = loaded && takeServerCopy(clear, hadLocalVault, loaded);
-        if (loaded) {
+        const VaultSession::Opened opened = vault.open();
+        if (opened) {
             lockState.setLocked(false);
             populateEntryList();
-        }
-        protectPassphrase();
-        if (mergedWithServer)
-            saveVault();
-        if (loaded)
+            afterOpen(opened);
             break;
-        failure = loaded.message;
+        }
+        failure = opened.loaded.message;
     }
     updateEntryCount();
     statusBar()->showMessage(tr("Ready"));
@@ -218,76 +204,125 @@ void Quillmarte::showOtherWriters(const Database::SaveResult& saved)
     }
     if (saved.otherCopyKeptAt.isEmpty())
         return;
-    const bool busy = QApplication::overrideCursor() != nullptr;
-    if (busy)
-        QApplication::restoreOverrideCursor();
+    const CursorLifted lifted;
     QMessageBox::information(this, QStringLiteral("Quillmarte"),
                              tr("The vault file had been replaced by a copy that does not open "
                                 "with this passphrase. That copy was kept at:\n%1")
                                  .arg(QDir::toNativeSeparators(saved.otherCopyKeptAt)),
                              QMessageBox::Ok);
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-Database::SaveResult Quillmarte::saveAndLock(const char16_t* passphrase)
+// The rows go at once, so that nothing shows while the upload runs; the
+// store follows the upload, which merges into it, and then the memory that
+// held the entries goes back to the system, wiped.
+Database::SaveResult Quillmarte::saveAndLock()
 {
-    const Database::SaveResult saved = database.save(passphrase, dataLocation, true);
+    const Database::SaveResult saved = vault.save();
     if (saved) {
         ui->listWidget->clear();
         lockState.setLocked(true);
         updateEntryCount();
         secretClipboard->takeBack();
-        // The store and the rows are freed: the memory that held the
-        // entries goes back to the system.
-        platform::releaseFreedMemory();
     }
     showOtherWriters(saved);
-    if (saved)
-        pushToServer(false, passphrase);
+    if (saved) {
+        pushToServer(false);
+        vault.close();
+    }
     return saved;
 }
 
 // The saved vault goes to the server; what the server had that the vault
 // did not is merged into it first, and listed when the vault is still open.
-void Quillmarte::pushToServer(bool keepEntries, const char16_t* passphrase)
+void Quillmarte::pushToServer(bool vaultOpen)
 {
     if (!serverSync->enabled())
         return;
-    const bool busy = QApplication::overrideCursor() != nullptr;
-    if (busy)
-        QApplication::restoreOverrideCursor();
-    if (serverSync->push(database, keepEntries && !lockState.isLocked(), passphrase, dataLocation)) {
-        populateEntryList();
-        updateEntryCount();
-        statusBar()->showMessage(mergedChangesText());
-    }
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CursorLifted lifted;
+    const VaultSession::Pushed pushed = serverSync->push(vault);
+    if (pushed.failure == VaultSession::Pushed::Failure::ServerPassphraseDiffers && vaultOpen)
+        settleServerPassphrase(pushed.error);
+    else if (pushed.merged && vaultOpen)
+        showMergedFromServer();
 }
 
-bool Quillmarte::lockVault(const char16_t* passphrase)
+void Quillmarte::showMergedFromServer()
+{
+    populateEntryList();
+    updateEntryCount();
+    statusBar()->showMessage(mergedChangesText());
+}
+
+// The server's copy does not open with the vault's passphrase, most likely
+// because it was changed on another computer. The user gives the passphrase
+// it is under (its entries are merged, and the vault goes on under it), or
+// replaces it (it is kept aside on the server first), or leaves both as they
+// are.
+void Quillmarte::settleServerPassphrase(const QString& why)
+{
+    const CursorLifted lifted;
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QStringLiteral("Quillmarte"));
+    box.setText(why);
+    box.setInformativeText(tr("Enter the passphrase the server's copy was saved under to merge it, or "
+                              "replace the server's copy with this vault (it is kept aside on the "
+                              "server)."));
+    QPushButton* enter = box.addButton(tr("Enter Its Passphrase..."), QMessageBox::AcceptRole);
+    QPushButton* replace = box.addButton(tr("Replace the Server's Copy"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+
+    if (box.clickedButton() == replace) {
+        const VaultSession::Pushed pushed = serverSync->replaceServerCopy(vault);
+        if (pushed)
+            statusBar()->showMessage(tr("The server's copy was replaced by this vault"));
+        return;
+    }
+    if (box.clickedButton() != enter)
+        return;
+
+    QString problem;
+    for (;;) {
+        QInputDialog ask(this);
+        ask.setWindowTitle(QStringLiteral("Quillmarte"));
+        ask.setLabelText(problem.isEmpty() ? tr("Passphrase of the server's copy:")
+                                           : problem + QLatin1Char('\n') +
+                                                 tr("Passphrase of the server's copy:"));
+        ask.setTextEchoMode(QLineEdit::Password);
+        ask.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        QString passphrase = ask.textValue();
+        ask.setTextValue(QString());
+        const VaultSession::Outcome adopted = vault.adoptServerPassphrase(passphrase);
+        wipeSecret(passphrase);
+        if (adopted)
+            break;
+        problem = adopted.message;
+    }
+    showMergedFromServer();
+    const VaultSession::Pushed pushed = serverSync->push(vault);
+    if (pushed.merged)
+        showMergedFromServer();
+}
+
+bool Quillmarte::lockVault()
 {
     // Re-entered from the failure box below, the window system is confirming
     // the minimise that is being undone: nothing to save again.
-    if (lockState.isLocked() || reportingLockFailure) {
-        if (passphrase)
-            protectPassphrase();
+    if (lockState.isLocked() || reportingLockFailure)
         return lockState.isLocked();
-    }
     // A transfer after a save is under way: it is abandoned, and the lock
     // follows as soon as it has ended, so nothing is half-written.
     if (serverSync->running()) {
         serverSync->cancel();
-        serverSync->whenIdle(this, [this] { lockVault(nullptr); });
-        if (passphrase)
-            protectPassphrase();
+        serverSync->whenIdle(this, [this] { lockVault(); });
         return false;
     }
-    if (!passphrase)
-        passphrase = unprotectPassphrase();
 
-    const Database::SaveResult saved = saveAndLock(passphrase);
+    const Database::SaveResult saved = saveAndLock();
     if (!saved) {
         // The entries now live only in memory: the window stays up with them
         // rather than looking like a locked vault.
@@ -297,11 +332,10 @@ bool Quillmarte::lockVault(const char16_t* passphrase)
         };
         reportingLockFailure = true;
         restore();
-        showEncryptionFailed(dataLocation, saved.reason);
+        showEncryptionFailed(vault.dataLocation(), saved.reason);
         reportingLockFailure = false;
         restore();
     }
-    protectPassphrase();
     statusBar()->showMessage(tr("Ready"));
     return static_cast<bool>(saved);
 }
@@ -312,11 +346,9 @@ bool Quillmarte::lockAtClose()
 {
     // Without a passphrase nothing was ever set up to be saved (the first
     // passphrase dialog was left).
-    if (lockState.isLocked() || !passphraseCustody.buffer())
+    if (lockState.isLocked() || !vault.hasPassphrase())
         return true;
-    const char16_t* passphrase = unprotectPassphrase();
-    const Database::SaveResult saved = saveAndLock(passphrase);
-    protectPassphrase();
+    const Database::SaveResult saved = saveAndLock();
     if (saved)
         return true;
 
@@ -324,7 +356,7 @@ bool Quillmarte::lockAtClose()
     QMessageBox box(this);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Quillmarte"));
-    box.setText(encryptionFailedText(dataLocation, saved.reason));
+    box.setText(encryptionFailedText(vault.dataLocation(), saved.reason));
     box.setInformativeText(tr("Quit anyway and lose the changes that are not saved?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
@@ -337,17 +369,15 @@ void Quillmarte::saveVault()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!lockState.isLocked()) {
-        const char16_t* passphrase = unprotectPassphrase();
-        const Database::SaveResult saved = database.save(passphrase, dataLocation, false);
+        const Database::SaveResult saved = vault.save();
         showOtherWriters(saved);
         if (!saved) {
             QApplication::restoreOverrideCursor();
-            showEncryptionFailed(dataLocation, saved.reason);
+            showEncryptionFailed(vault.dataLocation(), saved.reason);
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
-            pushToServer(true, passphrase);
+            pushToServer(true);
         }
-        protectPassphrase();
     }
     QApplication::restoreOverrideCursor();
 }
@@ -355,7 +385,7 @@ void Quillmarte::saveVault()
 void Quillmarte::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        lockVault(nullptr);
+        lockVault();
     event->accept();
 }
 
@@ -367,55 +397,63 @@ void Quillmarte::encryptAndLock()
 void Quillmarte::openDataLocation(const QString& location)
 {
     if (!lockState.isLocked()) {
-        const char16_t* passphrase = unprotectPassphrase();
-        const Database::SaveResult saved = saveAndLock(passphrase);
-        protectPassphrase();
+        const Database::SaveResult saved = saveAndLock();
         if (!saved) {
-            showEncryptionFailed(dataLocation, saved.reason);
+            showEncryptionFailed(vault.dataLocation(), saved.reason);
             return;
         }
     }
 
-    if (!QFileInfo(location).isDir()) {
-        if (!makeDataFolder(location)) {
-            showUnableToCreatePath(location);
-            return;
-        }
-        syncFromServer(Database::vaultFilePath(location));
+    const bool created = !QFileInfo(location).isDir();
+    if (created && !makeDataFolder(location)) {
+        showUnableToCreatePath(location);
+        return;
     }
     setDataLocation(location);
-    Database::removeLeftoverSaveFiles(dataLocation);
+    if (created)
+        syncFromServer();
+    vault.removeLeftovers();
 
-    if (!QFileInfo::exists(Database::vaultFilePath(dataLocation))) {
+    if (!vault.hasVault()) {
+        vault.startEmpty();
         lockState.setLocked(false);
         updateEntryCount();
         return;
     }
-    const char16_t* passphrase = unprotectPassphrase();
-    if (database.load(passphrase, dataLocation)) {
+    const VaultSession::Opened opened = vault.open();
+    if (opened) {
         lockState.setLocked(false);
         populateEntryList();
-        protectPassphrase();
+        afterOpen(opened);
         return;
     }
-    protectPassphrase();
     QApplication::restoreOverrideCursor();
     PostActivate();
 }
 
+// The vault is rewritten under the new passphrase at once, together with
+// what it and the server last agreed on, and goes up.
 void Quillmarte::changeMasterPassphrase()
 {
-    MasterPasswordDialog dialog(dataLocation, &settings, true, false, this);
+    MasterPasswordDialog dialog(vault.dataLocation(), &settings, true, false, this);
     dialog.disableExit();
-    if (dialog.exec() == QDialog::Accepted) {
-        QString passphrase = dialog.passphrase();
-        // What the server and this vault last agreed on follows the new
-        // passphrase, so that the next merge can still read it.
-        if (const char16_t* previous = unprotectPassphrase())
-            VaultSync::reencryptAgreedCopy(dataLocation, previous,
-                                           reinterpret_cast<const char16_t*>(passphrase.utf16()));
-        protectPassphrase();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString passphrase = dialog.passphrase();
+    if (lockState.isLocked()) {
         setPassphrase(passphrase);
         wipeSecret(passphrase);
+        return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Database::SaveResult saved = vault.changePassphrase(passphrase);
+    wipeSecret(passphrase);
+    showOtherWriters(saved);
+    if (!saved) {
+        QApplication::restoreOverrideCursor();
+        showEncryptionFailed(vault.dataLocation(), saved.reason);
+        return;
+    }
+    pushToServer(true);
+    QApplication::restoreOverrideCursor();
 }

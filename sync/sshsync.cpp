@@ -1115,6 +1115,24 @@ bool SshSync::existsOver(Link& link, const QString& localPath)
     return true;
 }
 
+bool SshSync::keepRemoteAside(const QString& localPath, const QString& suffix)
+{
+    return run([&](Link& link) { return keepAsideOver(link, localPath, suffix); });
+}
+
+bool SshSync::keepAsideOver(Link& link, const QString& localPath, const QString& suffix)
+{
+    const QString remoteName = remoteFileName(localPath);
+    const QByteArray target = sftpName(remoteName);
+    if (!remoteExists(link.sftp(), target))
+        return true;
+    if (sftp_rename(link.sftp(), target.constData(), sftpName(remoteName + suffix).constData()) != 0) {
+        m_error = tr("Unable to open remote file: %1").arg(remoteName);
+        return false;
+    }
+    return true;
+}
+
 bool SshSync::lockRemote(const QString& localPath)
 {
     return run([&](Link& link) { return lockOver(link, localPath); });

@@ -128,6 +128,9 @@ public:
     // Replaces the server's copy (or creates it, owner-only) with the local vault.
     bool upload(const QString& localPath);
     bool remoteFileExists(const QString& localPath);
+    // Renames the server's copy to its name followed by `suffix`, so that an
+    // upload does not replace it; true also when there is no copy.
+    bool keepRemoteAside(const QString& localPath, const QString& suffix);
 
     // Takes the lock file remoteLockName() next to the server's copy, created
     // exclusively. A lock older than two minutes by the server's clock, or
@@ -166,6 +169,7 @@ private:
     bool fetchOver(Link& link, const QString& localVaultPath, const QString& targetPath, Fetch* fetch);
     bool uploadOver(Link& link, const QString& localPath);
     bool existsOver(Link& link, const QString& localPath);
+    bool keepAsideOver(Link& link, const QString& localPath, const QString& suffix);
     bool lockOver(Link& link, const QString& localPath);
 
     QString m_error;

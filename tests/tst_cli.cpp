@@ -7,7 +7,8 @@
 #include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
 #include "sync/sshsync.h"
-#include "sync/vaultsync.h"
+#include "sync/syncstate.h"
+#include "sync/vaultsession.h"
 #include "vault/database.h"
 #include "vault/duplicates.h"
 #include "vault/passwordgenerator.h"
@@ -494,7 +495,7 @@ void tst_Cli::passwdRewritesUnderNewPassphrase()
     QVERIFY(writeSeedVault(folder.location()));
     const QJsonArray before = readVault(folder.location());
     // The state a sync last agreed on follows the passphrase too.
-    const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
+    const QString agreed = SyncState::agreedCopyPath(folder.vaultPath());
     QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(before), clear(passphrase), agreed));
 
     const Outcome outcome =
@@ -767,7 +768,7 @@ void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
     copy.close();
     const Outcome refused = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
     QVERIFY2(refused.exited && refused.exitCode == 0, qPrintable(describe(refused)));
-    QVERIFY2(refused.errors.contains(VaultSync::serverCopyUnreadableText().toUtf8()),
+    QVERIFY2(refused.errors.contains(VaultSession::serverCopyUnreadableText().toUtf8()),
              qPrintable(describe(refused)));
     QCOMPARE(folder.vaultBytes(), local);
 }

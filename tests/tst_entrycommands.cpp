@@ -663,7 +663,7 @@ void TestEntryCommands::clipboardTimer()
         break;
     case AfterCopy::Lock:
     case AfterCopy::UserCopiesThenLock:
-        fixture.window->lockVault(nullptr);
+        fixture.window->lockVault();
         QVERIFY(fixture.window->lockStatePointer()->isLocked());
         break;
     case AfterCopy::Exit:

@@ -419,7 +419,7 @@ void TestEntryList::countLabel()
             QJsonDocument(entriesFromPatterns({QStringLiteral("A"), QStringLiteral("B")})).toJson()));
         break;
     case Happening::Lock:
-        window->lockVault(nullptr);
+        window->lockVault();
         QVERIFY(window->lockStatePointer()->isLocked());
         break;
     case Happening::SwitchToEmptyProfile:
@@ -712,7 +712,7 @@ void TestEntryList::detailsStrip()
         window->form()->lineEditSearch->setText(QStringLiteral("no such title"));
         break;
     case AfterSelecting::Lock:
-        window->lockVault(nullptr);
+        window->lockVault();
         QVERIFY(window->lockStatePointer()->isLocked());
         break;
     }

@@ -511,7 +511,7 @@ void TestImportExport::lockingAfterImportWritesImportedEntries()
     }
     QCOMPARE(fixture.vaultOnDisk(), sampleEntries());
 
-    fixture.window->lockVault(nullptr);
+    fixture.window->lockVault();
     QVERIFY(fixture.window->lockStatePointer()->isLocked());
     QCOMPARE(fixture.vaultOnDisk(), imported);
 }

@@ -10,7 +10,8 @@
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "support/writedenied.h"
-#include "sync/vaultsync.h"
+#include "sync/syncstate.h"
+#include "sync/vaultsession.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
 #include "vault/database.h"
@@ -747,7 +748,7 @@ void TestMainWindow::changeMasterPassphrase()
     QVERIFY(folder.isValid());
     QVERIFY(writeVault(folder.location(), passphrase, sampleEntries()));
     // The state a sync last agreed on, which has to follow the passphrase.
-    const QString agreed = VaultSync::agreedCopyPath(folder.vaultPath());
+    const QString agreed = SyncState::agreedCopyPath(folder.vaultPath());
     QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(sampleEntries()), utf16Of(passphrase), agreed));
     const auto window = makeWindow(folder.location());
     PassphraseAnswerer answerer(window.get(), window->settingsObject());

@@ -72,8 +72,8 @@ void TestOtherWriters::twoWindowsKeepBothEntries()
     QCOMPARE(rowsOf(second->form()->listWidget), all);
     QCOMPARE(second->statusBar()->currentMessage(), Quillmarte::mergedChangesText());
 
-    QVERIFY(first.window->lockVault(nullptr));
-    QVERIFY(second->lockVault(nullptr));
+    QVERIFY(first.window->lockVault());
+    QVERIFY(second->lockVault());
     QCOMPARE(sortedTitlesOf(first.vaultOnDisk()), all);
     QCOMPARE(first.folder.fileNames(), QStringList{Database::vaultFileName()});
 }

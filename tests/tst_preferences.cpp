@@ -12,7 +12,8 @@
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
 #include "sync/sshsync.h"
-#include "sync/vaultsync.h"
+#include "sync/syncstate.h"
+#include "sync/vaultsession.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
 #include "vault/database.h"
@@ -482,7 +483,7 @@ void TestPreferences::remoteProfileUnderOtherPassphraseTurnsSyncOff()
     QCOMPARE(window.currentDataLocation(), added.location());
     // The copy that does not open never becomes the vault, nor waits beside it.
     QVERIFY(!QFileInfo::exists(Database::vaultFilePath(added.location())));
-    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(Database::vaultFilePath(added.location()))));
+    QVERIFY(!QFileInfo::exists(SyncState::fetchedCopyPath(Database::vaultFilePath(added.location()))));
     QCOMPARE(window.form()->listWidget->count(), 0);
     QCOMPARE(window.settingsObject()->value(SettingsKeys::Profiles).toStringList(),
              (QStringList{folder.location(), added.location()}));

@@ -15,7 +15,8 @@
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
 #include "sync/sshsync.h"
-#include "sync/vaultsync.h"
+#include "sync/syncstate.h"
+#include "sync/vaultsession.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
 #include "vault/settingskeys.h"
@@ -248,15 +249,16 @@ void TestSyncWindow::saveUploads()
     });
     const int connectionsBefore = m_server->connectionCount();
 
-    Database database;
-    database.addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
-                      QString(), false, QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
+    VaultSession vault(folder.location());
+    QVERIFY(vault.setPassphrase(passphrase));
+    vault.database().addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                              QString(), QString(), false,
+                              QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}"));
     QList<SeenBox> seen;
     ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    QVERIFY(database.save(utf16Of(passphrase), folder.location(), false));
+    QVERIFY(vault.save());
     // What the window does after each save.
-    QVERIFY(!ServerSync(nullptr, &statusBar, m_settings.get())
-                 .push(database, true, utf16Of(passphrase), folder.location()));
+    QVERIFY(!ServerSync(nullptr, &statusBar, m_settings.get()).push(vault).merged);
 
     QStringList boxes;
     for (const SeenBox& box : seen)
@@ -344,13 +346,13 @@ void TestSyncWindow::syncFromServer()
         QTest::ignoreMessage(QtWarningMsg, qPrintable(connectionFailed));
     QList<SeenBox> seen;
     ModalAnswerer answerer(reply(Reply::Accept, &seen));
-    window.syncFromServer(folder.vaultPath());
+    window.syncFromServer();
 
     QCOMPARE(seen.size(), 0);
     QCOMPARE(statusTexts, (syncEnabled ? QStringList{syncing, syncReady} : QStringList()));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     const bool downloaded = syncEnabled && serverUp;
-    QCOMPARE(bytesOf(VaultSync::fetchedCopyPath(folder.vaultPath())),
+    QCOMPARE(bytesOf(SyncState::fetchedCopyPath(folder.vaultPath())),
              downloaded ? QByteArray("server copy") : QByteArray("(missing)"));
     QVERIFY(!QFileInfo::exists(folder.vaultPath()));
     QCOMPARE(m_server->connectionCount() - connectionsBefore, downloaded ? 1 : 0);
@@ -407,11 +409,12 @@ void TestSyncWindow::unreadableServerCopyLeavesLocalVault()
     QVERIFY(shownUntilReady(window));
 
     QCOMPARE(answerer.dialogs().size(), 1);
-    QCOMPARE(answerer.messages(), QStringList{VaultSync::serverCopyUnreadableText()});
+    QCOMPARE(answerer.messages(), QStringList{VaultSession::serverCopyUnreadableText()});
     QVERIFY(!window.lockStatePointer()->isLocked());
     QCOMPARE(fixture.titles(), QStringList{QStringLiteral("Mine")});
     QVERIFY(fixture.folder.vaultBytes() == local);
-    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(fixture.folder.vaultPath())));
+    // It waits beside the vault, in case its passphrase is given.
+    QVERIFY(QFileInfo::exists(SyncState::fetchedCopyPath(fixture.folder.vaultPath())));
 
     window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
     window.hide();

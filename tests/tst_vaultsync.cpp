@@ -6,7 +6,8 @@
 #include "support/entrytitles.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
-#include "sync/vaultsync.h"
+#include "sync/syncstate.h"
+#include "sync/vaultsession.h"
 #include "vault/database.h"
 
 #include <QRandomGenerator>
@@ -24,56 +25,74 @@ const QString passphrase = QStringLiteral("correct horse battery");
 const QString otherPassphrase = QStringLiteral("another passphrase");
 
 // One computer: a vault folder named like the other home's, so both sync
-// with the same server copy, and the store of its open vault.
+// with the same server copy, and the session of its open vault.
 class Home
 {
 public:
-    explicit Home(QSettings* settings) : m_settings(settings) {}
+    explicit Home(QSettings* settings) : m_settings(settings), m_session(m_folder.location()) {}
 
     QString location() const { return m_folder.location(); }
     QString vaultPath() const { return m_folder.vaultPath(); }
-    Database& store() { return m_store; }
+    VaultSession& session() { return m_session; }
+    Database& store() { return m_session.database(); }
 
-    // What the program does at an unlock: fetch beside the vault, open the
-    // local vault, let the fetched copy take part, and save a merge.
-    VaultSync::Reconciled::Outcome unlock(const QString& key = passphrase)
+    // What the program does at an unlock: fetch beside the vault, open (the
+    // local vault with the fetched copy taken in), and push a saved merge.
+    VaultSession::Opened::ServerCopy unlock(const QString& key = passphrase)
     {
-        VaultSync(SshServer::from(*m_settings), {}).fetch(vaultPath());
-        m_store = Database();
-        if (QFileInfo::exists(vaultPath()) && !m_store.load(utf16Of(key), location()))
-            return VaultSync::Reconciled::Outcome::NoServerCopy;
-        const VaultSync::Reconciled reconciled = VaultSync::reconcile(m_store, utf16Of(key), location());
-        if (reconciled.outcome == VaultSync::Reconciled::Outcome::Merged)
-            save(key);
-        return reconciled.outcome;
+        SshSync ssh(SshServer::from(*m_settings), {});
+        m_session.fetch(ssh);
+        m_session.setPassphrase(key);
+        m_opened = m_session.open();
+        if (m_opened.pushNeeded)
+            m_session.push(ssh);
+        return m_opened.server;
     }
+    const VaultSession::Opened& lastOpened() const { return m_opened; }
+
+    // The server's copy is under `key`: its entries are merged, the vault
+    // goes on under it, and the merge goes up.
+    VaultSession::Pushed adopt(const QString& key)
+    {
+        if (!m_session.adoptServerPassphrase(key))
+            return {VaultSession::Pushed::Failure::Error, QStringLiteral("not adopted"), false};
+        SshSync ssh(SshServer::from(*m_settings), {});
+        return m_session.push(ssh);
+    }
+
+    VaultSession::Pushed replaceServerCopy()
+    {
+        SshSync ssh(SshServer::from(*m_settings), {});
+        return m_session.replaceServerCopy(ssh);
+    }
+
+    bool changePassphrase(const QString& key) { return static_cast<bool>(m_session.changePassphrase(key)); }
 
     // A save and the push after it.
-    VaultSync::Pushed save(const QString& key = passphrase)
+    VaultSession::Pushed save()
     {
-        if (!m_store.save(utf16Of(key), location(), false))
-            return {};
-        VaultSync::Pushed pushed = VaultSync(SshServer::from(*m_settings), {}).push(utf16Of(key), location());
-        if (pushed.merged) {
-            m_store.setEntries(pushed.entries);
-            m_store.setFileState(pushed.fileState);
-        }
-        return pushed;
+        if (!m_session.save())
+            return {VaultSession::Pushed::Failure::Error, QStringLiteral("not saved"), false};
+        SshSync ssh(SshServer::from(*m_settings), {});
+        return m_session.push(ssh);
     }
+
+    // A save without the push, as when the server cannot be reached.
+    bool saveOffline() { return static_cast<bool>(m_session.save()); }
 
     void add(const QString& title)
     {
-        EntryStore entries = m_store.entries();
+        EntryStore entries = store().entries();
         entries.append(entriesTitled({title}).first());
-        m_store.setEntries(entries);
+        store().setEntries(entries);
     }
 
     void remove(const QString& title)
     {
-        const EntryStore& entries = m_store.entries();
+        const EntryStore& entries = store().entries();
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (entries.text(i, EntryStore::Field::Title) == title) {
-                m_store.removeEntry(entries.text(i, EntryStore::Field::Id));
+                store().removeEntry(entries.text(i, EntryStore::Field::Id));
                 return;
             }
         }
@@ -86,7 +105,7 @@ public:
         add(to);
     }
 
-    QStringList titles() const { return sortedTitlesOf(m_store.entries()); }
+    QStringList titles() const { return sortedTitlesOf(m_session.database().entries()); }
 
     QStringList titlesOnDisk(const QString& key = passphrase) const
     {
@@ -99,7 +118,8 @@ public:
 private:
     WorkFolder m_folder;
     QSettings* m_settings;
-    Database m_store;
+    VaultSession m_session;
+    VaultSession::Opened m_opened;
 };
 
 QStringList titlesOfFile(const QString& path, const QString& key = passphrase)
@@ -110,7 +130,7 @@ QStringList titlesOfFile(const QString& path, const QString& key = passphrase)
     return sortedTitlesOf(copy.entries());
 }
 
-using Outcome = VaultSync::Reconciled::Outcome;
+using Outcome = VaultSession::Opened::ServerCopy;
 
 } // namespace
 
@@ -129,6 +149,8 @@ private slots:
     void offlineEditSurvivesServerReturn();
     void unreadableServerCopy_data();
     void unreadableServerCopy();
+    void passphraseChangedElsewhere_data();
+    void passphraseChangedElsewhere();
     void serverLockHeldByAnotherComputer();
     void staleServerLockTakenOver();
     void newPassphraseRewritesAgreedState();
@@ -174,23 +196,23 @@ void TestVaultSync::homesConverge()
     Home laptop(m_settings.get());
     Home desk(m_settings.get());
 
-    QCOMPARE(laptop.unlock(), Outcome::NoServerCopy);
+    QCOMPARE(laptop.unlock(), Outcome::NotFetched);
     laptop.add("alpha");
     laptop.add("beta");
-    QVERIFY(laptop.save().ok);
+    QVERIFY(laptop.save());
     QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"alpha", "beta"}));
 
-    QCOMPARE(desk.unlock(), Outcome::TookServerCopy);
+    QCOMPARE(desk.unlock(), Outcome::Taken);
     QCOMPARE(desk.titles(), QStringList({"alpha", "beta"}));
 
     // Both change the vault before either syncs again.
     desk.add("gamma");
     desk.remove("alpha");
-    QVERIFY(desk.save().ok);
+    QVERIFY(desk.save());
     laptop.add("delta");
     laptop.rename("beta", "beta2");
-    const VaultSync::Pushed merged = laptop.save();
-    QVERIFY(merged.ok);
+    const VaultSession::Pushed merged = laptop.save();
+    QVERIFY(merged);
     QVERIFY(merged.merged);
     const QStringList expected{"beta2", "delta", "gamma"};
     QCOMPARE(laptop.titles(), expected);
@@ -198,18 +220,18 @@ void TestVaultSync::homesConverge()
     QCOMPARE(titlesOfFile(remoteCopy()), expected);
 
     // The desk's local vault is what it last agreed on: it takes the server's.
-    QCOMPARE(desk.unlock(), Outcome::TookServerCopy);
+    QCOMPARE(desk.unlock(), Outcome::Taken);
     QCOMPARE(desk.titles(), expected);
 
     // Both edit the same entry: both versions stay.
     desk.rename("gamma", "gamma-desk");
-    QVERIFY(desk.save().ok);
+    QVERIFY(desk.save());
     laptop.rename("gamma", "gamma-laptop");
     QVERIFY(laptop.save().merged);
     const QStringList both{"beta2", "delta", "gamma-desk", "gamma-laptop"};
     QCOMPARE(laptop.titlesOnDisk(), both);
     QCOMPARE(titlesOfFile(remoteCopy()), both);
-    QCOMPARE(desk.unlock(), Outcome::TookServerCopy);
+    QCOMPARE(desk.unlock(), Outcome::Taken);
     QCOMPARE(desk.titlesOnDisk(), both);
 }
 
@@ -224,7 +246,7 @@ void TestVaultSync::unlockTakesWhatChanged_data()
     QTest::addColumn<QStringList>("titles");
 
     QTest::newRow("neither") << false << false << true << Outcome::Unchanged << QStringList{"base"};
-    QTest::newRow("server only") << false << true << true << Outcome::TookServerCopy
+    QTest::newRow("server only") << false << true << true << Outcome::Taken
                                  << QStringList{"base", "server"};
     QTest::newRow("local only") << true << false << true << Outcome::KeptLocal
                                 << QStringList{"base", "local"};
@@ -248,23 +270,23 @@ void TestVaultSync::unlockTakesWhatChanged()
     Home elsewhere(m_settings.get());
     here.unlock();
     here.add("base");
-    QVERIFY(here.save().ok);
+    QVERIFY(here.save());
     elsewhere.unlock();
     if (serverChanged) {
         elsewhere.add("server");
-        QVERIFY(elsewhere.save().ok);
+        QVERIFY(elsewhere.save());
     }
     if (localChanged) {
         here.add("local");
-        QVERIFY(here.store().save(utf16Of(passphrase), here.location(), false)); // offline: no push
+        QVERIFY(here.saveOffline());
     }
     if (!agreedStateKept)
-        QVERIFY(QFile::remove(VaultSync::agreedCopyPath(here.vaultPath())));
+        QVERIFY(QFile::remove(SyncState::agreedCopyPath(here.vaultPath())));
 
     QCOMPARE(here.unlock(), outcome);
     QCOMPARE(here.titles(), titles);
     QCOMPARE(here.titlesOnDisk(), titles);
-    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(here.vaultPath())));
+    QVERIFY(!QFileInfo::exists(SyncState::fetchedCopyPath(here.vaultPath())));
     if (outcome != Outcome::KeptLocal)
         QCOMPARE(titlesOfFile(remoteCopy()), titles);
 }
@@ -276,12 +298,12 @@ void TestVaultSync::offlineEditSurvivesServerReturn()
     Home home(m_settings.get());
     home.unlock();
     home.add("Online1");
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
 
     m_server->stop();
     home.add("Offline1");
-    const VaultSync::Pushed offline = home.save();
-    QVERIFY(!offline.ok);
+    const VaultSession::Pushed offline = home.save();
+    QVERIFY(!offline);
     QCOMPARE(offline.error, connectionFailed);
 
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
@@ -289,60 +311,152 @@ void TestVaultSync::offlineEditSurvivesServerReturn()
     m_server->configure(m_settings.get());
     QCOMPARE(home.unlock(), Outcome::KeptLocal);
     QCOMPARE(home.titles(), QStringList({"Offline1", "Online1"}));
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
     QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"Offline1", "Online1"}));
 }
 
 // A server copy that does not open is never taken: the local vault stays as
-// it was and is used, and the reason is told.
+// it was and is used, and the reason is told. Nor is it overwritten by the
+// next save, unless it is too short to be a vault; even then it is kept
+// aside on the server first.
 void TestVaultSync::unreadableServerCopy_data()
 {
     QTest::addColumn<QByteArray>("serverBytes"); // empty: a vault under another passphrase
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("overwritten");
 
     QByteArray garbage(500, Qt::Uninitialized);
     QRandomGenerator generator(7);
     for (char& byte : garbage)
         byte = static_cast<char>(generator.bounded(256));
     QTest::newRow("500 random bytes")
-        << garbage << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
-    QTest::newRow("truncated") << QByteArray(40, 'x')
-                               << QStringLiteral("The vault file is damaged (too short).");
+        << garbage << QStringLiteral("Wrong passphrase, or the vault file is damaged.") << false;
+    QTest::newRow("truncated") << QByteArray(40, 'x') << QStringLiteral("The vault file is damaged (too short).")
+                               << true;
     QTest::newRow("another passphrase")
-        << QByteArray() << QStringLiteral("Wrong passphrase, or the vault file is damaged.");
+        << QByteArray() << QStringLiteral("Wrong passphrase, or the vault file is damaged.") << false;
 }
 
 void TestVaultSync::unreadableServerCopy()
 {
     QFETCH(QByteArray, serverBytes);
     QFETCH(QString, reason);
+    QFETCH(bool, overwritten);
 
     Home home(m_settings.get());
     home.unlock();
     home.add("mine");
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
     if (serverBytes.isEmpty()) {
         Home stranger(m_settings.get());
+        stranger.session().setPassphrase(otherPassphrase);
         stranger.add("theirs");
-        QVERIFY(stranger.store().save(utf16Of(otherPassphrase), stranger.location(), false));
+        QVERIFY(stranger.saveOffline());
         serverBytes = bytesOf(stranger.vaultPath());
     }
     QVERIFY(put(remoteCopy(), serverBytes));
     const QByteArray localBefore = bytesOf(home.vaultPath());
 
-    VaultSync(SshServer::from(*m_settings), {}).fetch(home.vaultPath());
-    QVERIFY(home.store().load(utf16Of(passphrase), home.location()));
-    const VaultSync::Reconciled reconciled =
-        VaultSync::reconcile(home.store(), utf16Of(passphrase), home.location());
-    QCOMPARE(reconciled.outcome, Outcome::ServerCopyUnreadable);
-    QCOMPARE(reconciled.unreadableReason, reason);
+    QCOMPARE(home.unlock(), Outcome::Unreadable);
+    QCOMPARE(home.lastOpened().unreadableReason, reason);
+    QVERIFY(home.lastOpened().serverCopyUnreadable);
     QCOMPARE(bytesOf(home.vaultPath()), localBefore);
     QCOMPARE(home.titles(), QStringList({"mine"}));
-    QVERIFY(!QFileInfo::exists(VaultSync::fetchedCopyPath(home.vaultPath())));
 
-    // The next save puts the local vault back on the server.
-    QVERIFY(home.save().ok);
-    QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"mine"}));
+    home.add("second");
+    const VaultSession::Pushed pushed = home.save();
+    QCOMPARE(home.titlesOnDisk(), QStringList({"mine", "second"}));
+    const QStringList aside = QDir(m_server->remoteDirectory())
+                                  .entryList({remoteName + QStringLiteral(".replaced-*")}, QDir::Files | QDir::Hidden);
+    if (overwritten) {
+        QVERIFY(pushed);
+        QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"mine", "second"}));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(m_server->remotePath(aside.first())), serverBytes);
+    } else {
+        QCOMPARE(pushed.failure, VaultSession::Pushed::Failure::ServerPassphraseDiffers);
+        QCOMPARE(pushed.error, VaultSession::serverPassphraseDiffersText());
+        QCOMPARE(bytesOf(remoteCopy()), serverBytes);
+        QVERIFY(aside.isEmpty());
+    }
+}
+
+// The passphrase is changed on one computer while the other goes on under
+// the old one. The other never overwrites the server's copy it cannot open:
+// it takes the new passphrase (merging the server's entries), or replaces
+// the copy, keeping it aside. Either way every entry ends on both computers
+// and the server.
+void TestVaultSync::passphraseChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("editedBeforeChange"); // this home's entry was saved offline before the change
+    QTest::addColumn<bool>("replace");            // this home replaces the server's copy instead
+
+    QTest::newRow("changed first, then edited here") << false << false;
+    QTest::newRow("edited here offline, then changed") << true << false;
+    QTest::newRow("changed, server copy replaced here") << false << true;
+}
+
+void TestVaultSync::passphraseChangedElsewhere()
+{
+    QFETCH(bool, editedBeforeChange);
+    QFETCH(bool, replace);
+
+    Home here(m_settings.get());
+    Home there(m_settings.get());
+    here.unlock();
+    here.add("shared");
+    QVERIFY(here.save());
+    QCOMPARE(there.unlock(), Outcome::Taken);
+
+    if (editedBeforeChange) {
+        here.add("here-x");
+        QVERIFY(here.saveOffline());
+    }
+    QVERIFY(there.changePassphrase(otherPassphrase));
+    QCOMPARE(there.titlesOnDisk(otherPassphrase), QStringList({"shared"}));
+    QVERIFY(there.save());
+    QCOMPARE(titlesOfFile(remoteCopy(), otherPassphrase), QStringList({"shared"}));
+    const QByteArray changedCopy = bytesOf(remoteCopy());
+
+    if (editedBeforeChange) {
+        QCOMPARE(here.unlock(), Outcome::Unreadable);
+    } else {
+        here.add("here-x");
+        const VaultSession::Pushed refused = here.save();
+        QCOMPARE(refused.failure, VaultSession::Pushed::Failure::ServerPassphraseDiffers);
+    }
+    QCOMPARE(bytesOf(remoteCopy()), changedCopy);
+
+    QString hereKey = otherPassphrase;
+    if (replace) {
+        QVERIFY(here.replaceServerCopy());
+        hereKey = passphrase;
+        const QStringList aside = QDir(m_server->remoteDirectory())
+                                      .entryList({remoteName + QStringLiteral(".replaced-*")},
+                                                 QDir::Files | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(m_server->remotePath(aside.first())), changedCopy);
+        // The other home now finds the copy under the passphrase it left.
+        there.add("there-x");
+        QCOMPARE(there.save().failure, VaultSession::Pushed::Failure::ServerPassphraseDiffers);
+        QVERIFY(there.adopt(passphrase));
+    } else {
+        // A wrong passphrase changes nothing; the right one merges.
+        QVERIFY(!here.session().adoptServerPassphrase(QStringLiteral("wrong")));
+        QCOMPARE(here.titlesOnDisk(), QStringList({"here-x", "shared"}));
+        QVERIFY(here.adopt(otherPassphrase));
+        QCOMPARE(here.titlesOnDisk(otherPassphrase), QStringList({"here-x", "shared"}));
+        there.add("there-x");
+        QVERIFY(there.save());
+    }
+
+    const QStringList all{"here-x", "shared", "there-x"};
+    QCOMPARE(titlesOfFile(remoteCopy(), hereKey), all);
+    QCOMPARE(there.titlesOnDisk(hereKey), all);
+    here.unlock(hereKey);
+    QCOMPARE(here.titles(), all);
+    QCOMPARE(here.titlesOnDisk(hereKey), all);
+    QVERIFY(!QFileInfo::exists(SyncState::pendingAgreedCopyPath(here.vaultPath())));
 }
 
 // While another computer holds the server's lock, a save is kept locally and
@@ -353,21 +467,20 @@ void TestVaultSync::serverLockHeldByAnotherComputer()
     Home home(m_settings.get());
     home.unlock();
     home.add("first");
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
 
     const QString lock = m_server->remotePath(SshSync::remoteLockName(home.vaultPath()));
     QVERIFY(put(lock, "another computer"));
     home.add("second");
-    const VaultSync::Pushed busy = home.save();
-    QVERIFY(!busy.ok);
-    QVERIFY(busy.busy);
+    const VaultSession::Pushed busy = home.save();
+    QCOMPARE(busy.failure, VaultSession::Pushed::Failure::Busy);
     QCOMPARE(busy.error, SshSync::busyText());
     QCOMPARE(home.titlesOnDisk(), QStringList({"first", "second"}));
     QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"first"}));
 
     QVERIFY(QFile::remove(lock));
     home.add("third");
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
     QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"first", "second", "third"}));
     QVERIFY(!QFileInfo::exists(lock));
 }
@@ -385,13 +498,15 @@ void TestVaultSync::staleServerLockTakenOver()
     stale.close();
 
     home.add("after the crash");
-    QVERIFY(home.save().ok);
+    QVERIFY(home.save());
     QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"after the crash"}));
     QVERIFY(!QFileInfo::exists(lock));
 }
 
-// The agreed state follows a passphrase change, so the next merge still
-// tells removals from additions.
+// A passphrase change rewrites the vault and the agreed state at once, so the
+// next merge still tells removals from additions. Until the new agreed state
+// is in place (a kill between the two writes), it is read from where it
+// was staged.
 void TestVaultSync::newPassphraseRewritesAgreedState()
 {
     Home laptop(m_settings.get());
@@ -399,16 +514,23 @@ void TestVaultSync::newPassphraseRewritesAgreedState()
     laptop.unlock();
     laptop.add("kept");
     laptop.add("removed");
-    QVERIFY(laptop.save().ok);
+    QVERIFY(laptop.save());
     desk.unlock();
 
-    const QString agreed = VaultSync::agreedCopyPath(laptop.vaultPath());
-    QVERIFY(VaultSync::reencryptAgreedCopy(laptop.location(), utf16Of(passphrase), utf16Of(otherPassphrase)));
+    const SyncState state(laptop.vaultPath());
+    QVERIFY(state.stageReencrypted(utf16Of(passphrase), utf16Of(otherPassphrase)));
+    QCOMPARE(state.agreedVersions(utf16Of(otherPassphrase)), EntryVersions(laptop.store().entries()));
+    state.dropReencrypted();
+    QVERIFY(state.agreedVersions(utf16Of(otherPassphrase)).isEmpty());
+
+    QVERIFY(laptop.changePassphrase(otherPassphrase));
+    QCOMPARE(laptop.titlesOnDisk(otherPassphrase), QStringList({"kept", "removed"}));
+    const QString agreed = SyncState::agreedCopyPath(laptop.vaultPath());
     QCOMPARE(titlesOfFile(agreed, otherPassphrase), QStringList({"kept", "removed"}));
     QCOMPARE(QFile(agreed).permissions() & ~ownerOnly, QFileDevice::Permissions());
 
     laptop.remove("removed");
-    QVERIFY(laptop.save(otherPassphrase).ok);
+    QVERIFY(laptop.save());
     QCOMPARE(titlesOfFile(remoteCopy(), otherPassphrase), QStringList({"kept"}));
 }
 

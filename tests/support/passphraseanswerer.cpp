@@ -87,6 +87,9 @@ void PassphraseAnswerer::answerBox(QPointer<QMessageBox> box)
         button = box->button(QMessageBox::Ok);
     if (!button)
         button = box->button(QMessageBox::Yes);
+    // A question of choices of its own is left as it stands.
+    if (!button)
+        button = box->button(QMessageBox::Cancel);
     if (!button && !box->buttons().isEmpty())
         button = box->buttons().first();
     if (button)
