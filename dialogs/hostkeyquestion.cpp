@@ -1,5 +1,6 @@
 #include "dialogs/hostkeyquestion.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -7,7 +8,12 @@ SshSync::TrustHostKey hostKeyQuestion(QWidget* parent)
 {
     // The synchronisation may outlive a dialog that asked for it.
     return [parent = QPointer<QWidget>(parent)](const QString& fingerprint) {
-        QMessageBox question(parent);
+        // A modal dialog that already shows (a progress box) would otherwise
+        // cover the question.
+        QWidget* over = parent;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            over = modal;
+        QMessageBox question(over);
         question.setIcon(QMessageBox::Question);
         question.setText(SshSync::unknownHostQuestion());
         question.setInformativeText(SshSync::fingerprintLine(fingerprint));

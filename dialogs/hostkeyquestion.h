@@ -5,5 +5,6 @@
 class QWidget;
 
 // The question a synchronisation asks about a server key the user's
-// known-hosts file does not hold, as a box over `parent`.
+// known-hosts file does not hold, as a box over `parent`, or over the modal
+// dialog that shows when it is asked.
 SshSync::TrustHostKey hostKeyQuestion(QWidget* parent);

@@ -12,7 +12,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -23,17 +25,6 @@ const char* const readyText = QT_TRANSLATE_NOOP("ServerSync", "Sync Ready");
 
 // The progress box shows only for a step that takes longer than this.
 constexpr int progressDelayMs = 1000;
-
-// The question is asked on the GUI thread while the worker waits for it.
-SshSync::TrustHostKey askedOnGuiThread(SshSync::TrustHostKey ask)
-{
-    return [ask = std::move(ask)](const QString& fingerprint) {
-        bool trusted = false;
-        QMetaObject::invokeMethod(
-            qApp, [&] { trusted = ask(fingerprint); }, Qt::BlockingQueuedConnection);
-        return trusted;
-    };
-}
 
 } // namespace
 
@@ -101,6 +92,59 @@ VaultSession::Pushed ServerSync::runPush(const std::function<VaultSession::Pushe
     return pushed;
 }
 
+// What a running step shares with its host-key question. Everything here
+// lives on the GUI thread, except `done`.
+struct ServerSync::Step
+{
+    QProgressDialog& progress;
+    QTimer& delay;
+    QEventLoop& loop;
+    std::atomic<bool> done{false};
+    bool shown = false;
+    int delayLeftMs = progressDelayMs;
+
+    void show()
+    {
+        progress.show();
+        shown = true;
+        loop.quit();
+    }
+    // A box that showed while the question is open would be the newer modal
+    // and take the input from it; the time the user takes to answer is not
+    // the network's either, so the delay stops and goes on afterwards.
+    void questionOpens()
+    {
+        if (shown || !delay.isActive())
+            return;
+        delayLeftMs = std::max(0, delay.remainingTime());
+        delay.stop();
+    }
+    void questionCloses()
+    {
+        if (!shown && !done)
+            delay.start(delayLeftMs);
+    }
+};
+
+SshSync::TrustHostKey ServerSync::askedOnGuiThread(SshSync::TrustHostKey ask)
+{
+    return [this, ask = std::move(ask)](const QString& fingerprint) {
+        bool trusted = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                Step* step = m_step;
+                if (step)
+                    step->questionOpens();
+                trusted = ask(fingerprint);
+                if (step)
+                    step->questionCloses();
+            },
+            Qt::BlockingQueuedConnection);
+        return trusted;
+    };
+}
+
 // Input to the window is held back until the progress box shows; from then
 // on the box is modal, so only it (and a lock's timers) can act.
 void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
@@ -108,9 +152,13 @@ void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
     QProgressDialog progress(tr(waitText), tr("Cancel"), 0, 0, m_parent);
     progress.setWindowTitle(QStringLiteral("Quillmarte"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(progressDelayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // The dialog would show itself after its minimum duration (counted from
+    // its construction, whatever setMinimumDuration says) or when a value
+    // comes late, over an open question; only the step's delay shows it.
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
+    progress.reset();
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&sync] { sync.cancel(); });
     if (m_lockAction)
         progress.addAction(m_lockAction);
@@ -124,25 +172,26 @@ void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
     });
 
     QEventLoop loop;
-    std::atomic<bool> done{false};
-    bool shown = false;
-    QTimer::singleShot(progressDelayMs, &progress, [&] {
-        if (done)
-            return;
-        progress.show();
-        shown = true;
-        loop.quit();
+    QTimer delay;
+    delay.setSingleShot(true);
+    Step step{progress, delay, loop};
+    QObject::connect(&delay, &QTimer::timeout, &progress, [&step] {
+        if (!step.done)
+            step.show();
     });
+    delay.start(progressDelayMs);
 
     m_running = &sync;
+    m_step = &step;
     std::thread worker([&] {
         work();
-        done = true;
+        step.done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done)
-        loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    while (!step.done)
+        loop.exec(step.shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    m_step = nullptr;
     m_running = nullptr;
     sync.setProgress({});
     for (auto& [context, waiting] : std::exchange(m_waiting, {})) {

@@ -17,7 +17,9 @@ class QWidget;
 
 // The window's side of the synchronisation when it is on: each network step
 // runs on a worker thread while the window waits with its input held back,
-// and after a second a modal progress box with Cancel shows. The status bar
+// and after a second a modal progress box with Cancel shows. A host-key
+// question is never covered by the box: the box waits while the question is
+// open, and one that already shows has the question over it. The status bar
 // says "Please wait...Syncing..." and then "Sync Ready". With
 // synchronisation off every call does nothing and shows nothing.
 class ServerSync
@@ -51,6 +53,11 @@ public:
     VaultSession::Pushed replaceServerCopy(VaultSession& vault);
 
 private:
+    struct Step;
+
+    // The question, asked on the GUI thread while the worker waits for the
+    // answer, with the step's progress box kept from covering it.
+    SshSync::TrustHostKey askedOnGuiThread(SshSync::TrustHostKey ask);
     VaultSession::Pushed runPush(const std::function<VaultSession::Pushed(SshSync&)>& step);
     void runOffThread(SshSync& sync, const std::function<void()>& work);
     void showStatus(const QString& text) const;
@@ -60,5 +67,6 @@ private:
     QSettings* m_settings;
     QPointer<QAction> m_lockAction;
     SshSync* m_running = nullptr;
+    Step* m_step = nullptr;
     QList<QPair<QPointer<QObject>, std::function<void()>>> m_waiting;
 };

@@ -106,6 +106,16 @@ void syncThrough(Quillmarte& window, const SshdFixture& server, quint16 port)
     settings->setValue(SettingsKeys::SSHenabled, true);
 }
 
+// Whether `question` is a window of `box`'s, so that it is kept above it.
+bool isOver(const QWidget* question, const QWidget* box)
+{
+    for (const QWidget* parent = question->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent == box)
+            return true;
+    }
+    return false;
+}
+
 // Shows the window and waits until its unlock has said "Ready".
 bool shownUntilReady(Quillmarte& window)
 {
@@ -129,6 +139,8 @@ private slots:
 
     void hostKeyQuestion_data();
     void hostKeyQuestion();
+    void hostKeyQuestionOverProgress_data();
+    void hostKeyQuestionOverProgress();
     void saveUploads_data();
     void saveUploads();
     void windowSaveUploads();
@@ -216,6 +228,172 @@ void TestSyncWindow::hostKeyQuestion()
     QCOMPARE(seen.at(0).defaultButton, QMessageBox::Yes);
     QCOMPARE(sync.lastError(), QString());
     QCOMPARE(QFile::exists(m_server->knownHostsPath()), trusted);
+}
+
+void TestSyncWindow::hostKeyQuestionOverProgress_data()
+{
+    // The server says nothing for serverSilentMs before it answers; the user
+    // takes answerAfterMs to answer; then the server is silent again for
+    // stallAfterAnswerMs. The progress box is due a second into the step, and
+    // the progress dialog would show itself after four.
+    QTest::addColumn<int>("serverSilentMs");
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<int>("stallAfterAnswerMs");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("answered at once, Yes") << 0 << 0 << 0 << true;
+    QTest::newRow("answered at once, No") << 0 << 0 << 0 << false;
+    QTest::newRow("answered after the box's delay, Yes") << 0 << 1500 << 0 << true;
+    QTest::newRow("answered after the box's delay, No") << 0 << 1500 << 0 << false;
+    QTest::newRow("answered after the dialog's own delay") << 0 << 4500 << 0 << true;
+    QTest::newRow("answered late, then a slow step") << 0 << 1500 << 1500 << true;
+    QTest::newRow("slow server, box already up, Yes") << 1500 << 300 << 0 << true;
+    QTest::newRow("slow server, box already up, No") << 1500 << 300 << 0 << false;
+}
+
+// The host-key question of a step that runs behind a progress box is always
+// the one modal the user can answer: the box does not show while it is open
+// (the time spent answering does not count towards the box's delay), and a
+// box that already shows has the question over it. After the answer the step
+// goes on: Yes completes the upload and records the key, No ends it with the
+// refusal, whose reason is empty.
+void TestSyncWindow::hostKeyQuestionOverProgress()
+{
+    QFETCH(int, serverSilentMs);
+    QFETCH(int, answerAfterMs);
+    QFETCH(int, stallAfterAnswerMs);
+    QFETCH(bool, trusted);
+    QFile::remove(m_server->knownHostsPath());
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    m_settings->setValue(SettingsKeys::SSHport, relay.port());
+    m_settings->setValue(SettingsKeys::SSHenabled, true);
+    QTimer thaw;
+    thaw.setSingleShot(true);
+    connect(&thaw, &QTimer::timeout, this, [&relay] { relay.thaw(); });
+    if (serverSilentMs > 0) {
+        relay.freeze();
+        thaw.start(serverSilentMs);
+    }
+
+    WorkFolder folder;
+    VaultSession vault(folder.location());
+    QVERIFY(vault.setPassphrase(passphrase));
+    vault.database().addEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"),
+                              QString(), QString(), false,
+                              QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000003}"));
+    QVERIFY(vault.save());
+    QWidget window;
+    window.show();
+
+    QElapsedTimer clock;
+    QPointer<QMessageBox> question;
+    // The box is gone once the step ends, so only what the parent was is kept.
+    QWidget* questionParent = nullptr;
+    bool questionOverBox = false;
+    qint64 askedAt = -1;
+    qint64 answeredAt = -1;
+    qint64 boxShownAt = -1;
+    QStringList faults;
+    QStringList errors;
+    QTimer answer;
+    answer.setSingleShot(true);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (!question)
+            return;
+        if (QApplication::activeModalWidget() != question)
+            faults << QStringLiteral("the question was not the active modal when answered");
+        answeredAt = clock.elapsed();
+        question->button(trusted ? QMessageBox::Yes : QMessageBox::Cancel)->click();
+        if (stallAfterAnswerMs > 0) {
+            relay.freeze();
+            thaw.start(stallAfterAnswerMs);
+        }
+    });
+    // What the user sees, every 10 ms: the question is answered once it has
+    // been up for answerAfterMs, error boxes at once.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QMessageBox* openQuestion = nullptr;
+        QList<QProgressDialog*> boxes;
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (!shown->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QProgressDialog*>(shown)) {
+                boxes << box;
+            } else if (auto* messageBox = qobject_cast<QMessageBox*>(shown)) {
+                if (messageBox->text() == SshSync::unknownHostQuestion()) {
+                    openQuestion = messageBox;
+                } else {
+                    errors << messageBox->text();
+                    if (QAbstractButton* ok = messageBox->button(QMessageBox::Ok))
+                        ok->click();
+                    else
+                        messageBox->close();
+                }
+            }
+        }
+        if (!boxes.isEmpty() && boxShownAt < 0)
+            boxShownAt = clock.elapsed();
+        if (!openQuestion)
+            return;
+        if (openQuestion != question) {
+            if (question || askedAt >= 0)
+                faults << QStringLiteral("the question was asked twice");
+            question = openQuestion;
+            questionParent = openQuestion->parentWidget();
+            questionOverBox = qobject_cast<QProgressDialog*>(questionParent) != nullptr;
+            askedAt = clock.elapsed();
+            answer.start(answerAfterMs);
+        }
+        if (QApplication::activeModalWidget() != openQuestion)
+            faults << QStringLiteral("another modal widget was over the question");
+        for (QProgressDialog* box : std::as_const(boxes)) {
+            if (!isOver(openQuestion, box))
+                faults << QStringLiteral("a progress box showed beside the question");
+        }
+    });
+
+    watch.start(10);
+    clock.start();
+    const bool merged = ServerSync(&window, nullptr, m_settings.get()).push(vault).merged;
+    const qint64 elapsed = clock.elapsed();
+    watch.stop();
+    answer.stop();
+    thaw.stop();
+    relay.thaw();
+
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY2(askedAt >= 0 && answeredAt >= 0, "the question was not seen and answered");
+    QVERIFY2(elapsed < serverSilentMs + answerAfterMs + stallAfterAnswerMs + 10000,
+             qPrintable(QString::number(elapsed)));
+    if (serverSilentMs > 0) {
+        QVERIFY2(boxShownAt >= 0 && boxShownAt < askedAt, "the box was not up before the question");
+        QVERIFY(questionOverBox);
+    } else {
+        QCOMPARE(questionParent, &window);
+    }
+    if (stallAfterAnswerMs > 0) {
+        // The box is due a second of the step's own time after its start.
+        QVERIFY2(boxShownAt > answeredAt, qPrintable(QString::number(boxShownAt)));
+        const qint64 stepTime = boxShownAt - (answeredAt - askedAt);
+        QVERIFY2(stepTime >= 900, qPrintable(QString::number(stepTime)));
+    }
+
+    QVERIFY(!merged);
+    const QString remote = m_server->remotePath(remoteName);
+    if (trusted) {
+        QCOMPARE(errors, QStringList());
+        QVERIFY(bytesOf(remote) == bytesOf(folder.vaultPath()));
+        // Recorded: the next connection trusts the key without asking.
+        SshSync again(m_settings.get(), SshSync::TrustHostKey());
+        QVERIFY2(again.remoteFileExists(folder.vaultPath()), qPrintable(again.lastError()));
+    } else {
+        QCOMPARE(errors, QStringList{QString()});
+        QVERIFY(!QFileInfo::exists(remote));
+        QVERIFY(!QFile::exists(m_server->knownHostsPath()));
+    }
 }
 
 void TestSyncWindow::saveUploads_data()

@@ -8,7 +8,8 @@
 // A TCP relay on 127.0.0.1 in front of a local server, run on a thread of its
 // own: it forwards bytes both ways, can limit their rate, and can stop
 // forwarding while keeping every connection open, which is what a server
-// that stops answering looks like to the client.
+// that stops answering looks like to the client (or, once it forwards again,
+// a slow one).
 class TcpRelay
 {
 public:
@@ -23,6 +24,9 @@ public:
 
     // Stops forwarding; may be called from any thread.
     void freeze() { m_frozen = true; }
+    // Forwards again, starting with what waited meanwhile: a server that was
+    // only slow. May be called from any thread.
+    void thaw() { m_frozen = false; }
     // Bytes per second in each direction; 0 forwards as fast as possible.
     void setRate(qint64 bytesPerSecond) { m_rate = bytesPerSecond; }
     // Bytes forwarded so far, both directions together.
