@@ -415,12 +415,12 @@
         <translation>Aufruf: %1 [--folder DIR] %2</translation>
     </message>
     <message>
-        <source>Protecting master passphrase failed.</source>
-        <translation>Die Master-Passphrase konnte nicht geschützt werden.</translation>
+        <source>Passphrase of the server&apos;s copy (empty: leave it as it is): </source>
+        <translation>Passphrase der Kopie auf dem Server (leer: so lassen, wie sie ist): </translation>
     </message>
     <message>
-        <source>Unprotecting master passphrase failed.</source>
-        <translation>Der Schutz der Master-Passphrase konnte nicht aufgehoben werden.</translation>
+        <source>The server&apos;s copy was merged; the vault now opens with its passphrase.</source>
+        <translation>Die Kopie auf dem Server wurde zusammengeführt; der Tresor öffnet sich jetzt mit ihrer Passphrase.</translation>
     </message>
 </context>
 <context>
@@ -957,14 +957,6 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <translation>Tippen zum Suchen</translation>
     </message>
     <message>
-        <source>Protecting master passphrase failed.</source>
-        <translation>Die Master-Passphrase konnte nicht geschützt werden.</translation>
-    </message>
-    <message>
-        <source>Unprotecting master passphrase failed.</source>
-        <translation>Der Schutz der Master-Passphrase konnte nicht aufgehoben werden.</translation>
-    </message>
-    <message>
         <source>Encryption failed.
 Do you have permission to write into the data location:
 %1 ?</source>
@@ -1055,6 +1047,26 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>More tool bar buttons</source>
         <translation>Weitere Schaltflächen der Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Enter the passphrase the server&apos;s copy was saved under to merge it, or replace the server&apos;s copy with this vault (it is kept aside on the server).</source>
+        <translation>Geben Sie die Passphrase ein, unter der die Kopie auf dem Server gespeichert wurde, um sie zusammenzuführen, oder ersetzen Sie die Kopie auf dem Server durch diesen Tresor (sie wird auf dem Server beiseitegelegt).</translation>
+    </message>
+    <message>
+        <source>Enter Its Passphrase...</source>
+        <translation>Ihre Passphrase eingeben...</translation>
+    </message>
+    <message>
+        <source>Replace the Server&apos;s Copy</source>
+        <translation>Kopie auf dem Server ersetzen</translation>
+    </message>
+    <message>
+        <source>The server&apos;s copy was replaced by this vault</source>
+        <translation>Die Kopie auf dem Server wurde durch diesen Tresor ersetzt</translation>
+    </message>
+    <message>
+        <source>Passphrase of the server&apos;s copy:</source>
+        <translation>Passphrase der Kopie auf dem Server:</translation>
     </message>
 </context>
 <context>
@@ -1389,10 +1401,26 @@ Haben Sie Schreibrechte im Datenordner:
     </message>
 </context>
 <context>
-    <name>VaultSync</name>
+    <name>VaultSession</name>
+    <message>
+        <source>Unprotecting master passphrase failed.</source>
+        <translation>Der Schutz der Master-Passphrase konnte nicht aufgehoben werden.</translation>
+    </message>
+    <message>
+        <source>Protecting master passphrase failed.</source>
+        <translation>Die Master-Passphrase konnte nicht geschützt werden.</translation>
+    </message>
     <message>
         <source>The server&apos;s copy of the vault could not be opened; the local vault was used.</source>
         <translation>Die Kopie des Tresors auf dem Server konnte nicht geöffnet werden; der lokale Tresor wurde verwendet.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s copy of the vault is under another passphrase (changed on another computer?). It was not overwritten.</source>
+        <translation>Die Kopie des Tresors auf dem Server hat eine andere Passphrase (auf einem anderen Computer geändert?). Sie wurde nicht überschrieben.</translation>
+    </message>
+    <message>
+        <source>The record of what the server holds could not be written beside the vault.</source>
+        <translation>Der Vermerk, was der Server enthält, konnte nicht neben den Tresor geschrieben werden.</translation>
     </message>
 </context>
 <context>
