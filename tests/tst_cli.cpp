@@ -5,6 +5,7 @@
 #include "support/childrun.h"
 #include "support/entrytitles.h"
 #include "support/sshdfixture.h"
+#include "support/syncfixtures.h"
 #include "support/tempvaultfolder.h"
 #include "sync/sshsync.h"
 #include "sync/syncstate.h"
@@ -154,6 +155,8 @@ private slots:
     void unwritableFolderExits4();
     void unknownHostKeyRefusedWithoutTerminal();
     void uploadsAfterWriteDownloadsBeforeRead();
+    void passphraseChangedOnAnotherComputer_data();
+    void passphraseChangedOnAnotherComputer();
 
 private:
     Outcome run(const QStringList& arguments, const QByteArray& input,
@@ -771,6 +774,67 @@ void tst_Cli::uploadsAfterWriteDownloadsBeforeRead()
     QVERIFY2(refused.errors.contains(VaultSession::serverCopyUnreadableText().toUtf8()),
              qPrintable(describe(refused)));
     QCOMPARE(folder.vaultBytes(), local);
+}
+
+void tst_Cli::passphraseChangedOnAnotherComputer_data()
+{
+    QTest::addColumn<QString>("serverKey"); // the line given when the server's passphrase is asked
+    QTest::addColumn<bool>("merged");
+
+    QTest::newRow("its passphrase given") << otherPassphrase << true;
+    QTest::newRow("none given") << QString() << false;
+    QTest::newRow("a wrong one given") << QStringLiteral("not it") << false;
+}
+
+// The passphrase is changed on one computer. On the other, whose vault is
+// still under the old one, a command never overwrites the server's copy it
+// cannot open: it asks for the server copy's passphrase, merges the copy and
+// goes on under it; without it, nothing on the server changes and it says
+// the vault was not uploaded.
+void tst_Cli::passphraseChangedOnAnotherComputer()
+{
+    QFETCH(QString, serverKey);
+    QFETCH(bool, merged);
+    SshdFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.trustHostKey());
+    QVERIFY(enableSync(server));
+    WorkFolder here;
+    WorkFolder there;
+    const QString remote = server.remotePath(remoteName);
+    const auto ok = [](const Outcome& outcome) { return outcome.exited && outcome.exitCode == 0; };
+
+    Outcome step = run({"--folder", here.location(), "add", "shared", "--generate"}, lines({passphrase}));
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    step = run({"--folder", there.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    step = run({"--folder", there.location(), "passwd"}, lines({passphrase, otherPassphrase}));
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    const QByteArray changedCopy = bytesOf(remote);
+
+    step = run({"--folder", here.location(), "add", "here-x", "--generate"}, lines({passphrase, serverKey}));
+    QVERIFY2(step.errors.contains(VaultSession::serverPassphraseDiffersText().toUtf8()),
+             qPrintable(describe(step)));
+    if (!merged) {
+        QVERIFY2(step.exited && step.exitCode == 5, qPrintable(describe(step)));
+        QCOMPARE(bytesOf(remote), changedCopy);
+        QCOMPARE(sortedTitlesOf(readVault(here.location())), (QStringList{"here-x", "shared"}));
+        return;
+    }
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    QVERIFY(readVault(here.location(), passphrase).isEmpty());
+    QCOMPARE(sortedTitlesOf(readVault(here.location(), otherPassphrase)), (QStringList{"here-x", "shared"}));
+
+    step = run({"--folder", there.location(), "add", "there-x", "--generate"}, lines({otherPassphrase}));
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    step = run({"--folder", here.location(), "ls"}, lines({otherPassphrase}));
+    QVERIFY2(ok(step), qPrintable(describe(step)));
+    const QStringList all{"here-x", "shared", "there-x"};
+    QCOMPARE(sortedTitlesOf(readVault(here.location(), otherPassphrase)), all);
+    QCOMPARE(sortedTitlesOf(readVault(there.location(), otherPassphrase)), all);
+    Database onServer;
+    QVERIFY(onServer.loadFromFileBytes(bytesOf(remote), clear(otherPassphrase)));
+    QCOMPARE(sortedTitlesOf(onServer.entries()), all);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
