@@ -24,7 +24,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QMessageBox>
@@ -148,6 +150,8 @@ private slots:
     void syncFromServer();
     void unlockFetchesVaultFromServer();
     void unreadableServerCopyLeavesLocalVault();
+    void serverCopyUnderAnotherPassphrase_data();
+    void serverCopyUnderAnotherPassphrase();
     void stalledServerLeavesWindowResponsive();
     void lockDuringTransfer();
 
@@ -593,6 +597,92 @@ void TestSyncWindow::unreadableServerCopyLeavesLocalVault()
     QVERIFY(fixture.folder.vaultBytes() == local);
     // It waits beside the vault, in case its passphrase is given.
     QVERIFY(QFileInfo::exists(SyncState::fetchedCopyPath(fixture.folder.vaultPath())));
+
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+void TestSyncWindow::serverCopyUnderAnotherPassphrase_data()
+{
+    QTest::addColumn<QString>("choice"); // the button of the question
+    QTest::addColumn<QString>("vaultKey"); // what the window's vault is under afterwards
+    QTest::addColumn<bool>("serverHasBoth");
+
+    const QString other = QStringLiteral("changed elsewhere");
+    QTest::newRow("its passphrase given") << QStringLiteral("Enter Its Passphrase...") << other << true;
+    QTest::newRow("server copy replaced") << QStringLiteral("Replace the Server's Copy") << passphrase << true;
+    QTest::newRow("left as it is") << QStringLiteral("Cancel") << passphrase << false;
+}
+
+// Another computer changed the passphrase and uploaded. The window's next
+// save never overwrites that copy: it asks. With the copy's passphrase the
+// copy is merged and the vault goes on under it; replacing keeps the copy
+// aside on the server first; leaving it changes nothing on the server.
+void TestSyncWindow::serverCopyUnderAnotherPassphrase()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, vaultKey);
+    QFETCH(bool, serverHasBoth);
+    const QString other = QStringLiteral("changed elsewhere");
+
+    WindowOverVault fixture(entriesTitled({QStringLiteral("shared")}), passphrase);
+    Quillmarte& window = *fixture.window;
+    m_server->configure(window.settingsObject());
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, true);
+    QVERIFY(fixture.unlock());
+    window.saveVault();
+    const QString remote = m_server->remotePath(SshSync::remoteFileName(fixture.folder.vaultPath()));
+    QVERIFY(QFileInfo::exists(remote));
+
+    // The other computer: a folder of the same name, so the same server copy.
+    WorkFolder elsewhere(QDir(fixture.folder.location()).dirName());
+    VaultSession there(elsewhere.location());
+    QVERIFY(there.setPassphrase(passphrase));
+    SshSync ssh(SshServer::from(*window.settingsObject()), {});
+    there.fetch(ssh);
+    QVERIFY(there.open());
+    QVERIFY(there.changePassphrase(other));
+    QVERIFY(there.push(ssh));
+    const QByteArray changedCopy = bytesOf(remote);
+
+    QStringList questions;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == choice)
+                    button->click();
+            }
+        } else if (auto* ask = qobject_cast<QInputDialog*>(modal)) {
+            QCOMPARE(ask->textEchoMode(), QLineEdit::Password);
+            ask->setTextValue(other);
+            ask->accept();
+        }
+    });
+    window.createEntry(QStringLiteral("here-x"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
+                       false, QString());
+
+    QCOMPARE(questions, QStringList{VaultSession::serverPassphraseDiffersText()});
+    QCOMPARE(fixture.titles(), (QStringList{QStringLiteral("shared"), QStringLiteral("here-x")}));
+    Database onDisk;
+    QVERIFY(onDisk.load(utf16Of(vaultKey), fixture.folder.location()));
+    QCOMPARE(sortedTitlesOf(onDisk.entries()), (QStringList{"here-x", "shared"}));
+    Database onServer;
+    if (serverHasBoth) {
+        QVERIFY(onServer.loadFromFileBytes(bytesOf(remote), utf16Of(vaultKey)));
+        QCOMPARE(sortedTitlesOf(onServer.entries()), (QStringList{"here-x", "shared"}));
+    } else {
+        QVERIFY(bytesOf(remote) == changedCopy);
+    }
+    const QStringList aside = QDir(m_server->remoteDirectory())
+                                  .entryList({QFileInfo(remote).fileName() + QStringLiteral(".replaced-*")},
+                                             QDir::Files | QDir::Hidden);
+    if (vaultKey == passphrase && serverHasBoth) {
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(bytesOf(m_server->remotePath(aside.first())) == changedCopy);
+    } else {
+        QVERIFY(aside.isEmpty());
+    }
 
     window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
     window.hide();
