@@ -8,15 +8,20 @@
 #include "support/syncfixtures.h"
 #include "sync/syncstate.h"
 #include "sync/vaultsession.h"
+#include "platform/folderlock.h"
 #include "vault/database.h"
+#include "vault/systempath.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -154,6 +159,7 @@ private slots:
     void serverLockHeldByAnotherComputer();
     void staleServerLockTakenOver();
     void newPassphraseRewritesAgreedState();
+    void fetchedCopyInstalledUnderFolderLock();
 
 private:
     QString remoteCopy() const { return m_server->remotePath(remoteName); }
@@ -532,6 +538,39 @@ void TestVaultSync::newPassphraseRewritesAgreedState()
     laptop.remove("removed");
     QVERIFY(laptop.save());
     QCOMPARE(titlesOfFile(remoteCopy(), otherPassphrase), QStringList({"kept"}));
+}
+
+// A fetched copy that only the server changed replaces the local vault, but
+// not while another writer of the folder holds its lock.
+void TestVaultSync::fetchedCopyInstalledUnderFolderLock()
+{
+    WorkFolder folder;
+    VaultSession session(folder.location());
+    QVERIFY(session.setPassphrase(passphrase));
+    session.database().setEntries(EntryStore::fromJsonArray(entriesTitled({"local"})));
+    QVERIFY(session.save());
+    const QByteArray local = bytesOf(folder.vaultPath());
+    QVERIFY(SyncState(folder.vaultPath()).recordAgreed(local));
+    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(entriesTitled({"local", "server"})), utf16Of(passphrase),
+                                SyncState::fetchedCopyPath(folder.vaultPath())));
+
+    QByteArray whileLocked;
+    std::atomic<bool> locked{false};
+    std::thread writer([&] {
+        const platform::FolderLock lock(systemPath(folder.location()).toStdString());
+        locked = true;
+        QThread::msleep(700);
+        whileLocked = bytesOf(folder.vaultPath());
+    });
+    while (!locked)
+        QThread::msleep(5);
+    const VaultSession::Opened opened = session.open();
+    writer.join();
+
+    QCOMPARE(opened.server, Outcome::Taken);
+    QVERIFY(whileLocked == local);
+    QCOMPARE(sortedTitlesOf(session.database().entries()), QStringList({"local", "server"}));
+    QVERIFY(!QFileInfo::exists(SyncState::fetchedCopyPath(folder.vaultPath())));
 }
 
 QTEST_GUILESS_MAIN(TestVaultSync)
