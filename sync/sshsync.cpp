@@ -50,6 +50,12 @@ std::function<void(qint64)>& transferObserver()
     return observer;
 }
 
+std::function<void()>& beforeTakeOver()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 constexpr milliseconds usualConnectLimit{10000};
 constexpr milliseconds usualStallLimit{15000};
 constexpr milliseconds usualLockWait{10000};
@@ -559,6 +565,11 @@ void SshSync::setLockTimesForTesting(milliseconds wait, std::chrono::seconds sta
 {
     lockWaitForTesting = wait.count();
     staleLockForTesting = staleAfter.count();
+}
+
+void SshSync::setBeforeTakeOverForTesting(std::function<void()> hook)
+{
+    beforeTakeOver() = std::move(hook);
 }
 
 // The copy must stay one file in the login's default directory. The folder
@@ -1137,16 +1148,18 @@ qint64 serverNow(sftp_session sftp, const QByteArray& probe)
 
 // Moves a stale lock out of the way under a name of our own, so that of two
 // computers taking it over at once only one succeeds, and removes it if it
-// is still the lock that was judged stale. False when it was not moved or
-// turned out to be another's.
-bool takeOver(sftp_session sftp, const QByteArray& lock, const QByteArray& staleHolder)
+// is still the lock that was judged stale: the same holder, not touched
+// since. False when it was not moved or turned out to be another's, or its
+// holder's again.
+bool takeOver(sftp_session sftp, const QByteArray& lock, const QByteArray& staleHolder, qint64 staleTime)
 {
     const QByteArray aside =
         lock + ".stale-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (sftp_rename(sftp, lock.constData(), aside.constData()) != 0)
         return false;
     bool opened = false;
-    if (readSmallFile(sftp, aside, &opened) != staleHolder) {
+    const bool sameHolder = readSmallFile(sftp, aside, &opened) == staleHolder;
+    if (!sameHolder || remoteModified(sftp_stat(sftp, aside.constData())) != staleTime) {
         sftp_rename(sftp, aside.constData(), lock.constData());
         return false;
     }
@@ -1200,7 +1213,9 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
                 const qint64 now = serverNow(sftp, probe);
                 stale = now >= 0 && now - lockTime >= staleAfter.count();
             }
-            if (stale && takeOver(sftp, lock, holder))
+            if (stale && beforeTakeOver())
+                beforeTakeOver()();
+            if (stale && takeOver(sftp, lock, holder, lockTime))
                 continue;
         }
         if (Clock::now() >= giveUp) {

@@ -147,6 +147,8 @@ public:
     static void setTransferObserverForTesting(std::function<void(qint64 bytesMoved)> observer);
     static void setTimeLimitsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
     static void setLockTimesForTesting(std::chrono::milliseconds wait, std::chrono::seconds staleAfter);
+    // Called by lockRemote() between judging a lock stale and taking it over.
+    static void setBeforeTakeOverForTesting(std::function<void()> hook);
 
 private:
     class Guard;

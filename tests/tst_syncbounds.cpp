@@ -5,6 +5,7 @@
 // next to the remote copy, and fetching the server's copy beside the vault.
 // Each failure leaves the local vault and the server's copy as they were.
 
+#include "support/childrun.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "support/tcprelay.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
@@ -150,6 +152,8 @@ private slots:
     void remoteLock();
     void lockReleasedDuringWait();
     void unlockRemovesOnlyOurLock();
+    void staleTakeOverRechecks_data();
+    void staleTakeOverRechecks();
 
     void fetchTo_data();
     void fetchTo();
@@ -164,6 +168,10 @@ private:
     SshServer direct() const { return through(m_server->port()); }
     // Runs the operation; true on success.
     bool perform(SshSync& sync, Operation operation);
+    // Another computer, in a process of its own, takes the lock of the vault
+    // (staleAfter 0: the usual age) and leaves it held.
+    ChildOutcome otherComputerLocks(std::chrono::milliseconds wait, std::chrono::seconds staleAfter);
+    QString lockPath() const { return m_server->remotePath(SshSync::remoteLockName(m_folder.vaultPath())); }
     void expectUnchanged();
 
     std::unique_ptr<SshdFixture> m_server;
@@ -205,6 +213,7 @@ void TestSyncBounds::cleanup()
     SshSync::setTimeLimitsForTesting(0ms, 0ms);
     SshSync::setLockTimesForTesting(0ms, 0s);
     SshSync::setTransferObserverForTesting({});
+    SshSync::setBeforeTakeOverForTesting({});
 }
 
 bool TestSyncBounds::perform(SshSync& sync, Operation operation)
@@ -221,6 +230,17 @@ bool TestSyncBounds::perform(SshSync& sync, Operation operation)
         return sync.lockRemote(m_folder.vaultPath());
     }
     return false;
+}
+
+ChildOutcome TestSyncBounds::otherComputerLocks(std::chrono::milliseconds wait,
+                                                std::chrono::seconds staleAfter)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(QUILLMARTE_SYNCLOCKER));
+    process.setArguments({QStringLiteral("127.0.0.1"), QString::number(m_server->port()),
+                          SshdFixture::loginUser(), m_server->sshDirectory(), m_folder.vaultPath(),
+                          QString::number(wait.count()), QString::number(staleAfter.count())});
+    return runToEnd(process);
 }
 
 // Nothing on either side changed: the vault is whole, the server's copy is
@@ -553,6 +573,66 @@ void TestSyncBounds::unlockRemovesOnlyOurLock()
     QVERIFY(put(lockPath, "other 1 abc\n", ownerOnly)); // taken over as stale meanwhile
     sync.unlockRemote(m_folder.vaultPath());
     QCOMPARE(bytesOf(lockPath), QByteArray("other 1 abc\n"));
+}
+
+void TestSyncBounds::staleTakeOverRechecks_data()
+{
+    QTest::addColumn<bool>("anotherComputer"); // false: the holder itself touches its lock
+
+    QTest::newRow("another computer takes the stale lock over") << true;
+    QTest::newRow("the holder touches its lock again") << false;
+}
+
+// Between judging a lock stale and taking it over, the lock becomes a live
+// one again: another computer has taken it over and holds a fresh lock of
+// its own, or the holder was only slow and has touched it. That lock stays
+// with its holder, and the lock is busy.
+void TestSyncBounds::staleTakeOverRechecks()
+{
+    QFETCH(bool, anotherComputer);
+    SshSync::setTimeLimitsForTesting(0ms, 0ms); // the other computer's turn is no stall of ours
+    const QByteArray staleHolder("crashed 1 abc\n");
+    QVERIFY(put(lockPath(), staleHolder, ownerOnly));
+    {
+        QFile lock(lockPath());
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-180), QFileDevice::FileModificationTime));
+    }
+
+    int calls = 0;
+    ChildOutcome other;
+    QByteArray liveHolder;
+    SshSync::setBeforeTakeOverForTesting([&] {
+        if (calls++ > 0)
+            return;
+        if (anotherComputer) {
+            other = otherComputerLocks(lockWait, 0s);
+        } else {
+            QFile lock(lockPath());
+            if (lock.open(QIODevice::ReadWrite))
+                lock.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        }
+        liveHolder = bytesOf(lockPath());
+    });
+    SshSync sync(direct(), {});
+    const bool result = sync.lockRemote(m_folder.vaultPath());
+    SshSync::setBeforeTakeOverForTesting({});
+
+    QCOMPARE(calls, 1);
+    if (anotherComputer) {
+        QVERIFY2(other.exited && other.exitCode == 0, qPrintable(describe(other)));
+        QVERIFY(liveHolder != staleHolder);
+    } else {
+        QCOMPARE(liveHolder, staleHolder);
+    }
+    QVERIFY(!result);
+    QCOMPARE(sync.lastFailure(), SshSync::Failure::Busy);
+    QCOMPARE(bytesOf(lockPath()), liveHolder);
+    const QDateTime touched = QFileInfo(lockPath()).lastModified();
+    QVERIFY2(touched.secsTo(QDateTime::currentDateTime()) < 60, qPrintable(touched.toString()));
+    QCOMPARE(filesIn(m_server->remoteDirectory()),
+             (QStringList{remoteName, remoteName + QStringLiteral(".lock")}));
 }
 
 void TestSyncBounds::fetchTo_data()
