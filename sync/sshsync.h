@@ -134,6 +134,13 @@ public:
     // left by this process, is taken over; another is waited for up to ten
     // seconds, then false with busyText() and Failure::Busy. The lock is
     // the process's: one process syncs one vault at a time.
+    //
+    // Until unlockRemote(), every transfer of this object touches the lock
+    // at least every quarter of the stale age, so that no other computer
+    // judges it stale however long the transfer takes, and an upload checks
+    // that the lock is still ours before its copy replaces the server's. A
+    // transfer that finds the lock gone or another's fails with busyText()
+    // and Failure::Busy, leaving the server's copy as it was.
     bool lockRemote(const QString& localPath);
     // Removes the lock if it is still ours; failures are left to staleness.
     void unlockRemote(const QString& localPath);
@@ -162,13 +169,15 @@ private:
     bool run(const std::function<bool(Link&)>& operation);
     bool failed();
     void reportProgress(qint64 moved, qint64 total);
-    bool receive(sftp_file_struct* remote, const std::function<bool(const char*, qint64)>& write);
+    bool receive(Link& link, sftp_file_struct* remote, const std::function<bool(const char*, qint64)>& write);
 
     bool downloadOver(Link& link, const QString& localPath);
     bool fetchOver(Link& link, const QString& localVaultPath, const QString& targetPath, Fetch* fetch);
     bool uploadOver(Link& link, const QString& localPath);
     bool existsOver(Link& link, const QString& localPath);
     bool lockOver(Link& link, const QString& localPath);
+    bool lockRefreshDue() const;
+    bool refreshLock(Link& link, bool force);
 
     QString m_error;
     Failure m_failure = Failure::None;
@@ -178,4 +187,8 @@ private:
     Progress m_progress;
     std::unique_ptr<Guard> m_guard;
     std::unique_ptr<Link> m_link;
+    // The remote lock this object took and has not released, and when it
+    // was last made or touched; empty when none is held.
+    QByteArray m_heldLock;
+    std::chrono::steady_clock::time_point m_lockTouched;
 };

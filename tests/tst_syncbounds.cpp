@@ -152,6 +152,10 @@ private slots:
     void remoteLock();
     void lockReleasedDuringWait();
     void unlockRemovesOnlyOurLock();
+    void lockHeldThroughSlowTransfer_data();
+    void lockHeldThroughSlowTransfer();
+    void uploadStopsWhenLockLost_data();
+    void uploadStopsWhenLockLost();
     void staleTakeOverRechecks_data();
     void staleTakeOverRechecks();
 
@@ -573,6 +577,93 @@ void TestSyncBounds::unlockRemovesOnlyOurLock()
     QVERIFY(put(lockPath, "other 1 abc\n", ownerOnly)); // taken over as stale meanwhile
     sync.unlockRemote(m_folder.vaultPath());
     QCOMPARE(bytesOf(lockPath), QByteArray("other 1 abc\n"));
+}
+
+void TestSyncBounds::lockHeldThroughSlowTransfer_data()
+{
+    QTest::addColumn<Operation>("operation");
+
+    QTest::newRow("slow upload") << Operation::Upload;
+    QTest::newRow("slow fetch") << Operation::Fetch;
+}
+
+// A transfer under the lock that takes longer than the stale age keeps the
+// lock fresh: another computer trying meanwhile finds it busy, and gets it
+// once it is released.
+void TestSyncBounds::lockHeldThroughSlowTransfer()
+{
+    QFETCH(Operation, operation);
+    constexpr auto staleAfter = 2s;
+    SshSync::setTimeLimitsForTesting(0ms, 0ms);
+    SshSync::setLockTimesForTesting(lockWait, staleAfter);
+    // About eight seconds through the throttled relay.
+    const QByteArray content = randomBytes(2 * 1024 * 1024, 3);
+    QVERIFY(put(m_folder.vaultPath(), content, ownerOnly));
+    QVERIFY(put(m_server->remotePath(remoteName), content, ownerOnly));
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.setRate(slowRate);
+
+    SshSync sync(through(relay.port()), trustAll());
+    QVERIFY2(sync.open(), qPrintable(sync.lastError()));
+    QVERIFY2(sync.lockRemote(m_folder.vaultPath()), qPrintable(sync.lastError()));
+    const QByteArray ourLock = bytesOf(lockPath());
+    std::atomic<bool> transferring{true};
+    bool otherTriedDuringTransfer = false;
+    ChildOutcome other;
+    std::thread otherComputer([&] {
+        std::this_thread::sleep_for(staleAfter + 500ms);
+        other = otherComputerLocks(1500ms, staleAfter);
+        otherTriedDuringTransfer = transferring;
+    });
+    const bool result = perform(sync, operation);
+    transferring = false;
+    otherComputer.join();
+
+    QVERIFY2(result, qPrintable(sync.lastError()));
+    QVERIFY2(otherTriedDuringTransfer, "the transfer ended before the other computer gave up");
+    QVERIFY2(other.exited && other.output == "busy\n", qPrintable(describe(other)));
+    QCOMPARE(bytesOf(lockPath()), ourLock);
+    sync.unlockRemote(m_folder.vaultPath());
+    QVERIFY(!QFile::exists(lockPath()));
+    other = otherComputerLocks(lockWait, staleAfter);
+    QVERIFY2(other.exited && other.output == "locked\n", qPrintable(describe(other)));
+}
+
+void TestSyncBounds::uploadStopsWhenLockLost_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // null: the lock is removed
+
+    QTest::newRow("taken over by another computer") << QByteArray("other 1 abc\n");
+    QTest::newRow("removed") << QByteArray();
+}
+
+// A lock that is no longer ours when the upload is about to replace the
+// server's copy stops the upload, which leaves that copy and the other's
+// lock as they were.
+void TestSyncBounds::uploadStopsWhenLockLost()
+{
+    QFETCH(QByteArray, replacement);
+    SshSync sync(direct(), {});
+    QVERIFY2(sync.open(), qPrintable(sync.lastError()));
+    QVERIFY2(sync.lockRemote(m_folder.vaultPath()), qPrintable(sync.lastError()));
+    QVERIFY(QFile::remove(lockPath()));
+    if (!replacement.isNull())
+        QVERIFY(put(lockPath(), replacement, ownerOnly));
+
+    QVERIFY(!sync.upload(m_folder.vaultPath()));
+    QCOMPARE(sync.lastFailure(), SshSync::Failure::Busy);
+    QCOMPARE(sync.lastError(), SshSync::busyText());
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == m_remote);
+    QStringList expected{remoteName};
+    if (!replacement.isNull()) {
+        expected << remoteName + QStringLiteral(".lock");
+        QCOMPARE(bytesOf(lockPath()), replacement);
+    }
+    QCOMPARE(filesIn(m_server->remoteDirectory()), expected);
+    sync.unlockRemote(m_folder.vaultPath());
+    if (!replacement.isNull())
+        QCOMPARE(bytesOf(lockPath()), replacement);
 }
 
 void TestSyncBounds::staleTakeOverRechecks_data()
