@@ -558,12 +558,15 @@ SshServer SshServer::from(const QSettings& settings)
 }
 
 SshSync::SshSync(QSettings* settings, TrustHostKey trustHostKey)
-    : m_settings(settings), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+    : m_settings(settings), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>()),
+      m_writer(QByteArray::number(QRandomGenerator::system()->generate64(), 16))
 {
 }
 
 SshSync::SshSync(SshServer server, TrustHostKey trustHostKey)
-    : m_server(std::move(server)), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+    : m_server(std::move(server)), m_trustHostKey(std::move(trustHostKey)),
+      m_guard(std::make_unique<Guard>()),
+      m_writer(QByteArray::number(QRandomGenerator::system()->generate64(), 16))
 {
 }
 
@@ -1104,11 +1107,11 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
 
     sftp_session sftp = link.sftp();
     const QByteArray target = sftpName(remoteName);
-    const QByteArray staging = sftpName(remoteName + uploadSuffix);
+    const QByteArray staging = sftpName(remoteName + uploadSuffix + QLatin1Char('-')) + m_writer;
     const QByteArray previous = sftpName(remoteName + previousSuffix);
 
-    // A leftover from a broken upload may carry other permissions; a fresh
-    // file gets the owner-only mode below.
+    // A leftover from an upload of ours that broke off may carry other
+    // permissions; a fresh file gets the owner-only mode below.
     sftp_unlink(sftp, staging.constData());
     RemoteFile remote(sftp_open(sftp, staging.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote) {
@@ -1170,7 +1173,42 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
         return false;
     }
     sftp_unlink(sftp, previous.constData());
+    removeAbandonedStaging(link, remoteName, staging);
     return true;
+}
+
+// Staging files of other writers, or of an older version that used the
+// name "<name>.upload", whose upload broke off. A writer's file changes with
+// every piece, and an upload that makes no progress for the stall limit
+// gives up; one untouched for the stale age is not being written. Should its
+// writer come back all the same, its rename fails and the server keeps a
+// whole copy. The copy just renamed into place tells the server's time.
+void SshSync::removeAbandonedStaging(Link& link, const QString& remoteName, const QByteArray& ours)
+{
+    sftp_session sftp = link.sftp();
+    const qint64 now = remoteModified(sftp_stat(sftp, sftpName(remoteName).constData()));
+    if (now < 0)
+        return;
+    sftp_dir folder = sftp_opendir(sftp, ".");
+    if (!folder)
+        return;
+    const QByteArray unsuffixed = sftpName(remoteName + uploadSuffix);
+    const QByteArray prefix = unsuffixed + '-';
+    QList<QByteArray> abandoned;
+    while (sftp_attributes entry = sftp_readdir(sftp, folder)) {
+        m_guard->progress();
+        const QByteArray name(entry->name);
+        const qint64 modified =
+            (entry->flags & SSH_FILEXFER_ATTR_ACMODTIME) ? static_cast<qint64>(entry->mtime) : -1;
+        if ((name == unsuffixed || name.startsWith(prefix)) && name != ours &&
+            entry->type == SSH_FILEXFER_TYPE_REGULAR && modified >= 0 &&
+            now - modified >= staleLockAge().count())
+            abandoned.append(name);
+        sftp_attributes_free(entry);
+    }
+    sftp_closedir(folder);
+    for (const QByteArray& name : std::as_const(abandoned))
+        sftp_unlink(sftp, name.constData());
 }
 
 bool SshSync::remoteFileExists(const QString& localPath)

@@ -38,10 +38,13 @@ struct SshServer
 //
 // The remote copy of a vault is "." + the vault folder's name +
 // "_quillmarte.sync" in the login's default directory. Uploads never leave the
-// server without a whole copy: the new content goes to "<name>.upload", the
-// current copy is moved to "<name>.previous" and the new one renamed into
-// place. A reader that finds only "<name>.previous" (an upload broken between
-// the two renames) takes that.
+// server without a whole copy: the new content goes to a staging file of the
+// writer's own, "<name>.upload-<token of the SshSync object>", the current
+// copy is moved to "<name>.previous" and the new one renamed into place. A
+// reader that finds only "<name>.previous" (an upload broken between the two
+// renames) takes that. A failed upload removes its staging file when it still
+// can; after a successful one, staging files of that copy that nobody has
+// written to for the lock's stale age are removed.
 //
 // One object is used from one thread at a time, apart from cancel().
 class SshSync
@@ -178,6 +181,7 @@ private:
     bool lockOver(Link& link, const QString& localPath);
     bool lockRefreshDue() const;
     bool refreshLock(Link& link, bool force);
+    void removeAbandonedStaging(Link& link, const QString& remoteName, const QByteArray& ours);
 
     QString m_error;
     Failure m_failure = Failure::None;
@@ -187,6 +191,8 @@ private:
     Progress m_progress;
     std::unique_ptr<Guard> m_guard;
     std::unique_ptr<Link> m_link;
+    // Names this object's staging file apart from other writers'.
+    QByteArray m_writer;
     // The remote lock this object took and has not released, and when it
     // was last made or touched; empty when none is held.
     QByteArray m_heldLock;

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -158,6 +159,8 @@ private slots:
     void uploadStopsWhenLockLost();
     void staleTakeOverRechecks_data();
     void staleTakeOverRechecks();
+
+    void concurrentUploadsStageApart();
 
     void fetchTo_data();
     void fetchTo();
@@ -358,8 +361,10 @@ void TestSyncBounds::stallLimit()
              qPrintable(QString::number(elapsed)));
     QVERIFY(!sync.isOpen());
     if (operation != Operation::Lock) {
-        // An upload's staging file may stay behind on the server; the next upload replaces it.
-        QFile::remove(m_server->remotePath(remoteStaging));
+        // An upload's staging file may stay behind on the server; a later upload removes it.
+        QVERIFY(stagingFilesIn(m_server->remoteDirectory()).size() <= 1);
+        for (const QString& name : stagingFilesIn(m_server->remoteDirectory()))
+            QFile::remove(m_server->remotePath(name));
         expectUnchanged();
     }
 }
@@ -417,7 +422,8 @@ void TestSyncBounds::cancelFromAnotherThread()
     QCOMPARE(sync.lastError(), SshSync::cancelledText());
     QCOMPARE(sync.lastFailure(), SshSync::Failure::Cancelled);
     QVERIFY(sync.isCancelled());
-    QFile::remove(m_server->remotePath(remoteStaging));
+    for (const QString& name : stagingFilesIn(m_server->remoteDirectory()))
+        QFile::remove(m_server->remotePath(name));
     if (operation == Operation::Lock)
         QCOMPARE(bytesOf(m_server->remotePath(remoteName + QStringLiteral(".lock"))),
                  QByteArray("another computer\n"));
@@ -724,6 +730,63 @@ void TestSyncBounds::staleTakeOverRechecks()
     QVERIFY2(touched.secsTo(QDateTime::currentDateTime()) < 60, qPrintable(touched.toString()));
     QCOMPARE(filesIn(m_server->remoteDirectory()),
              (QStringList{remoteName, remoteName + QStringLiteral(".lock")}));
+}
+
+// Two computers upload at once, without the lock (as a writer that took over
+// a lock judged stale would): a slow upload, and a quick one that starts and
+// ends in its middle. Each stages under a name of its own, so each puts a
+// whole copy of its vault in place, and nothing of either is left beside it.
+void TestSyncBounds::concurrentUploadsStageApart()
+{
+    SshSync::setTimeLimitsForTesting(0ms, 0ms);
+    const QByteArray slowVault = randomBytes(1024 * 1024, 5); // about four seconds through the relay
+    const QByteArray quickVault = randomBytes(512 * 1024, 6);
+    WorkFolder quickFolder;
+    QVERIFY(quickFolder.isValid());
+    QVERIFY(put(m_folder.vaultPath(), slowVault, ownerOnly));
+    QVERIFY(put(quickFolder.vaultPath(), quickVault, ownerOnly));
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.setRate(slowRate);
+
+    SshSync slow(through(relay.port()), trustAll());
+    SshSync quick(direct(), {});
+    static thread_local bool onQuickThread = false;
+    std::mutex mutex;
+    QStringList stagedAtOnce; // the staging files while both uploads write
+    bool quickResult = false;
+    QByteArray copyAfterQuick;
+    std::atomic<bool> slowDone{false};
+    bool slowStillWriting = false;
+    std::thread quickThread;
+    SshSync::setTransferObserverForTesting([&](qint64 moved) {
+        if (onQuickThread) {
+            const QStringList staged = stagingFilesIn(m_server->remoteDirectory());
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (staged.size() > stagedAtOnce.size())
+                stagedAtOnce = staged;
+        } else if (moved >= 256 * 1024 && !quickThread.joinable()) {
+            quickThread = std::thread([&] {
+                onQuickThread = true;
+                quickResult = quick.upload(quickFolder.vaultPath());
+                copyAfterQuick = bytesOf(m_server->remotePath(remoteName));
+                slowStillWriting = !slowDone;
+            });
+        }
+    });
+    const bool slowResult = slow.upload(m_folder.vaultPath());
+    slowDone = true;
+    QVERIFY(quickThread.joinable());
+    quickThread.join();
+    SshSync::setTransferObserverForTesting({});
+
+    QVERIFY2(quickResult, qPrintable(quick.lastError()));
+    QVERIFY2(slowResult, qPrintable(slow.lastError()));
+    QVERIFY2(slowStillWriting, "the slow upload ended before the quick one");
+    QCOMPARE(stagedAtOnce.size(), 2);
+    QVERIFY(copyAfterQuick == quickVault);
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == slowVault);
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{remoteName});
 }
 
 void TestSyncBounds::fetchTo_data()
