@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +49,12 @@ std::function<void(qint64)>& transferObserver()
 {
     static std::function<void(qint64)> observer;
     return observer;
+}
+
+std::function<void()>& beforeTakeOver()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 constexpr milliseconds usualConnectLimit{10000};
@@ -75,6 +82,18 @@ milliseconds connectLimit()
 milliseconds stallLimit()
 {
     return chosen(stallLimitForTesting, usualStallLimit);
+}
+
+std::chrono::seconds staleLockAge()
+{
+    return chosen(staleLockForTesting, usualStaleLock);
+}
+
+// How often a held lock is touched: well inside its stale age, with room
+// for a touch that is late behind a slow transfer.
+milliseconds lockTouchInterval()
+{
+    return milliseconds(staleLockAge()) / 4;
 }
 
 // Upload pieces. OpenSSH's SFTP server drops the connection on a message
@@ -240,13 +259,30 @@ public:
 
     qint64 size() const { return m_size; }
 
+    // While held back no more requests are sent; once those in flight are
+    // read, the connection is quiet for a request of another kind. The
+    // limit caps the bytes asked for ahead, though one request may always
+    // be in flight.
+    void holdBack(bool held) { m_heldBack = held; }
+    void limitAhead(qint64 bytes) { m_aheadLimit = bytes; }
+    bool quiet() const { return m_pending.empty(); }
+    qint64 ahead() const
+    {
+        qint64 bytes = 0;
+        for (const Pending& request : m_pending)
+            bytes += request.length;
+        return bytes;
+    }
+
     // Fills `data` (bufferSize bytes) with the next piece; returns its length,
     // 0 at the end of the file, or a negative value on an error.
     qint64 next(char* data)
     {
         if (!m_sequential) {
-            while (m_pending.size() < requestsInFlight && m_requested < m_size) {
+            while (!m_heldBack && m_pending.size() < requestsInFlight && m_requested < m_size) {
                 Pending request{ReadRequest(), std::min(downloadPieceSize, m_size - m_requested)};
+                if (!m_pending.empty() && ahead() + request.length > m_aheadLimit)
+                    break;
                 if (!beginRead(m_file, request.length, &request.request))
                     return -1;
                 m_pending.push_back(request);
@@ -295,6 +331,8 @@ private:
     qint64 m_received = 0;
     std::deque<Pending> m_pending;
     bool m_sequential = false;
+    bool m_heldBack = false;
+    qint64 m_aheadLimit = std::numeric_limits<qint64>::max();
 };
 
 } // namespace
@@ -520,12 +558,15 @@ SshServer SshServer::from(const QSettings& settings)
 }
 
 SshSync::SshSync(QSettings* settings, TrustHostKey trustHostKey)
-    : m_settings(settings), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+    : m_settings(settings), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>()),
+      m_writer(QByteArray::number(QRandomGenerator::system()->generate64(), 16))
 {
 }
 
 SshSync::SshSync(SshServer server, TrustHostKey trustHostKey)
-    : m_server(std::move(server)), m_trustHostKey(std::move(trustHostKey)), m_guard(std::make_unique<Guard>())
+    : m_server(std::move(server)), m_trustHostKey(std::move(trustHostKey)),
+      m_guard(std::make_unique<Guard>()),
+      m_writer(QByteArray::number(QRandomGenerator::system()->generate64(), 16))
 {
 }
 
@@ -559,6 +600,11 @@ void SshSync::setLockTimesForTesting(milliseconds wait, std::chrono::seconds sta
 {
     lockWaitForTesting = wait.count();
     staleLockForTesting = staleAfter.count();
+}
+
+void SshSync::setBeforeTakeOverForTesting(std::function<void()> hook)
+{
+    beforeTakeOver() = std::move(hook);
 }
 
 // The copy must stay one file in the login's default directory. The folder
@@ -869,12 +915,33 @@ sftp_file openForReading(sftp_session sftp, const QString& remoteName, bool* mis
 
 // Reads an open remote file to its end, handing the bytes to `write` piece
 // by piece; `write` sets the error text when it refuses.
-bool SshSync::receive(sftp_file remote, const std::function<bool(const char*, qint64)>& write)
+bool SshSync::receive(Link& link, sftp_file remote, const std::function<bool(const char*, qint64)>& write)
 {
     PipelinedReader reader(remote);
     QByteArray buffer(PipelinedReader::bufferSize, Qt::Uninitialized);
     qint64 moved = 0;
+    const Clock::time_point began = Clock::now();
     for (;;) {
+        // Under the lock, it is touched on a quiet connection: an answer
+        // waits behind every read asked for ahead, which on a slow link
+        // could take longer than the lock stays fresh. So no more is asked
+        // for ahead than half the interval between touches drains, going
+        // by the rate so far, and the reads stop in time for the touch.
+        if (!m_heldLock.isEmpty()) {
+            const milliseconds interval = lockTouchInterval();
+            const qint64 sinceBegan =
+                std::chrono::duration_cast<milliseconds>(Clock::now() - began).count() + 1;
+            const qint64 perSecond = moved * 1000 / sinceBegan;
+            reader.limitAhead(perSecond * interval.count() / 2000);
+            const milliseconds drain(perSecond > 0 ? reader.ahead() * 1000 / perSecond : 0);
+            const bool due = Clock::now() + drain >= m_lockTouched + interval;
+            reader.holdBack(due);
+            if (due && reader.quiet()) {
+                if (!refreshLock(link, true))
+                    return false;
+                reader.holdBack(false);
+            }
+        }
         const qint64 count = reader.next(buffer.data());
         if (count == 0)
             return true;
@@ -926,7 +993,7 @@ bool SshSync::downloadOver(Link& link, const QString& localPath)
     bool identical = hadLocal;
 
     QByteArray currentPiece(PipelinedReader::bufferSize, Qt::Uninitialized);
-    const bool received = receive(remote.get(), [&](const char* data, qint64 count) {
+    const bool received = receive(link, remote.get(), [&](const char* data, qint64 count) {
         if (incoming.write(data, count) != count) {
             m_error = writeError;
             return false;
@@ -996,7 +1063,7 @@ bool SshSync::fetchOver(Link& link, const QString& localVaultPath, const QString
         return false;
     }
     const QString writeError = tr("Error writing to %1.").arg(targetPath);
-    const bool received = receive(remote.get(), [&](const char* data, qint64 count) {
+    const bool received = receive(link, remote.get(), [&](const char* data, qint64 count) {
         if (target.write(data, count) == count)
             return true;
         m_error = writeError;
@@ -1040,11 +1107,11 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
 
     sftp_session sftp = link.sftp();
     const QByteArray target = sftpName(remoteName);
-    const QByteArray staging = sftpName(remoteName + uploadSuffix);
+    const QByteArray staging = sftpName(remoteName + uploadSuffix + QLatin1Char('-')) + m_writer;
     const QByteArray previous = sftpName(remoteName + previousSuffix);
 
-    // A leftover from a broken upload may carry other permissions; a fresh
-    // file gets the owner-only mode below.
+    // A leftover from an upload of ours that broke off may carry other
+    // permissions; a fresh file gets the owner-only mode below.
     sftp_unlink(sftp, staging.constData());
     RemoteFile remote(sftp_open(sftp, staging.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote) {
@@ -1055,6 +1122,11 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
     const bool canSync = sftp_extension_supported(sftp, "fsync@openssh.com", "1") == 1;
     bool written = true;
     for (qint64 offset = 0; written && offset < content.size();) {
+        if (!refreshLock(link, false)) {
+            remote.close();
+            sftp_unlink(sftp, staging.constData());
+            return false;
+        }
         const qint64 count = std::min(uploadPieceSize, content.size() - offset);
         written = m_guard->reason() == Guard::Reason::None &&
                   sftp_write(remote.get(), content.constData() + offset, static_cast<size_t>(count)) == count;
@@ -1074,6 +1146,12 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
         return false;
     }
     m_guard->progress();
+    // The copy goes in only while the lock is still ours: a computer that
+    // took it over meanwhile has merged from the copy we would replace.
+    if (!refreshLock(link, true)) {
+        sftp_unlink(sftp, staging.constData());
+        return false;
+    }
 
     // SFTP's rename does not replace an existing file. The current copy steps
     // aside first; an aside copy left by a broken upload is only dropped while
@@ -1095,7 +1173,42 @@ bool SshSync::uploadOver(Link& link, const QString& localPath)
         return false;
     }
     sftp_unlink(sftp, previous.constData());
+    removeAbandonedStaging(link, remoteName, staging);
     return true;
+}
+
+// Staging files of other writers, or of an older version that used the
+// name "<name>.upload", whose upload broke off. A writer's file changes with
+// every piece, and an upload that makes no progress for the stall limit
+// gives up; one untouched for the stale age is not being written. Should its
+// writer come back all the same, its rename fails and the server keeps a
+// whole copy. The copy just renamed into place tells the server's time.
+void SshSync::removeAbandonedStaging(Link& link, const QString& remoteName, const QByteArray& ours)
+{
+    sftp_session sftp = link.sftp();
+    const qint64 now = remoteModified(sftp_stat(sftp, sftpName(remoteName).constData()));
+    if (now < 0)
+        return;
+    sftp_dir folder = sftp_opendir(sftp, ".");
+    if (!folder)
+        return;
+    const QByteArray unsuffixed = sftpName(remoteName + uploadSuffix);
+    const QByteArray prefix = unsuffixed + '-';
+    QList<QByteArray> abandoned;
+    while (sftp_attributes entry = sftp_readdir(sftp, folder)) {
+        m_guard->progress();
+        const QByteArray name(entry->name);
+        const qint64 modified =
+            (entry->flags & SSH_FILEXFER_ATTR_ACMODTIME) ? static_cast<qint64>(entry->mtime) : -1;
+        if ((name == unsuffixed || name.startsWith(prefix)) && name != ours &&
+            entry->type == SSH_FILEXFER_TYPE_REGULAR && modified >= 0 &&
+            now - modified >= staleLockAge().count())
+            abandoned.append(name);
+        sftp_attributes_free(entry);
+    }
+    sftp_closedir(folder);
+    for (const QByteArray& name : std::as_const(abandoned))
+        sftp_unlink(sftp, name.constData());
 }
 
 bool SshSync::remoteFileExists(const QString& localPath)
@@ -1155,16 +1268,18 @@ qint64 serverNow(sftp_session sftp, const QByteArray& probe)
 
 // Moves a stale lock out of the way under a name of our own, so that of two
 // computers taking it over at once only one succeeds, and removes it if it
-// is still the lock that was judged stale. False when it was not moved or
-// turned out to be another's.
-bool takeOver(sftp_session sftp, const QByteArray& lock, const QByteArray& staleHolder)
+// is still the lock that was judged stale: the same holder, not touched
+// since. False when it was not moved or turned out to be another's, or its
+// holder's again.
+bool takeOver(sftp_session sftp, const QByteArray& lock, const QByteArray& staleHolder, qint64 staleTime)
 {
     const QByteArray aside =
         lock + ".stale-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     if (sftp_rename(sftp, lock.constData(), aside.constData()) != 0)
         return false;
     bool opened = false;
-    if (readSmallFile(sftp, aside, &opened) != staleHolder) {
+    const bool sameHolder = readSmallFile(sftp, aside, &opened) == staleHolder;
+    if (!sameHolder || remoteModified(sftp_stat(sftp, aside.constData())) != staleTime) {
         sftp_rename(sftp, aside.constData(), lock.constData());
         return false;
     }
@@ -1181,11 +1296,13 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
     const QByteArray probe = sftpName(remoteFileName(localPath) + clockSuffix);
     const QByteArray ours = processToken();
     const milliseconds wait = chosen(lockWaitForTesting, usualLockWait);
-    const std::chrono::seconds staleAfter = chosen(staleLockForTesting, usualStaleLock);
+    const std::chrono::seconds staleAfter = staleLockAge();
     const milliseconds pollEvery = std::clamp(wait / 20, milliseconds(20), milliseconds(500));
     const Clock::time_point giveUp = Clock::now() + wait;
 
+    m_heldLock.clear();
     for (;;) {
+        const Clock::time_point attempt = Clock::now();
         RemoteFile file(sftp_open(sftp, lock.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
         m_guard->progress();
         const int refusal = file ? SSH_FX_OK : sftp_get_error(sftp);
@@ -1195,8 +1312,11 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
         }
         if (file) {
             if (sftp_write(file.get(), ours.constData(), static_cast<size_t>(ours.size())) == ours.size() &&
-                file.close())
+                file.close()) {
+                m_heldLock = lock;
+                m_lockTouched = attempt;
                 return true;
+            }
             sftp_unlink(sftp, lock.constData());
             m_error = tr("Unable to open remote file: %1").arg(QString::fromUtf8(lock));
             return false;
@@ -1218,7 +1338,9 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
                 const qint64 now = serverNow(sftp, probe);
                 stale = now >= 0 && now - lockTime >= staleAfter.count();
             }
-            if (stale && takeOver(sftp, lock, holder))
+            if (stale && beforeTakeOver())
+                beforeTakeOver()();
+            if (stale && takeOver(sftp, lock, holder, lockTime))
                 continue;
         }
         if (Clock::now() >= giveUp) {
@@ -1232,8 +1354,49 @@ bool SshSync::lockOver(Link& link, const QString& localPath)
     }
 }
 
+bool SshSync::lockRefreshDue() const
+{
+    return !m_heldLock.isEmpty() && Clock::now() - m_lockTouched >= lockTouchInterval();
+}
+
+// Touches the held lock when it is due, or at once when forced. It is
+// checked and rewritten through one handle, so the file touched is the one
+// found to hold our token; writing the same bytes again sets its
+// modification time by the server's own clock.
+bool SshSync::refreshLock(Link& link, bool force)
+{
+    if (m_heldLock.isEmpty() || (!force && !lockRefreshDue()))
+        return true;
+    sftp_session sftp = link.sftp();
+    const QByteArray ours = processToken();
+    const Clock::time_point started = Clock::now();
+    RemoteFile file(sftp_open(sftp, m_heldLock.constData(), O_RDWR, 0));
+    const bool gone = !file && sftp_get_error(sftp) == SSH_FX_NO_SUCH_FILE;
+    QByteArray holder(4096, Qt::Uninitialized);
+    const ssize_t count =
+        file ? sftp_read(file.get(), holder.data(), static_cast<size_t>(holder.size())) : -1;
+    holder.truncate(std::max<ssize_t>(count, 0));
+    m_guard->progress();
+    if (gone || (count >= 0 && holder != ours)) {
+        m_heldLock.clear();
+        m_error = busyText();
+        m_failure = Failure::Busy;
+        return false;
+    }
+    if (count < 0 || sftp_seek64(file.get(), 0) != 0 ||
+        sftp_write(file.get(), ours.constData(), static_cast<size_t>(ours.size())) != ours.size() ||
+        !file.close()) {
+        m_error = tr("Unable to open remote file: %1").arg(QString::fromUtf8(m_heldLock));
+        return false;
+    }
+    m_lockTouched = started;
+    m_guard->progress();
+    return true;
+}
+
 void SshSync::unlockRemote(const QString& localPath)
 {
+    m_heldLock.clear();
     run([&](Link& link) {
         sftp_session sftp = link.sftp();
         const QByteArray lock = sftpName(remoteLockName(localPath));

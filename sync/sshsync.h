@@ -38,10 +38,13 @@ struct SshServer
 //
 // The remote copy of a vault is "." + the vault folder's name +
 // "_quillmarte.sync" in the login's default directory. Uploads never leave the
-// server without a whole copy: the new content goes to "<name>.upload", the
-// current copy is moved to "<name>.previous" and the new one renamed into
-// place. A reader that finds only "<name>.previous" (an upload broken between
-// the two renames) takes that.
+// server without a whole copy: the new content goes to a staging file of the
+// writer's own, "<name>.upload-<token of the SshSync object>", the current
+// copy is moved to "<name>.previous" and the new one renamed into place. A
+// reader that finds only "<name>.previous" (an upload broken between the two
+// renames) takes that. A failed upload removes its staging file when it still
+// can; after a successful one, staging files of that copy that nobody has
+// written to for the lock's stale age are removed.
 //
 // One object is used from one thread at a time, apart from cancel().
 class SshSync
@@ -137,6 +140,13 @@ public:
     // left by this process, is taken over; another is waited for up to ten
     // seconds, then false with busyText() and Failure::Busy. The lock is
     // the process's: one process syncs one vault at a time.
+    //
+    // Until unlockRemote(), every transfer of this object touches the lock
+    // at least every quarter of the stale age, so that no other computer
+    // judges it stale however long the transfer takes, and an upload checks
+    // that the lock is still ours before its copy replaces the server's. A
+    // transfer that finds the lock gone or another's fails with busyText()
+    // and Failure::Busy, leaving the server's copy as it was.
     bool lockRemote(const QString& localPath);
     // Removes the lock if it is still ours; failures are left to staleness.
     void unlockRemote(const QString& localPath);
@@ -150,6 +160,8 @@ public:
     static void setTransferObserverForTesting(std::function<void(qint64 bytesMoved)> observer);
     static void setTimeLimitsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds stall);
     static void setLockTimesForTesting(std::chrono::milliseconds wait, std::chrono::seconds staleAfter);
+    // Called by lockRemote() between judging a lock stale and taking it over.
+    static void setBeforeTakeOverForTesting(std::function<void()> hook);
 
 private:
     class Guard;
@@ -163,7 +175,7 @@ private:
     bool run(const std::function<bool(Link&)>& operation);
     bool failed();
     void reportProgress(qint64 moved, qint64 total);
-    bool receive(sftp_file_struct* remote, const std::function<bool(const char*, qint64)>& write);
+    bool receive(Link& link, sftp_file_struct* remote, const std::function<bool(const char*, qint64)>& write);
 
     bool downloadOver(Link& link, const QString& localPath);
     bool fetchOver(Link& link, const QString& localVaultPath, const QString& targetPath, Fetch* fetch);
@@ -171,6 +183,9 @@ private:
     bool existsOver(Link& link, const QString& localPath);
     bool keepAsideOver(Link& link, const QString& localPath, const QString& suffix);
     bool lockOver(Link& link, const QString& localPath);
+    bool lockRefreshDue() const;
+    bool refreshLock(Link& link, bool force);
+    void removeAbandonedStaging(Link& link, const QString& remoteName, const QByteArray& ours);
 
     QString m_error;
     Failure m_failure = Failure::None;
@@ -180,4 +195,10 @@ private:
     Progress m_progress;
     std::unique_ptr<Guard> m_guard;
     std::unique_ptr<Link> m_link;
+    // Names this object's staging file apart from other writers'.
+    QByteArray m_writer;
+    // The remote lock this object took and has not released, and when it
+    // was last made or touched; empty when none is held.
+    QByteArray m_heldLock;
+    std::chrono::steady_clock::time_point m_lockTouched;
 };

@@ -83,6 +83,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void uploadReplacesOlderCopy_data();
     void uploadReplacesOlderCopy();
     void asideCopyAfterBrokenUpload_data();
     void asideCopyAfterBrokenUpload();
@@ -389,22 +390,50 @@ void TestSshSync::roundTrip()
     QCOMPARE(QFile::permissions(target.vaultPath()), ownerOnly);
 }
 
-// A copy made before uploads were owner-only, and the leftover of a broken
-// upload, are both replaced by an owner-only copy of the new vault.
+void TestSshSync::uploadReplacesOlderCopy_data()
+{
+    QTest::addColumn<QString>("staging"); // another staging file on the server, or none
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no other staging file") << QString() << 0 << false;
+    QTest::newRow("a broken upload's leftover") << remoteStaging + QStringLiteral("-4f3a9c") << 180 << false;
+    QTest::newRow("a leftover under the old staging name") << remoteStaging << 180 << false;
+    QTest::newRow("another writer's upload in progress")
+        << remoteStaging + QStringLiteral("-77e1b0") << 0 << true;
+    QTest::newRow("another writer's upload, a minute quiet")
+        << remoteStaging + QStringLiteral("-77e1b0") << 60 << true;
+}
+
+// A copy made before uploads were owner-only is replaced by an owner-only
+// copy of the new vault. Another writer's staging file is left alone while
+// it may still be written; one nobody has written for two minutes is the
+// leftover of an upload that broke off, and goes.
 void TestSshSync::uploadReplacesOlderCopy()
 {
+    QFETCH(QString, staging);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, kept);
     WorkFolder folder;
     const QByteArray vault = randomBytes(50000, 11);
     QVERIFY(put(folder.vaultPath(), vault));
     QVERIFY(put(m_server->remotePath(remoteName), "older copy, world-readable"));
-    QVERIFY(put(m_server->remotePath(remoteStaging), "half an upload"));
+    if (!staging.isEmpty()) {
+        QVERIFY(put(m_server->remotePath(staging), "half an upload"));
+        QVERIFY(makeOlder(m_server->remotePath(staging), ageSeconds));
+    }
 
     SshSync sync = client();
     QVERIFY2(sync.upload(folder.vaultPath()), qPrintable(sync.lastError()));
 
-    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{remoteName});
+    QStringList expected{remoteName};
+    if (kept)
+        expected << staging;
+    QCOMPARE(filesIn(m_server->remoteDirectory()), expected);
     QVERIFY(bytesOf(m_server->remotePath(remoteName)) == vault);
     QCOMPARE(QFile::permissions(m_server->remotePath(remoteName)), ownerOnly);
+    if (kept)
+        QCOMPARE(bytesOf(m_server->remotePath(staging)), QByteArray("half an upload"));
 }
 
 void TestSshSync::asideCopyAfterBrokenUpload_data()
@@ -425,7 +454,8 @@ void TestSshSync::asideCopyAfterBrokenUpload()
     QFETCH(bool, currentCopy);
     QFETCH(QByteArray, expected);
     QVERIFY(put(m_server->remotePath(remoteAside), "aside copy"));
-    QVERIFY(put(m_server->remotePath(remoteStaging), "half an upload"));
+    QVERIFY(put(m_server->remotePath(remoteStaging + QStringLiteral("-4f3a9c")), "half an upload"));
+    QVERIFY(makeOlder(m_server->remotePath(remoteStaging + QStringLiteral("-4f3a9c")), 180));
     if (currentCopy)
         QVERIFY(put(m_server->remotePath(remoteName), "current copy"));
     WorkFolder folder;

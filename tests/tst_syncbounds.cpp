@@ -5,6 +5,7 @@
 // next to the remote copy, and fetching the server's copy beside the vault.
 // Each failure leaves the local vault and the server's copy as they were.
 
+#include "support/childrun.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "support/tcprelay.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -150,6 +153,14 @@ private slots:
     void remoteLock();
     void lockReleasedDuringWait();
     void unlockRemovesOnlyOurLock();
+    void lockHeldThroughSlowTransfer_data();
+    void lockHeldThroughSlowTransfer();
+    void uploadStopsWhenLockLost_data();
+    void uploadStopsWhenLockLost();
+    void staleTakeOverRechecks_data();
+    void staleTakeOverRechecks();
+
+    void concurrentUploadsStageApart();
 
     void fetchTo_data();
     void fetchTo();
@@ -164,6 +175,10 @@ private:
     SshServer direct() const { return through(m_server->port()); }
     // Runs the operation; true on success.
     bool perform(SshSync& sync, Operation operation);
+    // Another computer, in a process of its own, takes the lock of the vault
+    // (staleAfter 0: the usual age) and leaves it held.
+    ChildOutcome otherComputerLocks(std::chrono::milliseconds wait, std::chrono::seconds staleAfter);
+    QString lockPath() const { return m_server->remotePath(SshSync::remoteLockName(m_folder.vaultPath())); }
     void expectUnchanged();
 
     std::unique_ptr<SshdFixture> m_server;
@@ -205,6 +220,7 @@ void TestSyncBounds::cleanup()
     SshSync::setTimeLimitsForTesting(0ms, 0ms);
     SshSync::setLockTimesForTesting(0ms, 0s);
     SshSync::setTransferObserverForTesting({});
+    SshSync::setBeforeTakeOverForTesting({});
 }
 
 bool TestSyncBounds::perform(SshSync& sync, Operation operation)
@@ -221,6 +237,17 @@ bool TestSyncBounds::perform(SshSync& sync, Operation operation)
         return sync.lockRemote(m_folder.vaultPath());
     }
     return false;
+}
+
+ChildOutcome TestSyncBounds::otherComputerLocks(std::chrono::milliseconds wait,
+                                                std::chrono::seconds staleAfter)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral(QUILLMARTE_SYNCLOCKER));
+    process.setArguments({QStringLiteral("127.0.0.1"), QString::number(m_server->port()),
+                          SshdFixture::loginUser(), m_server->sshDirectory(), m_folder.vaultPath(),
+                          QString::number(wait.count()), QString::number(staleAfter.count())});
+    return runToEnd(process);
 }
 
 // Nothing on either side changed: the vault is whole, the server's copy is
@@ -334,8 +361,10 @@ void TestSyncBounds::stallLimit()
              qPrintable(QString::number(elapsed)));
     QVERIFY(!sync.isOpen());
     if (operation != Operation::Lock) {
-        // An upload's staging file may stay behind on the server; the next upload replaces it.
-        QFile::remove(m_server->remotePath(remoteStaging));
+        // An upload's staging file may stay behind on the server; a later upload removes it.
+        QVERIFY(stagingFilesIn(m_server->remoteDirectory()).size() <= 1);
+        for (const QString& name : stagingFilesIn(m_server->remoteDirectory()))
+            QFile::remove(m_server->remotePath(name));
         expectUnchanged();
     }
 }
@@ -393,7 +422,8 @@ void TestSyncBounds::cancelFromAnotherThread()
     QCOMPARE(sync.lastError(), SshSync::cancelledText());
     QCOMPARE(sync.lastFailure(), SshSync::Failure::Cancelled);
     QVERIFY(sync.isCancelled());
-    QFile::remove(m_server->remotePath(remoteStaging));
+    for (const QString& name : stagingFilesIn(m_server->remoteDirectory()))
+        QFile::remove(m_server->remotePath(name));
     if (operation == Operation::Lock)
         QCOMPARE(bytesOf(m_server->remotePath(remoteName + QStringLiteral(".lock"))),
                  QByteArray("another computer\n"));
@@ -553,6 +583,210 @@ void TestSyncBounds::unlockRemovesOnlyOurLock()
     QVERIFY(put(lockPath, "other 1 abc\n", ownerOnly)); // taken over as stale meanwhile
     sync.unlockRemote(m_folder.vaultPath());
     QCOMPARE(bytesOf(lockPath), QByteArray("other 1 abc\n"));
+}
+
+void TestSyncBounds::lockHeldThroughSlowTransfer_data()
+{
+    QTest::addColumn<Operation>("operation");
+
+    QTest::newRow("slow upload") << Operation::Upload;
+    QTest::newRow("slow fetch") << Operation::Fetch;
+}
+
+// A transfer under the lock that takes longer than the stale age keeps the
+// lock fresh: another computer trying meanwhile finds it busy, and gets it
+// once it is released.
+void TestSyncBounds::lockHeldThroughSlowTransfer()
+{
+    QFETCH(Operation, operation);
+    constexpr auto staleAfter = 2s;
+    SshSync::setTimeLimitsForTesting(0ms, 0ms);
+    SshSync::setLockTimesForTesting(lockWait, staleAfter);
+    // About eight seconds through the throttled relay.
+    const QByteArray content = randomBytes(2 * 1024 * 1024, 3);
+    QVERIFY(put(m_folder.vaultPath(), content, ownerOnly));
+    QVERIFY(put(m_server->remotePath(remoteName), content, ownerOnly));
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.setRate(slowRate);
+
+    SshSync sync(through(relay.port()), trustAll());
+    QVERIFY2(sync.open(), qPrintable(sync.lastError()));
+    QVERIFY2(sync.lockRemote(m_folder.vaultPath()), qPrintable(sync.lastError()));
+    const QByteArray ourLock = bytesOf(lockPath());
+    std::atomic<bool> transferring{true};
+    bool otherTriedDuringTransfer = false;
+    ChildOutcome other;
+    std::thread otherComputer([&] {
+        std::this_thread::sleep_for(staleAfter + 500ms);
+        other = otherComputerLocks(1500ms, staleAfter);
+        otherTriedDuringTransfer = transferring;
+    });
+    const bool result = perform(sync, operation);
+    transferring = false;
+    otherComputer.join();
+
+    QVERIFY2(result, qPrintable(sync.lastError()));
+    QVERIFY2(otherTriedDuringTransfer, "the transfer ended before the other computer gave up");
+    QVERIFY2(other.exited && other.output == "busy\n", qPrintable(describe(other)));
+    QCOMPARE(bytesOf(lockPath()), ourLock);
+    sync.unlockRemote(m_folder.vaultPath());
+    QVERIFY(!QFile::exists(lockPath()));
+    other = otherComputerLocks(lockWait, staleAfter);
+    QVERIFY2(other.exited && other.output == "locked\n", qPrintable(describe(other)));
+}
+
+void TestSyncBounds::uploadStopsWhenLockLost_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // null: the lock is removed
+
+    QTest::newRow("taken over by another computer") << QByteArray("other 1 abc\n");
+    QTest::newRow("removed") << QByteArray();
+}
+
+// A lock that is no longer ours when the upload is about to replace the
+// server's copy stops the upload, which leaves that copy and the other's
+// lock as they were.
+void TestSyncBounds::uploadStopsWhenLockLost()
+{
+    QFETCH(QByteArray, replacement);
+    SshSync sync(direct(), {});
+    QVERIFY2(sync.open(), qPrintable(sync.lastError()));
+    QVERIFY2(sync.lockRemote(m_folder.vaultPath()), qPrintable(sync.lastError()));
+    QVERIFY(QFile::remove(lockPath()));
+    if (!replacement.isNull())
+        QVERIFY(put(lockPath(), replacement, ownerOnly));
+
+    QVERIFY(!sync.upload(m_folder.vaultPath()));
+    QCOMPARE(sync.lastFailure(), SshSync::Failure::Busy);
+    QCOMPARE(sync.lastError(), SshSync::busyText());
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == m_remote);
+    QStringList expected{remoteName};
+    if (!replacement.isNull()) {
+        expected << remoteName + QStringLiteral(".lock");
+        QCOMPARE(bytesOf(lockPath()), replacement);
+    }
+    QCOMPARE(filesIn(m_server->remoteDirectory()), expected);
+    sync.unlockRemote(m_folder.vaultPath());
+    if (!replacement.isNull())
+        QCOMPARE(bytesOf(lockPath()), replacement);
+}
+
+void TestSyncBounds::staleTakeOverRechecks_data()
+{
+    QTest::addColumn<bool>("anotherComputer"); // false: the holder itself touches its lock
+
+    QTest::newRow("another computer takes the stale lock over") << true;
+    QTest::newRow("the holder touches its lock again") << false;
+}
+
+// Between judging a lock stale and taking it over, the lock becomes a live
+// one again: another computer has taken it over and holds a fresh lock of
+// its own, or the holder was only slow and has touched it. That lock stays
+// with its holder, and the lock is busy.
+void TestSyncBounds::staleTakeOverRechecks()
+{
+    QFETCH(bool, anotherComputer);
+    SshSync::setTimeLimitsForTesting(0ms, 0ms); // the other computer's turn is no stall of ours
+    const QByteArray staleHolder("crashed 1 abc\n");
+    QVERIFY(put(lockPath(), staleHolder, ownerOnly));
+    {
+        QFile lock(lockPath());
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-180), QFileDevice::FileModificationTime));
+    }
+
+    int calls = 0;
+    ChildOutcome other;
+    QByteArray liveHolder;
+    SshSync::setBeforeTakeOverForTesting([&] {
+        if (calls++ > 0)
+            return;
+        if (anotherComputer) {
+            other = otherComputerLocks(lockWait, 0s);
+        } else {
+            QFile lock(lockPath());
+            if (lock.open(QIODevice::ReadWrite))
+                lock.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        }
+        liveHolder = bytesOf(lockPath());
+    });
+    SshSync sync(direct(), {});
+    const bool result = sync.lockRemote(m_folder.vaultPath());
+    SshSync::setBeforeTakeOverForTesting({});
+
+    QCOMPARE(calls, 1);
+    if (anotherComputer) {
+        QVERIFY2(other.exited && other.exitCode == 0, qPrintable(describe(other)));
+        QVERIFY(liveHolder != staleHolder);
+    } else {
+        QCOMPARE(liveHolder, staleHolder);
+    }
+    QVERIFY(!result);
+    QCOMPARE(sync.lastFailure(), SshSync::Failure::Busy);
+    QCOMPARE(bytesOf(lockPath()), liveHolder);
+    const QDateTime touched = QFileInfo(lockPath()).lastModified();
+    QVERIFY2(touched.secsTo(QDateTime::currentDateTime()) < 60, qPrintable(touched.toString()));
+    QCOMPARE(filesIn(m_server->remoteDirectory()),
+             (QStringList{remoteName, remoteName + QStringLiteral(".lock")}));
+}
+
+// Two computers upload at once, without the lock (as a writer that took over
+// a lock judged stale would): a slow upload, and a quick one that starts and
+// ends in its middle. Each stages under a name of its own, so each puts a
+// whole copy of its vault in place, and nothing of either is left beside it.
+void TestSyncBounds::concurrentUploadsStageApart()
+{
+    SshSync::setTimeLimitsForTesting(0ms, 0ms);
+    const QByteArray slowVault = randomBytes(1024 * 1024, 5); // about four seconds through the relay
+    const QByteArray quickVault = randomBytes(512 * 1024, 6);
+    WorkFolder quickFolder;
+    QVERIFY(quickFolder.isValid());
+    QVERIFY(put(m_folder.vaultPath(), slowVault, ownerOnly));
+    QVERIFY(put(quickFolder.vaultPath(), quickVault, ownerOnly));
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.setRate(slowRate);
+
+    SshSync slow(through(relay.port()), trustAll());
+    SshSync quick(direct(), {});
+    static thread_local bool onQuickThread = false;
+    std::mutex mutex;
+    QStringList stagedAtOnce; // the staging files while both uploads write
+    bool quickResult = false;
+    QByteArray copyAfterQuick;
+    std::atomic<bool> slowDone{false};
+    bool slowStillWriting = false;
+    std::thread quickThread;
+    SshSync::setTransferObserverForTesting([&](qint64 moved) {
+        if (onQuickThread) {
+            const QStringList staged = stagingFilesIn(m_server->remoteDirectory());
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (staged.size() > stagedAtOnce.size())
+                stagedAtOnce = staged;
+        } else if (moved >= 256 * 1024 && !quickThread.joinable()) {
+            quickThread = std::thread([&] {
+                onQuickThread = true;
+                quickResult = quick.upload(quickFolder.vaultPath());
+                copyAfterQuick = bytesOf(m_server->remotePath(remoteName));
+                slowStillWriting = !slowDone;
+            });
+        }
+    });
+    const bool slowResult = slow.upload(m_folder.vaultPath());
+    slowDone = true;
+    QVERIFY(quickThread.joinable());
+    quickThread.join();
+    SshSync::setTransferObserverForTesting({});
+
+    QVERIFY2(quickResult, qPrintable(quick.lastError()));
+    QVERIFY2(slowResult, qPrintable(slow.lastError()));
+    QVERIFY2(slowStillWriting, "the slow upload ended before the quick one");
+    QCOMPARE(stagedAtOnce.size(), 2);
+    QVERIFY(copyAfterQuick == quickVault);
+    QVERIFY(bytesOf(m_server->remotePath(remoteName)) == slowVault);
+    QCOMPARE(filesIn(m_server->remoteDirectory()), QStringList{remoteName});
 }
 
 void TestSyncBounds::fetchTo_data()

@@ -6,10 +6,12 @@
 #include "vault/database.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@ inline const QString authenticationFailed = QStringLiteral("SSH authentication f
 inline const QString folderName = QStringLiteral("Work");
 inline const QString remoteName = QStringLiteral(".Work_quillmarte.sync");
 inline const QString remoteAside = remoteName + QStringLiteral(".previous");
+// Each writer stages its upload under this name followed by "-" and a token
+// of its own; older versions used the name alone.
 inline const QString remoteStaging = remoteName + QStringLiteral(".upload");
 
 inline const QFileDevice::Permissions ownerOnly =
@@ -54,6 +58,21 @@ inline QByteArray randomBytes(qsizetype size, quint32 seed)
 inline QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The staging files of uploads of the vault copy `remoteName` in `folder`.
+inline QStringList stagingFilesIn(const QString& folder)
+{
+    return filesIn(folder).filter(QRegularExpression(
+        QLatin1Char('^') + QRegularExpression::escape(remoteStaging) + QStringLiteral("(-.+)?$")));
+}
+
+// Sets the modification time of `path` that many seconds back.
+inline bool makeOlder(const QString& path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                                                               QFileDevice::FileModificationTime);
 }
 
 inline const char16_t* utf16Of(const QString& text)
