@@ -28,6 +28,18 @@ QString replacedSuffix()
            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
 }
 
+// How the last step of `ssh` failed, as a push tells it.
+VaultSession::Pushed failedPush(const SshSync& ssh, bool merged = false)
+{
+    using Failure = VaultSession::Pushed::Failure;
+    Failure failure = Failure::Error;
+    if (ssh.lastFailure() == SshSync::Failure::Busy)
+        failure = Failure::Busy;
+    else if (ssh.lastFailure() == SshSync::Failure::Cancelled)
+        failure = Failure::Cancelled;
+    return {failure, ssh.lastError(), merged};
+}
+
 } // namespace
 
 VaultSession::VaultSession(QString dataLocation) : m_dataLocation(std::move(dataLocation)) {}
@@ -211,20 +223,7 @@ VaultSession::Pushed VaultSession::push(SshSync& ssh)
     const QString path = vaultPath();
     const SyncState state(path);
     Pushed pushed;
-    const auto failed = [&] {
-        switch (ssh.lastFailure()) {
-        case SshSync::Failure::Busy:
-            pushed.failure = Pushed::Failure::Busy;
-            break;
-        case SshSync::Failure::Cancelled:
-            pushed.failure = Pushed::Failure::Cancelled;
-            break;
-        default:
-            pushed.failure = Pushed::Failure::Error;
-        }
-        pushed.error = ssh.lastError();
-        return pushed;
-    };
+    const auto failed = [&ssh] { return failedPush(ssh); };
 
     // The connection (and a host-key question) comes before the passphrase
     // is taken out.
@@ -300,14 +299,8 @@ VaultSession::Pushed VaultSession::push(SshSync& ssh)
 VaultSession::Pushed VaultSession::upload(SshSync& ssh, const QByteArray& local, bool merged)
 {
     const SyncState state(vaultPath());
-    if (!ssh.upload(vaultPath())) {
-        Pushed pushed;
-        pushed.failure = ssh.lastFailure() == SshSync::Failure::Cancelled ? Pushed::Failure::Cancelled
-                                                                           : Pushed::Failure::Error;
-        pushed.error = ssh.lastError();
-        pushed.merged = merged;
-        return pushed;
-    }
+    if (!ssh.upload(vaultPath()))
+        return failedPush(ssh, merged);
     if (!state.recordAgreed(local))
         return {Pushed::Failure::Error, agreedStateNotWrittenText(), merged};
     return {Pushed::Failure::None, {}, merged};
@@ -316,11 +309,7 @@ VaultSession::Pushed VaultSession::upload(SshSync& ssh, const QByteArray& local,
 VaultSession::Pushed VaultSession::replaceServerCopy(SshSync& ssh)
 {
     const QString path = vaultPath();
-    const auto failed = [&] {
-        return Pushed{ssh.lastFailure() == SshSync::Failure::Cancelled ? Pushed::Failure::Cancelled
-                                                                        : Pushed::Failure::Error,
-                      ssh.lastError(), false};
-    };
+    const auto failed = [&ssh] { return failedPush(ssh); };
     if (!ssh.open() || !ssh.lockRemote(path))
         return failed();
     struct Unlock
