@@ -13,7 +13,7 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
 fi
 
 # The Windows libraries quillmarte_vault and quillmarte_gui link in CMakeLists.txt.
-libraries=(-lcrypt32 -lwtsapi32)
+libraries=(-lcrypt32 -ladvapi32 -lwtsapi32)
 flags=(-std=c++17 -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Werror -I"$root")
 
 work=$(mktemp -d)
@@ -41,6 +41,7 @@ cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/filesync.h"
 #include "platform/folderlock.h"
 #include "platform/heapscrub.h"
+#include "platform/privatefolder.h"
 #include "platform/processhardening.h"
 #include "platform/regularfile.h"
 #include "platform/securememory.h"
@@ -62,7 +63,10 @@ int main()
     const platform::RegularFileRead read =
         platform::readRegularFile("linkcheck.exe", 1, [](std::size_t) -> char* { return nullptr; });
     (void)platform::systemErrorText(read.systemError);
-    return ok && lock.isHeld() && platform::restrictToOwner(-1) ? 0 : 1;
+    const std::string user = platform::currentUserId();
+    const bool privateFolder = platform::makePrivateFolder("quillmarte-" + user) == platform::PrivateFolderRefusal::None &&
+                               platform::ownedByCurrentUser("quillmarte-" + user);
+    return ok && lock.isHeld() && privateFolder && platform::restrictToOwner(-1) ? 0 : 1;
 }
 PROGRAM
 echo "linking a program against them"
