@@ -12,8 +12,9 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
     exit 77
 fi
 
-# The Windows libraries quillmarte_vault and quillmarte_gui link in CMakeLists.txt.
-libraries=(-lcrypt32 -ladvapi32 -lwtsapi32)
+# The Windows libraries quillmarte_vault, quillmarte_sync and quillmarte_gui
+# link in CMakeLists.txt.
+libraries=(-lcrypt32 -ladvapi32 -lws2_32 -lwtsapi32)
 flags=(-std=c++17 -Wall -Wextra -Wold-style-cast -Wnon-virtual-dtor -Werror -I"$root")
 
 work=$(mktemp -d)
@@ -45,6 +46,7 @@ cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/processhardening.h"
 #include "platform/regularfile.h"
 #include "platform/securememory.h"
+#include "platform/socket.h"
 
 int main()
 {
@@ -66,6 +68,19 @@ int main()
     const std::string user = platform::currentUserId();
     const bool privateFolder = platform::makePrivateFolder("quillmarte-" + user) == platform::PrivateFolderRefusal::None &&
                                platform::ownedByCurrentUser("quillmarte-" + user);
+    const platform::StreamAddresses addresses("localhost", 22);
+    const platform::SocketHandle socket = platform::openStreamSocket(addresses, 0);
+    bool connected = false;
+    if (socket != platform::invalidSocket) {
+        connected = platform::startConnect(socket, addresses, 0) &&
+                    platform::finishConnect(socket, std::chrono::steady_clock::now() + std::chrono::seconds(1),
+                                            [] { return true; }) &&
+                    platform::waitForSocket(socket, platform::SocketDirection::Readable,
+                                            std::chrono::milliseconds(0)) != platform::SocketWait::Failed;
+        platform::shutdownSocket(socket);
+        platform::closeSocket(socket);
+    }
+    (void)connected;
     return ok && lock.isHeld() && privateFolder && platform::restrictToOwner(-1) ? 0 : 1;
 }
 PROGRAM
