@@ -1,14 +1,15 @@
 #include "app/singleinstance.h"
 
+#include "platform/privatefolder.h"
+
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -20,23 +21,70 @@ constexpr int writeWaitMs = 1000;
 // A connection that has not sent the word by then is dropped.
 constexpr int connectionLifetimeMs = 2000;
 
-QString userId()
+const char* refusalText(platform::PrivateFolderRefusal refusal)
 {
-#ifdef Q_OS_UNIX
-    return QString::number(::getuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
+    switch (refusal) {
+    case platform::PrivateFolderRefusal::None:
+        break;
+    case platform::PrivateFolderRefusal::CannotCreate:
+        return "cannot be made";
+    case platform::PrivateFolderRefusal::NotAFolder:
+        return "is not a folder";
+    case platform::PrivateFolderRefusal::OtherOwner:
+        return "belongs to another user";
+    case platform::PrivateFolderRefusal::OpenToOthers:
+        return "is open to other users";
+    }
+    return "";
 }
 
-bool ownedByUs(const QFileInfo& file)
+// Whether `folder` is the user's alone, made first when `make` is set. A
+// refusal of a folder that was there is worth a warning: someone may have
+// taken the name to catch or block the user's program.
+bool usable(const QString& folder, bool make, bool report)
 {
-#ifdef Q_OS_UNIX
-    return file.ownerId() == ::getuid();
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
+    const std::string path = QFile::encodeName(folder).toStdString();
+    const platform::PrivateFolderRefusal refusal =
+        make ? platform::makePrivateFolder(path) : platform::checkPrivateFolder(path);
+    if (refusal == platform::PrivateFolderRefusal::None)
+        return true;
+    if (report && (make || refusal != platform::PrivateFolderRefusal::CannotCreate))
+        qWarning().noquote() << "Quillmarte: not meeting other starts in" << folder << "- it"
+                             << refusalText(refusal);
+    return false;
+}
+
+// Where the starts of one user meet: the session's runtime folder; without
+// one, a folder of the user's own in the temporary folder; should that name
+// be taken, a folder in the user's cache folder, which no one else can
+// reach. Empty when none of them is private to the user.
+QString meetingFolder(bool report)
+{
+    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeFolder.isEmpty() && usable(runtimeFolder, false, report))
+        return runtimeFolder;
+    const QString shared =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("quillmarte-") + QString::fromStdString(platform::currentUserId()));
+    if (usable(shared, true, report))
+        return shared;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache)) {
+        const QString own = QDir(cache).filePath(QStringLiteral("quillmarte"));
+        if (usable(own, true, report))
+            return own;
+    }
+    return QString();
+}
+
+QString socketIn(const QString& folder)
+{
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("quillmarte.socket"));
+}
+
+QString lockFor(const QString& socket)
+{
+    return socket.isEmpty() ? QString() : socket + QStringLiteral(".lock");
 }
 
 // Hands the word to a copy that listens on `path`; false when none does.
@@ -68,16 +116,12 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPath()
 {
-    const QString name = QStringLiteral("quillmarte.socket");
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeFolder.isEmpty() && QFileInfo(runtimeFolder).isDir())
-        return QDir(runtimeFolder).filePath(name);
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("quillmarte-%1.socket").arg(userId()));
+    return socketIn(meetingFolder(false));
 }
 
 QString SingleInstance::lockPath()
 {
-    return socketPath() + QStringLiteral(".lock");
+    return lockFor(socketPath());
 }
 
 QByteArray SingleInstance::activationWord()
@@ -87,15 +131,19 @@ QByteArray SingleInstance::activationWord()
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    const QString path = socketPath();
-    QLockFile guard(lockPath());
+    const QString path = socketIn(meetingFolder(true));
+    if (path.isEmpty()) {
+        qWarning("Quillmarte: no folder private to this user to meet other starts in; running on its own");
+        return Claim::Alone;
+    }
+    QLockFile guard(lockFor(path));
     if (!guard.tryLock(claimLockWaitMs))
         return Claim::Alone;
 
-    // In a shared temporary folder a socket of another user is neither
-    // trusted with the word nor ours to remove.
+    // A socket of another user is neither trusted with the word nor ours to
+    // remove.
     const QFileInfo existing(path);
-    if (existing.exists() && !ownedByUs(existing))
+    if (existing.exists() && !platform::ownedByCurrentUser(QFile::encodeName(path).toStdString()))
         return Claim::Alone;
     if (askRunningCopy(path))
         return Claim::AnotherRuns;

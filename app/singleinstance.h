@@ -25,10 +25,12 @@ public:
 
     Claim claim();
 
-    // Where the socket lives: under $XDG_RUNTIME_DIR when it names a folder
-    // (private to the user by the system), else in the temporary folder under
-    // a name that carries the user id. The lock file that guards the claim
-    // lies beside it.
+    // Where the socket lives: in $XDG_RUNTIME_DIR when it names a folder
+    // private to the user, else in a folder of the user's own in the
+    // temporary folder (quillmarte-<user id>), made for the user alone; when
+    // that name is taken by anything but such a folder, in "quillmarte" in
+    // the user's cache folder. Empty when no private folder can be had. The
+    // lock file that guards the claim lies beside it.
     static QString socketPath();
     static QString lockPath();
     // The one message a later start sends.

@@ -1,58 +1,14 @@
 #include "cli/terminal.h"
 
 #include "cli/output.h"
+#include "platform/terminalecho.h"
 #include "vault/secretwipe.h"
 
 #include <QByteArray>
 
-#include <csignal>
-#include <termios.h>
-#include <unistd.h>
-
 namespace cli {
 
 namespace {
-
-// The terminal settings to put back should a signal end the program while
-// echo is off.
-struct termios savedTerminal;
-volatile std::sig_atomic_t echoIsOff = 0;
-
-void restoreEchoAndDie(int signalNumber)
-{
-    if (echoIsOff)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-        if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
-            return;
-        struct termios silent = savedTerminal;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        silent.c_lflag |= ECHONL;
-        std::signal(SIGINT, restoreEchoAndDie);
-        std::signal(SIGTERM, restoreEchoAndDie);
-        std::signal(SIGHUP, restoreEchoAndDie);
-        echoIsOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent) == 0;
-    }
-    ~EchoOff()
-    {
-        if (echoIsOff)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-        echoIsOff = 0;
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-};
 
 // Byte by byte, so that the next line stays in the input for the next read.
 // A buffer that grows is copied and the old one wiped, so no piece of the
@@ -64,10 +20,7 @@ bool readLine(QByteArray& line)
     bool readAny = false;
     for (;;) {
         char byte = 0;
-        const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
+        if (!platform::readStandardInputByte(&byte))
             break;
         readAny = true;
         if (byte == '\n')
@@ -91,7 +44,7 @@ bool readLine(QByteArray& line)
 
 bool Terminal::inputIsTerminal()
 {
-    return ::isatty(STDIN_FILENO) == 1;
+    return platform::standardInputIsTerminal();
 }
 
 bool Terminal::readSecret(const QString& prompt, QString& secret)
@@ -101,7 +54,7 @@ bool Terminal::readSecret(const QString& prompt, QString& secret)
     bool read = false;
     if (inputIsTerminal()) {
         printMessage(prompt, false);
-        const EchoOff echoOff;
+        const platform::TerminalEchoOff echoOff;
         read = readLine(line);
     } else {
         read = readLine(line);

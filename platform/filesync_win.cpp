@@ -16,9 +16,17 @@ bool restrictToOwner(int)
     return true;
 }
 
+// _get_osfhandle answers INVALID_HANDLE_VALUE for a descriptor that is not
+// open, and -2 for one without a stream (a console program's missing
+// standard handle); neither can be flushed.
 bool flushToDisk(int fileDescriptor)
 {
-    return fileDescriptor < 0 || ::_commit(fileDescriptor) == 0;
+    if (fileDescriptor < 0)
+        return false;
+    const intptr_t handle = ::_get_osfhandle(fileDescriptor);
+    if (handle == reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE) || handle == -2)
+        return false;
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) != FALSE;
 }
 
 bool replaceFile(const std::string& from, const std::string& to, int* systemError)

@@ -14,6 +14,11 @@ namespace platform {
 class LargeBuffer
 {
 public:
+    // data() is a multiple of this, one large page, on every system: a user
+    // that puts a header at the start of each buffer finds it from any
+    // address inside (the record arena's chunks).
+    static constexpr std::size_t alignment = 2 * 1024 * 1024;
+
     LargeBuffer() = default;
     // Empty (data() null) when the system has no room.
     explicit LargeBuffer(std::size_t size);

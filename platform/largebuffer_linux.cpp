@@ -14,7 +14,7 @@ namespace {
 // The kernel backs a range with a large page only where one fits whole and
 // aligned; the mapping is made that much larger so its start can be moved up
 // to a boundary.
-constexpr std::size_t largePage = 2 * 1024 * 1024;
+constexpr std::size_t largePage = LargeBuffer::alignment;
 
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 

@@ -1,6 +1,7 @@
 #include "sync/sshsync.h"
 
 #include "platform/filesync.h"
+#include "platform/socket.h"
 #include "vault/settingskeys.h"
 #include "vault/vaultbackup.h"
 
@@ -19,10 +20,6 @@
 #include <libssh/sftp.h>
 
 #include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -360,17 +357,17 @@ public:
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-    void watchSocket(int socket)
+    void watchSocket(platform::SocketHandle socket)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_socket = socket;
         if (m_reason != Reason::None)
-            ::shutdown(m_socket, SHUT_RDWR);
+            platform::shutdownSocket(m_socket);
     }
     void forgetSocket()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_socket = -1;
+        m_socket = platform::invalidSocket;
     }
 
     void startConnecting() { setDeadline(Phase::Connecting, connectLimit()); }
@@ -443,8 +440,8 @@ private:
     {
         if (m_reason == Reason::None || reason == Reason::Cancel)
             m_reason = reason;
-        if (m_socket >= 0)
-            ::shutdown(m_socket, SHUT_RDWR);
+        if (m_socket != platform::invalidSocket)
+            platform::shutdownSocket(m_socket);
     }
 
     void watch()
@@ -469,7 +466,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_socket = -1;
+    platform::SocketHandle m_socket = platform::invalidSocket;
     Phase m_phase = Phase::Idle;
     Clock::time_point m_deadline;
     Reason m_reason = Reason::None;
@@ -527,26 +524,6 @@ void setSessionTimeout(ssh_session session, milliseconds guardLimit)
     long microseconds = static_cast<long>(limit.count() % 1000) * 1000;
     ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &seconds);
     ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &microseconds);
-}
-
-// Waits for a non-blocking connect in short steps, so that a cancel or the
-// deadline ends it.
-bool finishConnect(int socket, Clock::time_point deadline, const std::function<bool()>& goOn)
-{
-    for (;;) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !goOn())
-            return false;
-        pollfd watched{socket, POLLOUT, 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, 100)));
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (ready > 0) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-        }
-    }
 }
 
 } // namespace
@@ -719,13 +696,13 @@ ssh_session SshSync::connectSession()
     const QByteArray address = configuredHost ? QByteArray(configuredHost) : host;
     ssh_string_free_char(configuredHost);
 
-    const int socket = connectSocket(address, configuredPort);
-    if (socket < 0) {
+    const platform::SocketHandle socket = connectSocket(address, configuredPort);
+    if (socket == platform::invalidSocket) {
         ssh_free(session);
         m_error = tr(connectionFailed);
         return nullptr;
     }
-    int handedOver = socket;
+    socket_t handedOver = static_cast<socket_t>(socket);
     ssh_options_set(session, SSH_OPTIONS_FD, &handedOver);
 
     if (ssh_connect(session) != SSH_OK) {
@@ -752,36 +729,29 @@ ssh_session SshSync::connectSession()
     return session;
 }
 
-int SshSync::connectSocket(const QByteArray& host, unsigned int port)
+// Each address in turn, each within what is left of the connection's time;
+// the guard knows every candidate socket, so a cancel ends its wait.
+platform::SocketHandle SshSync::connectSocket(const QByteArray& host, unsigned int port)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* addresses = nullptr;
-    if (host.isEmpty() ||
-        ::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &addresses) != 0)
-        return -1;
-
+    const platform::StreamAddresses addresses(host.toStdString(), port);
     Clock::time_point deadline;
-    int connected = -1;
-    for (addrinfo* address = addresses; address && connected < 0; address = address->ai_next) {
-        const int candidate = ::socket(
-            address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
-        if (candidate < 0)
+    platform::SocketHandle connected = platform::invalidSocket;
+    for (std::size_t index = 0; index < addresses.count() && connected == platform::invalidSocket; ++index) {
+        const platform::SocketHandle candidate = platform::openStreamSocket(addresses, index);
+        if (candidate == platform::invalidSocket)
             continue;
         m_guard->watchSocket(candidate);
-        const bool ok =
-            (::connect(candidate, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) &&
-            m_guard->connectTimeLeft(&deadline) &&
-            finishConnect(candidate, deadline, [this] { return m_guard->reason() == Guard::Reason::None; });
+        const bool ok = platform::startConnect(candidate, addresses, index) &&
+                        m_guard->connectTimeLeft(&deadline) &&
+                        platform::finishConnect(candidate, deadline,
+                                                [this] { return m_guard->reason() == Guard::Reason::None; });
         if (ok) {
             connected = candidate;
         } else {
             m_guard->forgetSocket();
-            ::close(candidate);
+            platform::closeSocket(candidate);
         }
     }
-    ::freeaddrinfo(addresses);
     return connected;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -169,7 +170,7 @@ private:
 
     std::unique_ptr<Link> connect();
     ssh_session_struct* connectSession();
-    int connectSocket(const QByteArray& host, unsigned int port);
+    std::intptr_t connectSocket(const QByteArray& host, unsigned int port);
     bool verifyKnownHost(ssh_session_struct* session);
     bool askToTrust(ssh_session_struct* session, const QString& fingerprint);
     bool run(const std::function<bool(Link&)>& operation);

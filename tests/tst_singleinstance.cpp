@@ -1,6 +1,7 @@
-// One running copy per user: the claim on the per-user socket, later starts of
-// the real program, leftovers of crashed runs, strangers on the socket, and
-// the window that a later start brings forward.
+// One running copy per user: the claim on the per-user socket and the private
+// folder it lives in, later starts of the real program, leftovers of crashed
+// runs, strangers on the socket, and the window that a later start brings
+// forward.
 
 #include "app/bringforward.h"
 #include "app/singleinstance.h"
@@ -21,7 +22,9 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +56,70 @@ bool someoneServes()
     QLocalSocket probe;
     probe.connectToServer(SingleInstance::socketPath());
     return probe.waitForConnected(500);
+}
+
+// The folder in the cache folder (of the test home) that stands in when the
+// temporary folder's name is taken.
+QString cacheFallback()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("quillmarte"));
+}
+
+// The folder that stands for the user in a temporary folder.
+QString ownFolderIn(const QString& temporary)
+{
+    return QDir(temporary).filePath(QStringLiteral("quillmarte-") + QString::number(::getuid()));
+}
+
+// No access for group or others, and a real folder (not a link to one) of
+// this user.
+bool isPrivateFolder(const QString& path, QString* why)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        *why = path + QStringLiteral(": missing");
+        return false;
+    }
+    *why = QStringLiteral("%1: mode %2, owner %3").arg(path).arg(status.st_mode, 0, 8).arg(status.st_uid);
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// How a name in the temporary folder can be taken before the program comes.
+enum class Taken { OtherOwner, OpenToAll, OpenToGroup, LinkToPrivateFolder, PlainFile };
+
+// Puts the thing in place; false (with a reason) when it cannot be made here.
+bool take(const QString& path, Taken how, const QString& elsewhere, QString* why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (how) {
+    case Taken::OtherOwner: {
+        const passwd* nobody = ::getpwnam("nobody");
+        *why = QStringLiteral("chown to nobody");
+        return nobody && ::mkdir(name.constData(), 0700) == 0 &&
+               ::chown(name.constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    }
+    case Taken::OpenToAll:
+    case Taken::OpenToGroup:
+        // chmod after mkdir: the umask would take the bits away.
+        *why = QStringLiteral("mkdir");
+        return ::mkdir(name.constData(), 0700) == 0 &&
+               ::chmod(name.constData(), how == Taken::OpenToAll ? 0777 : 0750) == 0;
+    case Taken::LinkToPrivateFolder:
+        // What it points to would pass every check: only the link itself
+        // tells that someone else may have put it there.
+        *why = QStringLiteral("symlink");
+        return ::mkdir(QFile::encodeName(elsewhere).constData(), 0700) == 0 &&
+               ::symlink(QFile::encodeName(elsewhere).constData(), name.constData()) == 0;
+    case Taken::PlainFile: {
+        QFile file(path);
+        *why = QStringLiteral("file");
+        return file.open(QIODevice::WriteOnly);
+    }
+    }
+    return false;
 }
 
 QJsonArray sampleEntries()
@@ -82,6 +151,11 @@ private slots:
 
     void firstClaimServes_data();
     void firstClaimServes();
+    void takenFolderIsRefused_data();
+    void takenFolderIsRefused();
+    void noPrivateFolderRunsAlone();
+    void startsMeetWithoutRuntimeFolder_data();
+    void startsMeetWithoutRuntimeFolder();
     void laterStartAsksRunningCopy();
     void simultaneousStartsLeaveOne();
     void staleSocketIsTakenOver();
@@ -115,6 +189,7 @@ void TestSingleInstance::initTestCase()
 // session is ever reached, nor one left by an earlier case.
 void TestSingleInstance::init()
 {
+    QVERIFY(QDir(cacheFallback()).removeRecursively());
     m_runtime = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtime->isValid());
     QVERIFY(QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -134,6 +209,7 @@ void TestSingleInstance::cleanup()
     m_busVariable.reset();
     m_runtimeVariable.reset();
     m_runtime.reset();
+    QDir(cacheFallback()).removeRecursively();
 }
 
 void TestSingleInstance::prepareProgram(QProcess& process) const
@@ -152,10 +228,12 @@ void TestSingleInstance::firstClaimServes_data()
 {
     QTest::addColumn<bool>("runtimeFolderSet");
     QTest::addColumn<bool>("runtimeFolderExists");
+    QTest::addColumn<bool>("ownFolderThere");
 
-    QTest::newRow("in the runtime folder") << true << true;
-    QTest::newRow("no runtime folder: temporary folder") << false << false;
-    QTest::newRow("runtime folder missing: temporary folder") << true << false;
+    QTest::newRow("in the runtime folder") << true << true << false;
+    QTest::newRow("no runtime folder: own folder made in the temporary folder") << false << false << false;
+    QTest::newRow("no runtime folder: own folder found in the temporary folder") << false << false << true;
+    QTest::newRow("runtime folder missing: own folder in the temporary folder") << true << false << false;
 }
 
 // The socket is where only this user reaches it, and the claim serves it.
@@ -163,6 +241,7 @@ void TestSingleInstance::firstClaimServes()
 {
     QFETCH(bool, runtimeFolderSet);
     QFETCH(bool, runtimeFolderExists);
+    QFETCH(bool, ownFolderThere);
 
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
@@ -172,6 +251,12 @@ void TestSingleInstance::firstClaimServes()
         runtimeFolder = runtimeFolderExists ? m_runtime->path().toLocal8Bit()
                                             : m_runtime->filePath(QStringLiteral("gone")).toLocal8Bit();
     const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", runtimeFolder);
+    const QString ownFolder = ownFolderIn(temporary.path());
+    if (ownFolderThere) {
+        QVERIFY(::mkdir(QFile::encodeName(ownFolder).constData(), 0700) == 0);
+        QFile earlier(QDir(ownFolder).filePath(QStringLiteral("left by an earlier run")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+    }
 
     SingleInstance instance;
     QCOMPARE(instance.claim(), SingleInstance::Claim::Serving);
@@ -179,8 +264,9 @@ void TestSingleInstance::firstClaimServes()
     if (runtimeFolderExists) {
         QCOMPARE(socket.absolutePath(), QFileInfo(m_runtime->path()).absoluteFilePath());
     } else {
-        QCOMPARE(socket.absolutePath(), QFileInfo(temporary.path()).absoluteFilePath());
-        QVERIFY2(socket.fileName().contains(QString::number(::getuid())), qPrintable(socket.fileName()));
+        QCOMPARE(socket.absolutePath(), QFileInfo(ownFolder).absoluteFilePath());
+        QString why;
+        QVERIFY2(isPrivateFolder(ownFolder, &why), qPrintable(why));
     }
     QVERIFY(socket.exists());
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -189,6 +275,127 @@ void TestSingleInstance::firstClaimServes()
     // The claim's guard is not held once the claim is settled.
     QVERIFY(!QFileInfo::exists(SingleInstance::lockPath()));
     QVERIFY(someoneServes());
+}
+
+void TestSingleInstance::takenFolderIsRefused_data()
+{
+    QTest::addColumn<Taken>("how");
+
+    QTest::newRow("owned by another user") << Taken::OtherOwner;
+    QTest::newRow("open to everyone (0777)") << Taken::OpenToAll;
+    QTest::newRow("open to the group (0750)") << Taken::OpenToGroup;
+    QTest::newRow("a link to a private folder") << Taken::LinkToPrivateFolder;
+    QTest::newRow("a plain file") << Taken::PlainFile;
+}
+
+// Without a runtime folder, a name in the temporary folder that another user
+// could have put there is never used, nor anything in it changed: the socket
+// goes to the user's cache folder instead, with a warning.
+void TestSingleInstance::takenFolderIsRefused()
+{
+    QFETCH(Taken, how);
+    if (how == Taken::OtherOwner && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const ScopedEnvironmentVariable temporaryFolder("TMPDIR", temporary.path().toLocal8Bit());
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray());
+    const QString taken = ownFolderIn(temporary.path());
+    const QString elsewhere = temporary.filePath(QStringLiteral("elsewhere"));
+    QString why;
+    QVERIFY2(take(taken, how, elsewhere, &why), qPrintable(why));
+
+    SingleInstance instance;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not meeting other starts in .*") +
+                                                          QRegularExpression::escape(taken)));
+    QCOMPARE(instance.claim(), SingleInstance::Claim::Serving);
+    const QString fallback = cacheFallback();
+    const QFileInfo socket(SingleInstance::socketPath());
+    QCOMPARE(socket.absolutePath(), QFileInfo(fallback).absoluteFilePath());
+    QVERIFY2(isPrivateFolder(fallback, &why), qPrintable(why));
+    QVERIFY(someoneServes());
+    // Nothing was made in what was found, nor in what a link points to.
+    const QStringList nothing;
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             nothing);
+    if (QFileInfo(taken).isDir() && !QFileInfo(taken).isSymLink())
+        QCOMPARE(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 nothing);
+}
+
+// With every private place taken, the program runs without meeting others
+// (and says so) rather than in a folder someone else controls.
+void TestSingleInstance::noPrivateFolderRunsAlone()
+{
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const ScopedEnvironmentVariable temporaryFolder("TMPDIR", temporary.path().toLocal8Bit());
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray());
+    const QString fallback = cacheFallback();
+    QVERIFY(QDir().mkpath(QFileInfo(fallback).path()));
+    QString why;
+    QVERIFY2(take(ownFolderIn(temporary.path()), Taken::OpenToAll, QString(), &why), qPrintable(why));
+    QVERIFY2(take(fallback, Taken::OpenToAll, QString(), &why), qPrintable(why));
+
+    SingleInstance instance;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not meeting other starts in")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not meeting other starts in")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("running on its own")));
+    QCOMPARE(instance.claim(), SingleInstance::Claim::Alone);
+    QVERIFY(SingleInstance::socketPath().isEmpty());
+    QVERIFY(QDir(fallback).isEmpty());
+}
+
+void TestSingleInstance::startsMeetWithoutRuntimeFolder_data()
+{
+    QTest::addColumn<bool>("nameTaken");
+
+    QTest::newRow("in the own folder in the temporary folder") << false;
+    QTest::newRow("name taken: in the cache folder") << true;
+}
+
+// Two starts of the real program without a runtime folder still find each
+// other: the second leaves, the first goes on.
+void TestSingleInstance::startsMeetWithoutRuntimeFolder()
+{
+    QFETCH(bool, nameTaken);
+
+    QTemporaryDir temporary;
+    QTemporaryDir cache;
+    QVERIFY(temporary.isValid() && cache.isValid());
+    if (nameTaken) {
+        QString why;
+        QVERIFY2(take(ownFolderIn(temporary.path()), Taken::OpenToAll, QString(), &why), qPrintable(why));
+    }
+    const QString folder =
+        nameTaken ? QDir(cache.path()).filePath(QStringLiteral("quillmarte")) : ownFolderIn(temporary.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const auto serves = [&folder] {
+        QLocalSocket probe;
+        probe.connectToServer(QDir(folder).filePath(QStringLiteral("quillmarte.socket")));
+        return probe.waitForConnected(500);
+    };
+
+    m_programs.push_back(std::make_unique<QProcess>());
+    QProcess& first = *m_programs.back();
+    prepareProgram(first);
+    first.setProcessEnvironment(environment);
+    first.start();
+    QTRY_VERIFY_WITH_TIMEOUT(serves(), startWaitMs);
+
+    QProcess second;
+    prepareProgram(second);
+    second.setProcessEnvironment(environment);
+    const ChildOutcome outcome = runToEnd(second);
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(serves());
+    QString why;
+    QVERIFY2(isPrivateFolder(folder, &why), qPrintable(why));
 }
 
 // The real program started while a copy serves: it leaves at once with

@@ -13,6 +13,8 @@ namespace {
 // One large page; chunks are aligned to it, so the chunk of a block is found
 // from the block's address.
 constexpr std::size_t chunkSize = 2 * 1024 * 1024;
+static_assert(platform::LargeBuffer::alignment % chunkSize == 0,
+              "a chunk is found by masking a block's address");
 constexpr std::size_t alignment = 16;
 constexpr std::size_t largestBlock = chunkSize / 8;
 
