@@ -603,9 +603,8 @@ int runRemove(const Invocation& invocation)
 
 int runGenerate(const Invocation& invocation)
 {
-    const int length = invocation.arguments.isEmpty()
-                           ? passwordLengthSetting(invocation.settings)
-                           : lengthArgument(invocation.arguments.at(0));
+    const int length = invocation.arguments.isEmpty() ? passwordLengthSetting(invocation.settings)
+                                                      : lengthArgument(invocation.arguments.at(0));
     QString password;
     const SecretGuard wipePassword(password);
     if (const int status = generatedPassword(invocation.command, length, password))

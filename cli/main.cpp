@@ -3,11 +3,11 @@
 #include "app/translations.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "sync/sshsync.h"
-#include "vault/datalocation.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
+#include "sync/sshsync.h"
 #include "vault/appidentity.h"
+#include "vault/datalocation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -145,10 +145,9 @@ int run(const QStringList& arguments)
     if (!sshDirectory.isEmpty())
         SshSync::setSshDirectoryForTesting(sshDirectory);
     QSettings settings;
-    const QString folder = parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder"))
-                           : global.isSet(QStringLiteral("folder"))
-                               ? global.value(QStringLiteral("folder"))
-                               : DataLocation::current(settings);
+    const QString folder = parser.isSet(QStringLiteral("folder"))   ? parser.value(QStringLiteral("folder"))
+                           : global.isSet(QStringLiteral("folder")) ? global.value(QStringLiteral("folder"))
+                                                                    : DataLocation::current(settings);
     if (folder.isEmpty())
         return cli::usageError(QCoreApplication::translate("Cli", "The folder must not be empty."), command);
     return command->run({*command, parser, commandArguments, settings, folder});

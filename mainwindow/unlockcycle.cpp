@@ -287,9 +287,9 @@ void Quillmarte::settleServerPassphrase(const QString& why)
     for (;;) {
         QInputDialog ask(this);
         ask.setWindowTitle(QStringLiteral("Quillmarte"));
-        ask.setLabelText(problem.isEmpty() ? tr("Passphrase of the server's copy:")
-                                           : problem + QLatin1Char('\n') +
-                                                 tr("Passphrase of the server's copy:"));
+        ask.setLabelText(problem.isEmpty()
+                             ? tr("Passphrase of the server's copy:")
+                             : problem + QLatin1Char('\n') + tr("Passphrase of the server's copy:"));
         ask.setTextEchoMode(QLineEdit::Password);
         ask.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         if (ask.exec() != QDialog::Accepted)

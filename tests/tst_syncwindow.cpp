@@ -604,13 +604,14 @@ void TestSyncWindow::unreadableServerCopyLeavesLocalVault()
 
 void TestSyncWindow::serverCopyUnderAnotherPassphrase_data()
 {
-    QTest::addColumn<QString>("choice"); // the button of the question
+    QTest::addColumn<QString>("choice");   // the button of the question
     QTest::addColumn<QString>("vaultKey"); // what the window's vault is under afterwards
     QTest::addColumn<bool>("serverHasBoth");
 
     const QString other = QStringLiteral("changed elsewhere");
     QTest::newRow("its passphrase given") << QStringLiteral("Enter Its Passphrase...") << other << true;
-    QTest::newRow("server copy replaced") << QStringLiteral("Replace the Server's Copy") << passphrase << true;
+    QTest::newRow("server copy replaced")
+        << QStringLiteral("Replace the Server's Copy") << passphrase << true;
     QTest::newRow("left as it is") << QStringLiteral("Cancel") << passphrase << false;
 }
 

@@ -3,12 +3,12 @@
 // what each save merges before it uploads, the server's lock, and a server
 // copy that is garbage or under another passphrase. No GUI.
 
+#include "platform/folderlock.h"
 #include "support/entrytitles.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "sync/syncstate.h"
 #include "sync/vaultsession.h"
-#include "platform/folderlock.h"
 #include "vault/database.h"
 #include "vault/systempath.h"
 
@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -252,8 +252,7 @@ void TestVaultSync::unlockTakesWhatChanged_data()
     QTest::addColumn<QStringList>("titles");
 
     QTest::newRow("neither") << false << false << true << Outcome::Unchanged << QStringList{"base"};
-    QTest::newRow("server only") << false << true << true << Outcome::Taken
-                                 << QStringList{"base", "server"};
+    QTest::newRow("server only") << false << true << true << Outcome::Taken << QStringList{"base", "server"};
     QTest::newRow("local only") << true << false << true << Outcome::KeptLocal
                                 << QStringList{"base", "local"};
     QTest::newRow("both") << true << true << true << Outcome::Merged
@@ -337,8 +336,8 @@ void TestVaultSync::unreadableServerCopy_data()
         byte = static_cast<char>(generator.bounded(256));
     QTest::newRow("500 random bytes")
         << garbage << QStringLiteral("Wrong passphrase, or the vault file is damaged.") << false;
-    QTest::newRow("truncated") << QByteArray(40, 'x') << QStringLiteral("The vault file is damaged (too short).")
-                               << true;
+    QTest::newRow("truncated") << QByteArray(40, 'x')
+                               << QStringLiteral("The vault file is damaged (too short).") << true;
     QTest::newRow("another passphrase")
         << QByteArray() << QStringLiteral("Wrong passphrase, or the vault file is damaged.") << false;
 }
@@ -372,8 +371,9 @@ void TestVaultSync::unreadableServerCopy()
     home.add("second");
     const VaultSession::Pushed pushed = home.save();
     QCOMPARE(home.titlesOnDisk(), QStringList({"mine", "second"}));
-    const QStringList aside = QDir(m_server->remoteDirectory())
-                                  .entryList({remoteName + QStringLiteral(".replaced-*")}, QDir::Files | QDir::Hidden);
+    const QStringList aside =
+        QDir(m_server->remoteDirectory())
+            .entryList({remoteName + QStringLiteral(".replaced-*")}, QDir::Files | QDir::Hidden);
     if (overwritten) {
         QVERIFY(pushed);
         QCOMPARE(titlesOfFile(remoteCopy()), QStringList({"mine", "second"}));
@@ -437,9 +437,9 @@ void TestVaultSync::passphraseChangedElsewhere()
     if (replace) {
         QVERIFY(here.replaceServerCopy());
         hereKey = passphrase;
-        const QStringList aside = QDir(m_server->remoteDirectory())
-                                      .entryList({remoteName + QStringLiteral(".replaced-*")},
-                                                 QDir::Files | QDir::Hidden);
+        const QStringList aside =
+            QDir(m_server->remoteDirectory())
+                .entryList({remoteName + QStringLiteral(".replaced-*")}, QDir::Files | QDir::Hidden);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(bytesOf(m_server->remotePath(aside.first())), changedCopy);
         // The other home now finds the copy under the passphrase it left.
@@ -551,8 +551,8 @@ void TestVaultSync::fetchedCopyInstalledUnderFolderLock()
     QVERIFY(session.save());
     const QByteArray local = bytesOf(folder.vaultPath());
     QVERIFY(SyncState(folder.vaultPath()).recordAgreed(local));
-    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(entriesTitled({"local", "server"})), utf16Of(passphrase),
-                                SyncState::fetchedCopyPath(folder.vaultPath())));
+    QVERIFY(Database::writeCopy(EntryStore::fromJsonArray(entriesTitled({"local", "server"})),
+                                utf16Of(passphrase), SyncState::fetchedCopyPath(folder.vaultPath())));
 
     QByteArray whileLocked;
     std::atomic<bool> locked{false};
