@@ -1,5 +1,6 @@
 #include "platform/folderlock.h"
 #include "support/refusedfiles.h"
+#include "support/sealedvault.h"
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
 #include "vault/crypto.h"
@@ -16,24 +17,6 @@
 namespace {
 
 const char16_t* const passphrase = u"vault passphrase";
-
-// Seals arbitrary plaintext the way the vault file is laid out, so tests can
-// make files the program itself would never write.
-QByteArray sealVault(const QByteArray& plaintext, const char* passphraseUtf8)
-{
-    const Crypto crypto;
-    bool ok = false;
-    DerivedKey key = crypto.deriveKey(passphraseUtf8, nullptr, &ok);
-    QByteArray iv(12, '\0');
-    crypto.randomBytes(reinterpret_cast<unsigned char*>(iv.data()), 12);
-    QByteArray tag(16, '\0');
-    QByteArray ciphertext(plaintext.size(), '\0');
-    crypto.encrypt(reinterpret_cast<const unsigned char*>(plaintext.constData()),
-                   static_cast<int>(plaintext.size()), reinterpret_cast<const unsigned char*>(iv.constData()),
-                   key.key, reinterpret_cast<unsigned char*>(ciphertext.data()),
-                   reinterpret_cast<unsigned char*>(tag.data()));
-    return iv + QByteArray(reinterpret_cast<const char*>(key.salt), 64) + tag + ciphertext;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -85,8 +68,8 @@ private slots:
     void refusedFileIsRefusedAtOnce_data();
     void refusedFileIsRefusedAtOnce();
     void leftoverSaveFilesAreRemoved();
-    void nonArrayContentLoadsAsNoEntries_data();
-    void nonArrayContentLoadsAsNoEntries();
+    void contentThatIsNoArrayIsDamaged_data();
+    void contentThatIsNoArrayIsDamaged();
     void lookupsActOnFirstMatch();
     void replaceFromDocumentAddsMissingIds();
     void typedEntry_data();
@@ -330,24 +313,58 @@ void TestDatabase::leftoverSaveFilesAreRemoved()
     QVERIFY(QFileInfo(folder.location() + QStringLiteral("entries.qmt.Dir123")).isDir());
 }
 
-void TestDatabase::nonArrayContentLoadsAsNoEntries_data()
+void TestDatabase::contentThatIsNoArrayIsDamaged_data()
 {
+    using Failure = Database::LoadResult::Failure;
     QTest::addColumn<QByteArray>("plaintext");
-    QTest::newRow("object") << QByteArray(R"({"title": "not a list"})");
-    QTest::newRow("not json") << QByteArray("this is not json");
-    QTest::newRow("scalar") << QByteArray("42");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("entries"); // after a load that succeeds
+
+    QTest::newRow("object") << QByteArray(R"({"title": "not a list"})") << Failure::Damaged << 0;
+    QTest::newRow("not json") << QByteArray("this is not json") << Failure::Damaged << 0;
+    QTest::newRow("scalar") << QByteArray("42") << Failure::Damaged << 0;
+    QTest::newRow("whitespace only") << QByteArray(" \n ") << Failure::Damaged << 0;
+    QTest::newRow("truncated array") << QByteArray(R"([{"title": "a"}, {"title": "b)") << Failure::Damaged
+                                     << 0;
+    QTest::newRow("text after the array") << QByteArray(R"([{"title": "a"}] x)") << Failure::Damaged << 0;
+    // An array is a vault, whatever its elements are.
+    QTest::newRow("empty array") << QByteArray("[]") << Failure::None << 0;
+    QTest::newRow("elements that are no objects")
+        << QByteArray(R"([1, "x", null, [2], {}])") << Failure::None << 5;
+    QTest::newRow("array with a byte order mark") << QByteArray("\xef\xbb\xbf[{}]") << Failure::None << 1;
 }
 
-void TestDatabase::nonArrayContentLoadsAsNoEntries()
+// Authentic content that is not an array is refused, through the file and
+// through its bytes alike, and the store keeps what it held.
+void TestDatabase::contentThatIsNoArrayIsDamaged()
 {
     QFETCH(QByteArray, plaintext);
+    QFETCH(Database::LoadResult::Failure, failure);
+    QFETCH(int, entries);
     TempVaultFolder folder;
-    writeFile(folder.vaultPath(), sealVault(plaintext, "vault passphrase"));
+    const QByteArray sealed = sealVault(plaintext, "vault passphrase");
+    writeFile(folder.vaultPath(), sealed);
 
-    Database database;
-    fill(database, 2);
-    QVERIFY(database.load(passphrase, folder.location()));
-    QVERIFY(database.entries().isEmpty());
+    Database fromFile;
+    fill(fromFile, 2);
+    Database fromBytes;
+    fill(fromBytes, 2);
+    const EntryStore before = fromFile.entries();
+    const Database::LoadResult loaded = fromFile.load(passphrase, folder.location());
+    const Database::LoadResult decoded = fromBytes.loadFromFileBytes(sealed, passphrase);
+
+    for (const auto& [result, database] : {std::pair{&loaded, &fromFile}, std::pair{&decoded, &fromBytes}}) {
+        QCOMPARE(result->failure, failure);
+        if (failure == Database::LoadResult::Failure::None) {
+            QCOMPARE(database->entries().size(), entries);
+        } else {
+            QCOMPARE(result->message, QStringLiteral("The vault file is damaged."));
+            QCOMPARE(database->entries(), before);
+        }
+    }
+    if (failure != Database::LoadResult::Failure::None)
+        QVERIFY(fromFile.fileState().digest.isEmpty());
+    QCOMPARE(folder.vaultBytes(), sealed);
 }
 
 void TestDatabase::lookupsActOnFirstMatch()
@@ -575,6 +592,10 @@ void TestDatabase::fileThatDoesNotOpenIsKeptAside_data()
         << sealVault(R"([{"ID":"x","title":"theirs"}])", "another passphrase");
     QTest::newRow("damaged") << QByteArray(500, 'q');
     QTest::newRow("too short to be a vault") << QByteArray("short");
+    // Authentic under this passphrase, but no array: never merged as an
+    // empty vault, which would delete every entry.
+    QTest::newRow("decrypts to an object") << sealVault(R"({"title": "theirs"})", "vault passphrase");
+    QTest::newRow("decrypts to truncated JSON") << sealVault(R"([{"title": "theirs"},)", "vault passphrase");
 }
 
 // Whatever is in the vault's place and does not open with this passphrase

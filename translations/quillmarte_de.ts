@@ -495,6 +495,10 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <source>No temporary file could be made beside the vault.</source>
         <translation>Neben dem Tresor konnte keine temporäre Datei angelegt werden.</translation>
     </message>
+    <message>
+        <source>The vault file is damaged.</source>
+        <translation>Die Tresordatei ist beschädigt.</translation>
+    </message>
 </context>
 <context>
     <name>Dialog</name>

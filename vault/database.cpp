@@ -180,6 +180,8 @@ Database::LoadResult loadFailure(Database::LoadResult::Failure failure)
     case Failure::NotAuthentic:
         return {failure,
                 QCoreApplication::translate("Database", "Wrong passphrase, or the vault file is damaged.")};
+    case Failure::Damaged:
+        return {failure, QCoreApplication::translate("Database", "The vault file is damaged.")};
     }
     return {failure, {}};
 }
@@ -292,9 +294,14 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, cons
     wipeDerivedKey(key);
     if (plaintextLength <= 0)
         return loadFailure(LoadResult::Failure::NotAuthentic);
-    m_entries =
-        EntryStore::fromJsonText(QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
-                                 EntryStore::JsonTextPadding::Present);
+    // Authentic text that is no array of entries is not an empty vault:
+    // taken as one, the next save would write over what it holds.
+    std::optional<EntryStore> entries = EntryStore::fromJsonArrayText(
+        QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
+        EntryStore::JsonTextPadding::Present);
+    if (!entries)
+        return loadFailure(LoadResult::Failure::Damaged);
+    m_entries = std::move(*entries);
     return {};
 }
 
