@@ -140,6 +140,7 @@ private slots:
     void exportImportRoundTrip();
     void importRefusals_data();
     void importRefusals();
+    void importPastSizeLimitExits4();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
     void generate_data();
@@ -465,6 +466,35 @@ void tst_Cli::importRefusals()
     QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
     QVERIFY2(QString::fromUtf8(outcome.errors).contains(message), qPrintable(describe(outcome)));
     QVERIFY(folder.vaultBytes() == before);
+}
+
+// An import file well within the limit can make a vault past it: every tiny
+// entry gets an ID and the vault is indented. The import is refused before
+// the vault is replaced, which then still opens.
+void tst_Cli::importPastSizeLimitExits4()
+{
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray before = folder.vaultBytes();
+    const QString path = files.filePath(QStringLiteral("import.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[{}" + QByteArray(",{}").repeated(19999) + "]");
+    file.close();
+    QVERIFY(file.size() < 100 * 1024);
+    m_environment.insert(QStringLiteral("QUILLMARTE_TEST_FILE_SIZE_LIMIT"), QString::number(1024 * 1024));
+
+    const Outcome imported = run({"--folder", folder.location(), "import", path}, lines({passphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 4, qPrintable(describe(imported)));
+    QVERIFY2(imported.errors.contains("The vault would be larger than 1 MiB (the write stopped at "),
+             qPrintable(describe(imported)));
+    QVERIFY(folder.vaultBytes() == before);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+
+    const Outcome listed = run({"--folder", folder.location(), "ls", "--json"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QCOMPARE(QJsonDocument::fromJson(listed.output).array().size(), seedSize);
 }
 
 // The pairs the window's report shows, in its order.

@@ -5,6 +5,7 @@
 #include "support/writedenied.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
+#include "vault/filereader.h"
 #include "vault/secretwipe.h"
 #include "vault/vaultbackup.h"
 
@@ -84,6 +85,9 @@ private slots:
     void unchangedFileCostsNoExtraDerivation_data();
     void unchangedFileCostsNoExtraDerivation();
     void saveWaitsForOtherWritersOfTheFolder();
+    void writeRefusedPastReadersLimit_data();
+    void writeRefusedPastReadersLimit();
+    void writeLimitIsTheReadersToTheByte();
 };
 
 void TestDatabase::loadsVaultWrittenByAnotherImplementation()
@@ -693,6 +697,93 @@ void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
     QVERIFY(!writtenWhileHeld);
     QVERIFY(saved);
     QVERIFY(QFileInfo::exists(folder.vaultPath()));
+}
+
+// The reader's limit, lowered for one test and restored at its end.
+class LoweredSizeLimit
+{
+public:
+    explicit LoweredSizeLimit(qint64 bytes) { FileReader::setMaximumSizeForTesting(bytes); }
+    ~LoweredSizeLimit() { FileReader::setMaximumSizeForTesting(FileReader::maximumSize); }
+    LoweredSizeLimit(const LoweredSizeLimit&) = delete;
+    LoweredSizeLimit& operator=(const LoweredSizeLimit&) = delete;
+};
+
+void TestDatabase::writeRefusedPastReadersLimit_data()
+{
+    QTest::addColumn<bool>("asCopy"); // writeCopy instead of save
+    QTest::newRow("save") << false;
+    QTest::newRow("copy") << true;
+}
+
+// An import of many tiny entries grows twentyfold in the vault: each gets an
+// ID and the text is indented. A vault past the limit would be refused by
+// every later load, so it is not written, and the previous one stays.
+void TestDatabase::writeRefusedPastReadersLimit()
+{
+    QFETCH(bool, asCopy);
+    TempVaultFolder folder;
+    const QString target = asCopy ? folder.location() + QStringLiteral("copy.qmt") : folder.vaultPath();
+    Database database;
+    fill(database, 2);
+    const EntryStore previous = database.entries();
+    QVERIFY(asCopy ? Database::writeCopy(previous, passphrase, target)
+                   : database.save(passphrase, folder.location(), false));
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+
+    const LoweredSizeLimit limit(1024 * 1024);
+    QByteArray imported = "[";
+    for (int i = 0; i < 20000; ++i)
+        imported += i ? ",{}" : "{}";
+    imported += "]";
+    QVERIFY(imported.size() < FileReader::sizeLimit());
+    database.replaceFromDocument(QJsonDocument::fromJson(imported));
+
+    const Database::SaveResult saved = asCopy ? Database::writeCopy(database.entries(), passphrase, target)
+                                              : database.save(passphrase, folder.location(), false);
+
+    QVERIFY(!saved);
+    const QRegularExpression reason(QStringLiteral(
+        "^The vault would be larger than 1 MiB \\(the write stopped at ([\\d,]+) bytes\\); it was not "
+        "written\\.$"));
+    const QRegularExpressionMatch match = reason.match(saved.reason);
+    QVERIFY2(match.hasMatch(), qPrintable(saved.reason));
+    QVERIFY2(match.captured(1).remove(QLatin1Char(',')).toLongLong() > FileReader::sizeLimit(),
+             qPrintable(saved.reason));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll() == before, "the previous file was changed");
+    QCOMPARE(folder.fileNames(), QStringList{QFileInfo(target).fileName()});
+    Database reread;
+    QVERIFY(asCopy ? reread.loadFromFileBytes(before, passphrase)
+                   : reread.load(passphrase, folder.location()));
+    QCOMPARE(reread.entries(), previous);
+}
+
+// A vault of exactly the limit is written and reads back; one byte more is
+// refused.
+void TestDatabase::writeLimitIsTheReadersToTheByte()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 40);
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    const qint64 size = folder.vaultBytes().size();
+    {
+        const LoweredSizeLimit limit(size - 1);
+        const Database::SaveResult refused = database.save(passphrase, folder.location(), false);
+        QVERIFY(!refused);
+        QVERIFY2(refused.reason.contains(
+                     QStringLiteral("(the write stopped at %1 bytes)").arg(QLocale().toString(size))),
+                 qPrintable(refused.reason));
+    }
+    const LoweredSizeLimit limit(size);
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    Database reread;
+    QVERIFY(reread.load(passphrase, folder.location()));
+    QCOMPARE(reread.entries(), database.entries());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

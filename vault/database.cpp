@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -381,6 +382,10 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
         qsizetype pending = Crypto::headerLength();
         qint64 fileSize = 0;
         bool writeFailed = false;
+        // A file the reader would refuse is no vault: the write stops at the
+        // piece that passes the reader's limit, before the old file is replaced.
+        const qint64 sizeLimit = FileReader::sizeLimit();
+        qint64 sizeReached = 0;
         const auto writePending = [&] {
             writeFailed = !writeAll(file, QByteArrayView(out.constData(), pending));
             fileSize += pending;
@@ -390,6 +395,10 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
         const bool encrypted = entries.writeIndentedJson(chunkSize, [&](QByteArrayView piece) {
             if (piece.size() > INT_MAX)
                 return false;
+            if (fileSize + pending + piece.size() > sizeLimit) {
+                sizeReached = fileSize + pending + piece.size();
+                return false;
+            }
             if (pending + piece.size() > out.size())
                 out.resize(pending + piece.size());
             const auto length = static_cast<int>(piece.size());
@@ -403,6 +412,12 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
             writePending();
         if (writeFailed)
             return {false, file.errorString()};
+        if (sizeReached > 0)
+            return {false,
+                    QCoreApplication::translate(
+                        "Database", "The vault would be larger than %1 (the write stopped at %2 bytes); it "
+                                    "was not written.")
+                        .arg(FileReader::sizeText(sizeLimit), QLocale().toString(sizeReached))};
         if (!encrypted || !encryption.finish(tag))
             return {false, encryptionFailedText()};
         if (!file.seek(Crypto::ivLength() + Crypto::saltLength()) ||
