@@ -558,6 +558,9 @@ void Database::removeLeftoverSaveFiles(const QString& dataLocation)
     // The temporary file of a save: the vault's name and six letters or digits.
     static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(vaultFileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    // A writer's temporary file looks the same while it is being written;
+    // writers hold the folder lock until theirs is renamed or removed.
+    const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
     const QDir folder(dataLocation);
     const QStringList candidates = folder.entryList({vaultFileName() + QStringLiteral(".??????")},
                                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks);

@@ -25,7 +25,8 @@ public:
 
     // Removes what a save that was killed midway left beside the vault: the
     // temporary file the new vault was being written to ("entries.qmt." and
-    // six letters or digits). No other file.
+    // six letters or digits). No other file, and never the file of a save
+    // still running: it waits for the folder's other writers.
     static void removeLeftoverSaveFiles(const QString& dataLocation);
 
     struct LoadResult
