@@ -85,6 +85,8 @@ private slots:
     void unchangedFileCostsNoExtraDerivation_data();
     void unchangedFileCostsNoExtraDerivation();
     void saveWaitsForOtherWritersOfTheFolder();
+    void loadedStoreMergesFromWhatItRead_data();
+    void loadedStoreMergesFromWhatItRead();
     void writeRefusedPastReadersLimit_data();
     void writeRefusedPastReadersLimit();
     void writeLimitIsTheReadersToTheByte();
@@ -697,6 +699,49 @@ void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
     QVERIFY(!writtenWhileHeld);
     QVERIFY(saved);
     QVERIFY(QFileInfo::exists(folder.vaultPath()));
+}
+
+void TestDatabase::loadedStoreMergesFromWhatItRead_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("edits the other entry") << true;
+    QTest::newRow("changes nothing") << false;
+}
+
+// A store that only loaded the vault merges another writer's change from
+// what it read: an entry the other writer deleted stays deleted, instead of
+// coming back as one this store added.
+void TestDatabase::loadedStoreMergesFromWhatItRead()
+{
+    QFETCH(bool, edit);
+    TempVaultFolder folder;
+    {
+        Database seed;
+        seed.addEntry(QStringLiteral("X"), {}, QStringLiteral("x"), {}, {}, false, id(1));
+        seed.addEntry(QStringLiteral("Y"), {}, QStringLiteral("y"), {}, {}, false, id(2));
+        QVERIFY(seed.save(passphrase, folder.location(), true));
+    }
+    Database mine;
+    QVERIFY(mine.load(passphrase, folder.location()));
+    Database other;
+    QVERIFY(other.load(passphrase, folder.location()));
+    other.removeEntry(id(1));
+    QVERIFY(other.save(passphrase, folder.location(), false));
+    if (edit) {
+        mine.removeEntry(id(2));
+        mine.addEntry(QStringLiteral("Y"), {}, QStringLiteral("edited"), {}, {}, false, id(2));
+    }
+
+    const Database::SaveResult saved = mine.save(passphrase, folder.location(), false);
+
+    QVERIFY(saved);
+    QVERIFY(saved.merged);
+    Database onDisk;
+    QVERIFY(onDisk.load(passphrase, folder.location()));
+    for (const Database* store : {&mine, &onDisk}) {
+        QCOMPARE(titles(*store), QStringList{QStringLiteral("Y")});
+        QCOMPARE(store->entry(id(2))->password, edit ? QStringLiteral("edited") : QStringLiteral("y"));
+    }
 }
 
 // The reader's limit, lowered for one test and restored at its end.
