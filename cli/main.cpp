@@ -8,6 +8,7 @@
 #include "sync/sshsync.h"
 #include "vault/appidentity.h"
 #include "vault/datalocation.h"
+#include "vault/filereader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -163,5 +164,9 @@ int main(int argc, char* argv[])
     installTranslations(application, QLocale::system());
     AppIdentity::apply();
     platform::hardenProcess();
+    // Tests lower the size limit of vault and import files here instead of
+    // writing half a gigabyte; the limit can only be lowered.
+    if (const qint64 limit = qEnvironmentVariableIntValue("QUILLMARTE_TEST_FILE_SIZE_LIMIT"); limit > 0)
+        FileReader::setMaximumSizeForTesting(limit);
     return run(application.arguments());
 }

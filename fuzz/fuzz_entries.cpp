@@ -15,8 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray plaintext(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Database store;
     store.setEntriesFromPlaintext(plaintext);
-    fuzzenv::require(store.entries() == EntryStore::fromJsonArray(QJsonDocument::fromJson(plaintext).array()),
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(plaintext, &error);
+    fuzzenv::require(store.entries() == EntryStore::fromJsonArray(document.array()),
                      "the store reads the text differently from the JSON classes");
+    // A load refuses as damaged exactly the text the JSON classes read as no array.
+    fuzzenv::require(EntryStore::fromJsonArrayText(plaintext).has_value() ==
+                         (error.error == QJsonParseError::NoError && document.isArray()),
+                     "the store tells an array from other text differently from the JSON classes");
     fuzzenv::readBack(store);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "support/childrun.h"
 #include "support/entrytitles.h"
+#include "support/sealedvault.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "support/tempvaultfolder.h"
@@ -141,14 +142,15 @@ private slots:
     void exportImportRoundTrip();
     void importRefusals_data();
     void importRefusals();
+    void importPastSizeLimitExits4();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
     void generate_data();
     void generate();
     void folderFromSettings_data();
     void folderFromSettings();
-    void wrongPassphraseChangesNothing_data();
-    void wrongPassphraseChangesNothing();
+    void vaultThatDoesNotOpenChangesNothing_data();
+    void vaultThatDoesNotOpenChangesNothing();
     void badArguments_data();
     void badArguments();
     void unwritableFolderExits4_data();
@@ -470,6 +472,35 @@ void tst_Cli::importRefusals()
     QVERIFY(folder.vaultBytes() == before);
 }
 
+// An import file well within the limit can make a vault past it: every tiny
+// entry gets an ID and the vault is indented. The import is refused before
+// the vault is replaced, which then still opens.
+void tst_Cli::importPastSizeLimitExits4()
+{
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray before = folder.vaultBytes();
+    const QString path = files.filePath(QStringLiteral("import.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[{}" + QByteArray(",{}").repeated(19999) + "]");
+    file.close();
+    QVERIFY(file.size() < 100 * 1024);
+    m_environment.insert(QStringLiteral("QUILLMARTE_TEST_FILE_SIZE_LIMIT"), QString::number(1024 * 1024));
+
+    const Outcome imported = run({"--folder", folder.location(), "import", path}, lines({passphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 4, qPrintable(describe(imported)));
+    QVERIFY2(imported.errors.contains("The vault would be larger than 1 MiB (the write stopped at "),
+             qPrintable(describe(imported)));
+    QVERIFY(folder.vaultBytes() == before);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+
+    const Outcome listed = run({"--folder", folder.location(), "ls", "--json"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QCOMPARE(QJsonDocument::fromJson(listed.output).array().size(), seedSize);
+}
+
 // The pairs the window's report shows, in its order.
 void tst_Cli::duplicatesMatchReport()
 {
@@ -586,25 +617,42 @@ void tst_Cli::folderFromSettings()
     QCOMPARE(titlesOf(readVault(location)), seedTitlesWithout(0));
 }
 
-void tst_Cli::wrongPassphraseChangesNothing_data()
+void tst_Cli::vaultThatDoesNotOpenChangesNothing_data()
 {
     QTest::addColumn<QStringList>("arguments"); // @work@ stands for a scratch folder
-    QTest::newRow("ls") << QStringList{"ls"};
-    QTest::newRow("show") << QStringList{"show", "--password", "Mail"};
-    QTest::newRow("add") << QStringList{"add", "New", "--generate"};
-    QTest::newRow("edit") << QStringList{"edit", "Mail", "--user", "x"};
-    QTest::newRow("rm") << QStringList{"rm", "Mail"};
-    QTest::newRow("passwd") << QStringList{"passwd"};
-    QTest::newRow("import") << QStringList{"import", "@work@/import.json"};
-    QTest::newRow("export") << QStringList{"export", "@work@/exported.json"};
+    QTest::addColumn<bool>("damaged");          // the vault opens with the passphrase but holds no array
+    const QList<std::pair<const char*, QStringList>> commands{
+        {"ls", {"ls"}},
+        {"show", {"show", "--password", "Mail"}},
+        {"add", {"add", "New", "--generate"}},
+        {"edit", {"edit", "Mail", "--user", "x"}},
+        {"rm", {"rm", "Mail"}},
+        {"passwd", {"passwd"}},
+        {"import", {"import", "@work@/import.json"}},
+        {"export", {"export", "@work@/exported.json"}},
+    };
+    for (const bool damaged : {false, true}) {
+        for (const auto& [name, arguments] : commands)
+            QTest::addRow("%s: %s", damaged ? "damaged vault" : "wrong passphrase", name)
+                << arguments << damaged;
+    }
 }
 
-void tst_Cli::wrongPassphraseChangesNothing()
+// A vault that does not open is neither listed as empty nor written over.
+void tst_Cli::vaultThatDoesNotOpenChangesNothing()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, damaged);
     TempVaultFolder folder;
     QTemporaryDir work;
-    QVERIFY(writeSeedVault(folder.location()) && work.isValid());
+    QVERIFY(work.isValid());
+    if (damaged) {
+        QFile vault(folder.vaultPath());
+        QVERIFY(vault.open(QIODevice::WriteOnly));
+        vault.write(sealVault(R"({"title": "Mail", "password": "pw-mail"})", "correct horse"));
+    } else {
+        QVERIFY(writeSeedVault(folder.location()));
+    }
     const QByteArray before = folder.vaultBytes();
     QFile importFile(work.filePath(QStringLiteral("import.json")));
     QVERIFY(importFile.open(QIODevice::WriteOnly));
@@ -612,10 +660,12 @@ void tst_Cli::wrongPassphraseChangesNothing()
     importFile.close();
     arguments.replaceInStrings(QStringLiteral("@work@"), work.path());
 
+    const QString given = damaged ? passphrase : otherPassphrase;
     const Outcome outcome =
-        run(QStringList{"--folder", folder.location()} + arguments, lines({otherPassphrase, "new one"}));
+        run(QStringList{"--folder", folder.location()} + arguments, lines({given, "new one"}));
     QVERIFY2(outcome.exited && outcome.exitCode == 2, qPrintable(describe(outcome)));
-    QVERIFY2(outcome.errors.contains("Wrong passphrase"), qPrintable(describe(outcome)));
+    const QByteArray reason = damaged ? "The vault file is damaged.\n" : "Wrong passphrase";
+    QVERIFY2(outcome.errors.contains(reason), qPrintable(describe(outcome)));
     QVERIFY(outcome.output.isEmpty());
     QVERIFY(folder.vaultBytes() == before);
     QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});

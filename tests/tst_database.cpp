@@ -1,9 +1,11 @@
 #include "platform/folderlock.h"
 #include "support/refusedfiles.h"
+#include "support/sealedvault.h"
 #include "support/tempvaultfolder.h"
 #include "support/writedenied.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
+#include "vault/filereader.h"
 #include "vault/secretwipe.h"
 #include "vault/vaultbackup.h"
 
@@ -16,24 +18,6 @@
 namespace {
 
 const char16_t* const passphrase = u"vault passphrase";
-
-// Seals arbitrary plaintext the way the vault file is laid out, so tests can
-// make files the program itself would never write.
-QByteArray sealVault(const QByteArray& plaintext, const char* passphraseUtf8)
-{
-    const Crypto crypto;
-    bool ok = false;
-    DerivedKey key = crypto.deriveKey(passphraseUtf8, nullptr, &ok);
-    QByteArray iv(12, '\0');
-    crypto.randomBytes(reinterpret_cast<unsigned char*>(iv.data()), 12);
-    QByteArray tag(16, '\0');
-    QByteArray ciphertext(plaintext.size(), '\0');
-    crypto.encrypt(reinterpret_cast<const unsigned char*>(plaintext.constData()),
-                   static_cast<int>(plaintext.size()), reinterpret_cast<const unsigned char*>(iv.constData()),
-                   key.key, reinterpret_cast<unsigned char*>(ciphertext.data()),
-                   reinterpret_cast<unsigned char*>(tag.data()));
-    return iv + QByteArray(reinterpret_cast<const char*>(key.salt), 64) + tag + ciphertext;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -85,8 +69,8 @@ private slots:
     void refusedFileIsRefusedAtOnce_data();
     void refusedFileIsRefusedAtOnce();
     void leftoverSaveFilesAreRemoved();
-    void nonArrayContentLoadsAsNoEntries_data();
-    void nonArrayContentLoadsAsNoEntries();
+    void contentThatIsNoArrayIsDamaged_data();
+    void contentThatIsNoArrayIsDamaged();
     void lookupsActOnFirstMatch();
     void replaceFromDocumentAddsMissingIds();
     void typedEntry_data();
@@ -101,6 +85,11 @@ private slots:
     void unchangedFileCostsNoExtraDerivation_data();
     void unchangedFileCostsNoExtraDerivation();
     void saveWaitsForOtherWritersOfTheFolder();
+    void loadedStoreMergesFromWhatItRead_data();
+    void loadedStoreMergesFromWhatItRead();
+    void writeRefusedPastReadersLimit_data();
+    void writeRefusedPastReadersLimit();
+    void writeLimitIsTheReadersToTheByte();
 };
 
 void TestDatabase::loadsVaultWrittenByAnotherImplementation()
@@ -330,24 +319,58 @@ void TestDatabase::leftoverSaveFilesAreRemoved()
     QVERIFY(QFileInfo(folder.location() + QStringLiteral("entries.qmt.Dir123")).isDir());
 }
 
-void TestDatabase::nonArrayContentLoadsAsNoEntries_data()
+void TestDatabase::contentThatIsNoArrayIsDamaged_data()
 {
+    using Failure = Database::LoadResult::Failure;
     QTest::addColumn<QByteArray>("plaintext");
-    QTest::newRow("object") << QByteArray(R"({"title": "not a list"})");
-    QTest::newRow("not json") << QByteArray("this is not json");
-    QTest::newRow("scalar") << QByteArray("42");
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("entries"); // after a load that succeeds
+
+    QTest::newRow("object") << QByteArray(R"({"title": "not a list"})") << Failure::Damaged << 0;
+    QTest::newRow("not json") << QByteArray("this is not json") << Failure::Damaged << 0;
+    QTest::newRow("scalar") << QByteArray("42") << Failure::Damaged << 0;
+    QTest::newRow("whitespace only") << QByteArray(" \n ") << Failure::Damaged << 0;
+    QTest::newRow("truncated array") << QByteArray(R"([{"title": "a"}, {"title": "b)") << Failure::Damaged
+                                     << 0;
+    QTest::newRow("text after the array") << QByteArray(R"([{"title": "a"}] x)") << Failure::Damaged << 0;
+    // An array is a vault, whatever its elements are.
+    QTest::newRow("empty array") << QByteArray("[]") << Failure::None << 0;
+    QTest::newRow("elements that are no objects")
+        << QByteArray(R"([1, "x", null, [2], {}])") << Failure::None << 5;
+    QTest::newRow("array with a byte order mark") << QByteArray("\xef\xbb\xbf[{}]") << Failure::None << 1;
 }
 
-void TestDatabase::nonArrayContentLoadsAsNoEntries()
+// Authentic content that is not an array is refused, through the file and
+// through its bytes alike, and the store keeps what it held.
+void TestDatabase::contentThatIsNoArrayIsDamaged()
 {
     QFETCH(QByteArray, plaintext);
+    QFETCH(Database::LoadResult::Failure, failure);
+    QFETCH(int, entries);
     TempVaultFolder folder;
-    writeFile(folder.vaultPath(), sealVault(plaintext, "vault passphrase"));
+    const QByteArray sealed = sealVault(plaintext, "vault passphrase");
+    writeFile(folder.vaultPath(), sealed);
 
-    Database database;
-    fill(database, 2);
-    QVERIFY(database.load(passphrase, folder.location()));
-    QVERIFY(database.entries().isEmpty());
+    Database fromFile;
+    fill(fromFile, 2);
+    Database fromBytes;
+    fill(fromBytes, 2);
+    const EntryStore before = fromFile.entries();
+    const Database::LoadResult loaded = fromFile.load(passphrase, folder.location());
+    const Database::LoadResult decoded = fromBytes.loadFromFileBytes(sealed, passphrase);
+
+    for (const auto& [result, database] : {std::pair{&loaded, &fromFile}, std::pair{&decoded, &fromBytes}}) {
+        QCOMPARE(result->failure, failure);
+        if (failure == Database::LoadResult::Failure::None) {
+            QCOMPARE(database->entries().size(), entries);
+        } else {
+            QCOMPARE(result->message, QStringLiteral("The vault file is damaged."));
+            QCOMPARE(database->entries(), before);
+        }
+    }
+    if (failure != Database::LoadResult::Failure::None)
+        QVERIFY(fromFile.fileState().digest.isEmpty());
+    QCOMPARE(folder.vaultBytes(), sealed);
 }
 
 void TestDatabase::lookupsActOnFirstMatch()
@@ -575,6 +598,10 @@ void TestDatabase::fileThatDoesNotOpenIsKeptAside_data()
         << sealVault(R"([{"ID":"x","title":"theirs"}])", "another passphrase");
     QTest::newRow("damaged") << QByteArray(500, 'q');
     QTest::newRow("too short to be a vault") << QByteArray("short");
+    // Authentic under this passphrase, but no array: never merged as an
+    // empty vault, which would delete every entry.
+    QTest::newRow("decrypts to an object") << sealVault(R"({"title": "theirs"})", "vault passphrase");
+    QTest::newRow("decrypts to truncated JSON") << sealVault(R"([{"title": "theirs"},)", "vault passphrase");
 }
 
 // Whatever is in the vault's place and does not open with this passphrase
@@ -672,6 +699,136 @@ void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
     QVERIFY(!writtenWhileHeld);
     QVERIFY(saved);
     QVERIFY(QFileInfo::exists(folder.vaultPath()));
+}
+
+void TestDatabase::loadedStoreMergesFromWhatItRead_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("edits the other entry") << true;
+    QTest::newRow("changes nothing") << false;
+}
+
+// A store that only loaded the vault merges another writer's change from
+// what it read: an entry the other writer deleted stays deleted, instead of
+// coming back as one this store added.
+void TestDatabase::loadedStoreMergesFromWhatItRead()
+{
+    QFETCH(bool, edit);
+    TempVaultFolder folder;
+    {
+        Database seed;
+        seed.addEntry(QStringLiteral("X"), {}, QStringLiteral("x"), {}, {}, false, id(1));
+        seed.addEntry(QStringLiteral("Y"), {}, QStringLiteral("y"), {}, {}, false, id(2));
+        QVERIFY(seed.save(passphrase, folder.location(), true));
+    }
+    Database mine;
+    QVERIFY(mine.load(passphrase, folder.location()));
+    Database other;
+    QVERIFY(other.load(passphrase, folder.location()));
+    other.removeEntry(id(1));
+    QVERIFY(other.save(passphrase, folder.location(), false));
+    if (edit) {
+        mine.removeEntry(id(2));
+        mine.addEntry(QStringLiteral("Y"), {}, QStringLiteral("edited"), {}, {}, false, id(2));
+    }
+
+    const Database::SaveResult saved = mine.save(passphrase, folder.location(), false);
+
+    QVERIFY(saved);
+    QVERIFY(saved.merged);
+    Database onDisk;
+    QVERIFY(onDisk.load(passphrase, folder.location()));
+    for (const Database* store : {&mine, &onDisk}) {
+        QCOMPARE(titles(*store), QStringList{QStringLiteral("Y")});
+        QCOMPARE(store->entry(id(2))->password, edit ? QStringLiteral("edited") : QStringLiteral("y"));
+    }
+}
+
+// The reader's limit, lowered for one test and restored at its end.
+class LoweredSizeLimit
+{
+public:
+    explicit LoweredSizeLimit(qint64 bytes) { FileReader::setMaximumSizeForTesting(bytes); }
+    ~LoweredSizeLimit() { FileReader::setMaximumSizeForTesting(FileReader::maximumSize); }
+    LoweredSizeLimit(const LoweredSizeLimit&) = delete;
+    LoweredSizeLimit& operator=(const LoweredSizeLimit&) = delete;
+};
+
+void TestDatabase::writeRefusedPastReadersLimit_data()
+{
+    QTest::addColumn<bool>("asCopy"); // writeCopy instead of save
+    QTest::newRow("save") << false;
+    QTest::newRow("copy") << true;
+}
+
+// An import of many tiny entries grows twentyfold in the vault: each gets an
+// ID and the text is indented. A vault past the limit would be refused by
+// every later load, so it is not written, and the previous one stays.
+void TestDatabase::writeRefusedPastReadersLimit()
+{
+    QFETCH(bool, asCopy);
+    TempVaultFolder folder;
+    const QString target = asCopy ? folder.location() + QStringLiteral("copy.qmt") : folder.vaultPath();
+    Database database;
+    fill(database, 2);
+    const EntryStore previous = database.entries();
+    QVERIFY(asCopy ? Database::writeCopy(previous, passphrase, target)
+                   : database.save(passphrase, folder.location(), false));
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+
+    const LoweredSizeLimit limit(1024 * 1024);
+    QByteArray imported = "[";
+    for (int i = 0; i < 20000; ++i)
+        imported += i ? ",{}" : "{}";
+    imported += "]";
+    QVERIFY(imported.size() < FileReader::sizeLimit());
+    database.replaceFromDocument(QJsonDocument::fromJson(imported));
+
+    const Database::SaveResult saved = asCopy ? Database::writeCopy(database.entries(), passphrase, target)
+                                              : database.save(passphrase, folder.location(), false);
+
+    QVERIFY(!saved);
+    const QRegularExpression reason(QStringLiteral(
+        "^The vault would be larger than 1 MiB \\(the write stopped at ([\\d,]+) bytes\\); it was not "
+        "written\\.$"));
+    const QRegularExpressionMatch match = reason.match(saved.reason);
+    QVERIFY2(match.hasMatch(), qPrintable(saved.reason));
+    QVERIFY2(match.captured(1).remove(QLatin1Char(',')).toLongLong() > FileReader::sizeLimit(),
+             qPrintable(saved.reason));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll() == before, "the previous file was changed");
+    QCOMPARE(folder.fileNames(), QStringList{QFileInfo(target).fileName()});
+    Database reread;
+    QVERIFY(asCopy ? reread.loadFromFileBytes(before, passphrase)
+                   : reread.load(passphrase, folder.location()));
+    QCOMPARE(reread.entries(), previous);
+}
+
+// A vault of exactly the limit is written and reads back; one byte more is
+// refused.
+void TestDatabase::writeLimitIsTheReadersToTheByte()
+{
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 40);
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    const qint64 size = folder.vaultBytes().size();
+    {
+        const LoweredSizeLimit limit(size - 1);
+        const Database::SaveResult refused = database.save(passphrase, folder.location(), false);
+        QVERIFY(!refused);
+        QVERIFY2(refused.reason.contains(
+                     QStringLiteral("(the write stopped at %1 bytes)").arg(QLocale().toString(size))),
+                 qPrintable(refused.reason));
+    }
+    const LoweredSizeLimit limit(size);
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    Database reread;
+    QVERIFY(reread.load(passphrase, folder.location()));
+    QCOMPARE(reread.entries(), database.entries());
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -100,6 +100,7 @@ class tst_SaveKill : public QObject
 
 private slots:
     void vaultSurvivesKillDuringSave();
+    void leftoversGoButNotALiveWritersFile();
 };
 
 void tst_SaveKill::vaultSurvivesKillDuringSave()
@@ -202,6 +203,96 @@ void tst_SaveKill::vaultSurvivesKillDuringSave()
           "temporary file open at %d kills; %lld files left beside the vault %s",
           kills, timer.elapsed() / 1000.0, lastReportedOnDisk, nextOnDisk, withTemporaryOpen,
           static_cast<long long>(leftovers.size()), qPrintable(leftovers.join(QLatin1Char(' '))));
+}
+
+namespace {
+
+// What a save's temporary file is called, as the removal of leftovers knows it.
+QStringList temporaryFilesIn(const QString& location)
+{
+    static const QRegularExpression temporary(QStringLiteral("^entries\\.qmt\\.[A-Za-z0-9]{6}$"));
+    QStringList found;
+    const QStringList names = QDir(location).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (temporary.match(name).hasMatch())
+            found << name;
+    }
+    return found;
+}
+
+} // namespace
+
+// The leftovers of killed saves are removed when a vault is opened, perhaps
+// while another process is saving it. The removal waits for that writer, so
+// each of its saves replaces the vault; a temporary file whose writer was
+// killed is removed.
+void tst_SaveKill::leftoversGoButNotALiveWritersFile()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const QString location = QFileInfo(folder.location()).canonicalFilePath() + QLatin1Char('/');
+    // About 6.5 MB: the temporary file stays open for a good part of each save.
+    const QString largeCount = QStringLiteral("20000");
+    const QStringList saveloop{QStringLiteral("saveloop"), location, passphrase, largeCount};
+    QProcess initial;
+    initial.start(toolPath(),
+                  {QStringLiteral("save"), location, passphrase, largeCount, QStringLiteral("I")});
+    QVERIFY(initial.waitForFinished(30000) && initial.exitCode() == 0);
+
+    constexpr qint64 saves = 10;
+    {
+        QProcess writer;
+        writer.setReadChannel(QProcess::StandardOutput);
+        writer.start(toolPath(), saveloop);
+        QVERIFY(writer.waitForStarted(10000));
+        qint64 saved = 0;
+        int removals = 0;
+        int waited = 0; // removals that came while the writer held the folder
+        QElapsedTimer timer;
+        timer.start();
+        while (saved < saves && writer.state() == QProcess::Running && timer.elapsed() < 60000) {
+            QElapsedTimer removal;
+            removal.start();
+            Database::removeLeftoverSaveFiles(location);
+            if (removal.elapsed() >= 5)
+                ++waited;
+            ++removals;
+            // Also the pause that lets the writer take the folder.
+            writer.waitForReadyRead(1);
+            saved = lastSave(writer, saves, 0, saved);
+        }
+        const QByteArray errors = writer.readAllStandardError();
+        writer.kill();
+        writer.waitForFinished();
+        qInfo("%d removals during %lld saves, %d of them waited for the writer", removals,
+              static_cast<long long>(saved), waited);
+        QVERIFY2(
+            saved >= saves,
+            qPrintable(QStringLiteral("after %1 saves: %2").arg(saved).arg(QString::fromLocal8Bit(errors))));
+        QVERIFY(waited > 0);
+    }
+
+    // A writer killed while its temporary file is open leaves it behind.
+    QStringList left;
+    for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+        QProcess writer;
+        writer.start(toolPath(), saveloop);
+        QVERIFY(writer.waitForStarted(10000));
+        QElapsedTimer timer;
+        timer.start();
+        while (temporaryFilesIn(location).isEmpty() && timer.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(10000));
+        left = temporaryFilesIn(location);
+    }
+    QVERIFY2(!left.isEmpty(), "no save was killed with its temporary file open");
+
+    Database::removeLeftoverSaveFiles(location);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+    Database database;
+    QVERIFY(database.load(passphraseUtf16, location));
+    QCOMPARE(database.entries().size(), largeCount.toInt());
 }
 
 QTEST_GUILESS_MAIN(tst_SaveKill)

@@ -495,6 +495,14 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <source>No temporary file could be made beside the vault.</source>
         <translation>Neben dem Tresor konnte keine temporäre Datei angelegt werden.</translation>
     </message>
+    <message>
+        <source>The vault file is damaged.</source>
+        <translation>Die Tresordatei ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The vault would be larger than %1 (the write stopped at %2 bytes); it was not written.</source>
+        <translation>Der Tresor wäre größer als %1 (das Schreiben wurde bei %2 Bytes abgebrochen); er wurde nicht geschrieben.</translation>
+    </message>
 </context>
 <context>
     <name>Dialog</name>
@@ -668,16 +676,16 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <translation>%1 ist keine reguläre Datei.</translation>
     </message>
     <message>
-        <source>%1 is larger than %2 MiB.</source>
-        <translation>%1 ist größer als %2 MiB.</translation>
-    </message>
-    <message>
         <source>%1 changed while it was read.</source>
         <translation>%1 hat sich beim Lesen geändert.</translation>
     </message>
     <message>
         <source>%1 cannot be read: %2.</source>
         <translation>%1 kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2.</source>
+        <translation>%1 ist größer als %2.</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -180,6 +181,8 @@ Database::LoadResult loadFailure(Database::LoadResult::Failure failure)
     case Failure::NotAuthentic:
         return {failure,
                 QCoreApplication::translate("Database", "Wrong passphrase, or the vault file is damaged.")};
+    case Failure::Damaged:
+        return {failure, QCoreApplication::translate("Database", "The vault file is damaged.")};
     }
     return {failure, {}};
 }
@@ -292,9 +295,14 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, cons
     wipeDerivedKey(key);
     if (plaintextLength <= 0)
         return loadFailure(LoadResult::Failure::NotAuthentic);
-    m_entries =
-        EntryStore::fromJsonText(QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
-                                 EntryStore::JsonTextPadding::Present);
+    // Authentic text that is no array of entries is not an empty vault:
+    // taken as one, the next save would write over what it holds.
+    std::optional<EntryStore> entries = EntryStore::fromJsonArrayText(
+        QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
+        EntryStore::JsonTextPadding::Present);
+    if (!entries)
+        return loadFailure(LoadResult::Failure::Damaged);
+    m_entries = std::move(*entries);
     return {};
 }
 
@@ -374,6 +382,10 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
         qsizetype pending = Crypto::headerLength();
         qint64 fileSize = 0;
         bool writeFailed = false;
+        // A file the reader would refuse is no vault: the write stops at the
+        // piece that passes the reader's limit, before the old file is replaced.
+        const qint64 sizeLimit = FileReader::sizeLimit();
+        qint64 sizeReached = 0;
         const auto writePending = [&] {
             writeFailed = !writeAll(file, QByteArrayView(out.constData(), pending));
             fileSize += pending;
@@ -383,6 +395,10 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
         const bool encrypted = entries.writeIndentedJson(chunkSize, [&](QByteArrayView piece) {
             if (piece.size() > INT_MAX)
                 return false;
+            if (fileSize + pending + piece.size() > sizeLimit) {
+                sizeReached = fileSize + pending + piece.size();
+                return false;
+            }
             if (pending + piece.size() > out.size())
                 out.resize(pending + piece.size());
             const auto length = static_cast<int>(piece.size());
@@ -396,6 +412,12 @@ Database::SaveResult Database::writeEncrypted(const EntryStore& entries, const D
             writePending();
         if (writeFailed)
             return {false, file.errorString()};
+        if (sizeReached > 0)
+            return {false,
+                    QCoreApplication::translate(
+                        "Database", "The vault would be larger than %1 (the write stopped at %2 bytes); it "
+                                    "was not written.")
+                        .arg(FileReader::sizeText(sizeLimit), QLocale().toString(sizeReached))};
         if (!encrypted || !encryption.finish(tag))
             return {false, encryptionFailedText()};
         if (!file.seek(Crypto::ivLength() + Crypto::saltLength()) ||
@@ -536,6 +558,9 @@ void Database::removeLeftoverSaveFiles(const QString& dataLocation)
     // The temporary file of a save: the vault's name and six letters or digits.
     static const QRegularExpression leftover(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(vaultFileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    // A writer's temporary file looks the same while it is being written;
+    // writers hold the folder lock until theirs is renamed or removed.
+    const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
     const QDir folder(dataLocation);
     const QStringList candidates = folder.entryList({vaultFileName() + QStringLiteral(".??????")},
                                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks);

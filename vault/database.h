@@ -25,12 +25,15 @@ public:
 
     // Removes what a save that was killed midway left beside the vault: the
     // temporary file the new vault was being written to ("entries.qmt." and
-    // six letters or digits). No other file.
+    // six letters or digits). No other file, and never the file of a save
+    // still running: it waits for the folder's other writers.
     static void removeLeftoverSaveFiles(const QString& dataLocation);
 
     struct LoadResult
     {
-        enum class Failure { None, NoKey, Unreadable, TooShort, NotAuthentic };
+        // Damaged: the file is authentic, but what it holds is not the
+        // array of entries a vault is.
+        enum class Failure { None, NoKey, Unreadable, TooShort, NotAuthentic, Damaged };
         Failure failure = Failure::None;
         QString message; // for the user; empty after a successful load
 
@@ -89,7 +92,8 @@ public:
 
     // Decodes the bytes of a vault file with the key `keyFor` gives for its
     // salt. On success the store holds the file's entries; a file too short,
-    // a missing key or a tag that does not verify leave the store unchanged.
+    // a missing key, a tag that does not verify or content that is not a JSON
+    // array leave the store unchanged.
     // The file's state is left to the caller, who knows where the bytes
     // came from.
     LoadResult loadFromFileBytes(const QByteArray& fileBytes, const KeySource& keyFor);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One element of the store, immutable once made: the six text members an
@@ -155,6 +156,11 @@ public:
     // JsonTextPadding::Present the caller promises jsonTextPadding readable
     // bytes after the text.
     static EntryStore fromJsonText(QByteArrayView text, JsonTextPadding padding = JsonTextPadding::Absent);
+    // The same, but nothing for text that does not parse or whose top-level
+    // value is not an array, so that a caller can tell such text from an
+    // empty array.
+    static std::optional<EntryStore> fromJsonArrayText(QByteArrayView text,
+                                                       JsonTextPadding padding = JsonTextPadding::Absent);
     // The text QJsonDocument::toJson(QJsonDocument::Indented) gives for the
     // same entries, byte for byte; written into a buffer of its exact size.
     // `headroom` bytes are left before the text (uninitialised), for a

@@ -396,8 +396,9 @@ std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
     ondemand::json_type type;
     if (document.type().get(type))
         return std::nullopt;
+    // Whether the text is an array at all is Qt's to say (see readPadded).
     if (type != ondemand::json_type::array)
-        return EntryStore();
+        return std::nullopt;
     ondemand::array elements;
     if (document.get_array().get(elements))
         return std::nullopt;
@@ -561,21 +562,31 @@ std::optional<QJsonArray> DirectReader::readWithQt(std::initializer_list<QByteAr
     return document.array();
 }
 
-EntryStore readPadded(QByteArrayView paddedText)
+std::optional<EntryStore> readPadded(QByteArrayView paddedText)
 {
     if (std::optional<EntryStore> store = DirectReader().read(paddedText))
-        return std::move(*store);
+        return store;
     // Qt reads some documents simdjson refuses (a byte order mark, control
     // characters in strings, an escaped unpaired surrogate, escapes JSON has
     // not) and refuses some it takes (text after the array); its reading is
     // the one the vault has always had.
     const QByteArray text = QByteArray::fromRawData(paddedText.data(), paddedText.size());
-    return EntryStore::fromJsonArray(QJsonDocument::fromJson(text).array());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return EntryStore::fromJsonArray(document.array());
 }
 
 } // namespace
 
 EntryStore EntryStore::fromJsonText(QByteArrayView text, JsonTextPadding padding)
+{
+    std::optional<EntryStore> store = fromJsonArrayText(text, padding);
+    return store ? std::move(*store) : EntryStore();
+}
+
+std::optional<EntryStore> EntryStore::fromJsonArrayText(QByteArrayView text, JsonTextPadding padding)
 {
     if (padding == JsonTextPadding::Present)
         return readPadded(text);

@@ -6,8 +6,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <atomic>
 
 namespace {
+
+std::atomic<qint64> currentSizeLimit{FileReader::maximumSize};
 
 QString reasonText(int systemError)
 {
@@ -26,9 +31,8 @@ QString refusalMessage(const platform::RegularFileRead& read, const QString& pat
     case platform::ReadRefusal::NotRegularFile:
         return QCoreApplication::translate("FileReader", "%1 is not a regular file.").arg(name);
     case platform::ReadRefusal::TooLarge:
-        return QCoreApplication::translate("FileReader", "%1 is larger than %2 MiB.")
-            .arg(name)
-            .arg(FileReader::maximumSize / (1024 * 1024));
+        return QCoreApplication::translate("FileReader", "%1 is larger than %2.")
+            .arg(name, FileReader::sizeText(FileReader::sizeLimit()));
     case platform::ReadRefusal::ReadFailed:
         if (read.systemError == 0)
             return QCoreApplication::translate("FileReader", "%1 changed while it was read.").arg(name);
@@ -40,13 +44,32 @@ QString refusalMessage(const platform::RegularFileRead& read, const QString& pat
 
 } // namespace
 
+qint64 FileReader::sizeLimit()
+{
+    return currentSizeLimit.load();
+}
+
+void FileReader::setMaximumSizeForTesting(qint64 bytes)
+{
+    currentSizeLimit = bytes > 0 && bytes <= maximumSize ? bytes : maximumSize;
+}
+
+QString FileReader::sizeText(qint64 bytes)
+{
+    // Whole units without decimals, so that the limit reads as it is set.
+    qint64 unit = 1;
+    while (unit <= bytes / 1024)
+        unit *= 1024;
+    return QLocale().formattedDataSize(bytes, bytes % unit == 0 ? 0 : 2);
+}
+
 FileReader::Result FileReader::read(const QString& path, QByteArray& contents)
 {
     contents.clear();
     // The buffer is sized once from the file's own size, so a file never
     // costs more memory than it holds.
     const platform::RegularFileRead read =
-        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(sizeLimit()),
                                   [&contents](std::size_t size) {
                                       contents = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
                                       return contents.data();
@@ -61,7 +84,7 @@ FileReader::Result FileReader::read(const QString& path, QByteArray& contents)
 FileReader::Result FileReader::read(const QString& path, const std::function<char*(qsizetype size)>& room)
 {
     const platform::RegularFileRead read =
-        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(sizeLimit()),
                                   [&room](std::size_t size) { return room(static_cast<qsizetype>(size)); });
     return {read.refusal, refusalMessage(read, path)};
 }
@@ -71,7 +94,7 @@ FileReader::Result FileReader::readHead(const QString& path, qsizetype length, Q
 {
     head.clear();
     const platform::RegularFileRead read = platform::readRegularFile(
-        systemPath(path).toStdString(), static_cast<std::uint64_t>(maximumSize),
+        systemPath(path).toStdString(), static_cast<std::uint64_t>(sizeLimit()),
         [&head](std::size_t size) {
             head = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
             return head.data();

@@ -9,12 +9,22 @@
 
 // Reads a file the program did not write itself: a vault found in a data
 // location or a file chosen for import. Only a regular file of at most
-// maximumSize bytes is read; anything else is refused before its content is
-// touched, with a message that says why.
+// sizeLimit() bytes is read; anything else is refused before its content is
+// touched, with a message that says why. The writers of vault files keep to
+// the same limit, so that no vault is written that cannot be read back.
 class FileReader
 {
 public:
     static constexpr qint64 maximumSize = qint64(512) * 1024 * 1024;
+
+    // The largest file read: maximumSize, unless a test lowered it.
+    static qint64 sizeLimit();
+    // Lowers the limit to `bytes`, for tests that cannot write files of
+    // maximumSize; a value outside 1..maximumSize brings maximumSize back.
+    // It never raises the limit.
+    static void setMaximumSizeForTesting(qint64 bytes);
+    // A size as people read it: "512 MiB", "1.06 MiB".
+    static QString sizeText(qint64 bytes);
 
     struct Result
     {
