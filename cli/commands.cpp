@@ -204,8 +204,11 @@ int unlock(Run& run)
     return opened.pushNeeded ? upload(run) : Done;
 }
 
+// What saves killed midway left beside the vault goes first, waiting for a
+// writer that is still at work.
 int openExisting(Run& run)
 {
+    run.session.removeLeftovers();
     fetchIfEnabled(run);
     return unlock(run);
 }
@@ -214,6 +217,7 @@ int openExisting(Run& run)
 // starts an empty one under a new passphrase.
 int openOrCreate(Run& run)
 {
+    run.session.removeLeftovers();
     fetchIfEnabled(run);
     if (run.session.hasVault())
         return unlock(run);

@@ -278,9 +278,11 @@ VaultSession::Pushed VaultSession::push(SshSync& ssh)
     platform::releaseFreedMemory();
     if (!clear)
         return {Pushed::Failure::Error, unprotectFailedText(), false};
-    // Bytes too few to be a vault hold nothing to lose; they are still kept
-    // aside. Anything else may be a vault under another passphrase.
-    if (opened.failure == Database::LoadResult::Failure::TooShort) {
+    // Bytes too few to be a vault, or a copy that opens with the passphrase
+    // but holds no entries, are nothing a merge could take; they are still
+    // kept aside. Anything else may be a vault under another passphrase.
+    if (opened.failure == Database::LoadResult::Failure::TooShort ||
+        opened.failure == Database::LoadResult::Failure::Damaged) {
         state.discardFetched();
         if (!ssh.keepRemoteAside(path, replacedSuffix()))
             return failed();

@@ -5,6 +5,7 @@
 
 #include "platform/folderlock.h"
 #include "support/entrytitles.h"
+#include "support/sealedvault.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "sync/syncstate.h"
@@ -336,6 +337,9 @@ void TestVaultSync::unreadableServerCopy_data()
         byte = static_cast<char>(generator.bounded(256));
     QTest::newRow("500 random bytes")
         << garbage << QStringLiteral("Wrong passphrase, or the vault file is damaged.") << false;
+    QTest::newRow("no array inside") << sealVault("{\"title\": \"not a list\"}",
+                                                  passphrase.toUtf8().constData())
+                                     << QStringLiteral("The vault file is damaged.") << true;
     QTest::newRow("truncated") << QByteArray(40, 'x')
                                << QStringLiteral("The vault file is damaged (too short).") << true;
     QTest::newRow("another passphrase")
