@@ -40,6 +40,31 @@ VaultSession::Pushed failedPush(const SshSync& ssh, bool merged = false)
     return {failure, ssh.lastError(), merged};
 }
 
+// The server's lock on its copy, over one connection, for as long as this
+// lives. The connection (and a host-key question) comes first.
+class ServerLock
+{
+public:
+    ServerLock(SshSync& ssh, QString path)
+        : m_ssh(ssh), m_path(std::move(path)), m_held(ssh.open() && ssh.lockRemote(m_path))
+    {
+    }
+    ~ServerLock()
+    {
+        if (m_held)
+            m_ssh.unlockRemote(m_path);
+    }
+    ServerLock(const ServerLock&) = delete;
+    ServerLock& operator=(const ServerLock&) = delete;
+
+    bool isHeld() const { return m_held; }
+
+private:
+    SshSync& m_ssh;
+    QString m_path;
+    bool m_held;
+};
+
 } // namespace
 
 VaultSession::VaultSession(QString dataLocation) : m_dataLocation(std::move(dataLocation)) {}
@@ -227,16 +252,9 @@ VaultSession::Pushed VaultSession::push(SshSync& ssh)
 
     // The connection (and a host-key question) comes before the passphrase
     // is taken out.
-    if (!ssh.open())
+    const ServerLock lock(ssh, path);
+    if (!lock.isHeld())
         return failed();
-    if (!ssh.lockRemote(path))
-        return failed();
-    struct Unlock
-    {
-        SshSync& ssh;
-        const QString& path;
-        ~Unlock() { ssh.unlockRemote(path); }
-    } unlock{ssh, path};
 
     state.discardFetched();
     const SshSync::Fetch status = ssh.fetchTo(path, SyncState::fetchedCopyPath(path));
@@ -312,14 +330,9 @@ VaultSession::Pushed VaultSession::replaceServerCopy(SshSync& ssh)
 {
     const QString path = vaultPath();
     const auto failed = [&ssh] { return failedPush(ssh); };
-    if (!ssh.open() || !ssh.lockRemote(path))
+    const ServerLock lock(ssh, path);
+    if (!lock.isHeld())
         return failed();
-    struct Unlock
-    {
-        SshSync& ssh;
-        const QString& path;
-        ~Unlock() { ssh.unlockRemote(path); }
-    } unlock{ssh, path};
     if (!ssh.keepRemoteAside(path, replacedSuffix()))
         return failed();
     SyncState(path).discardFetched();
