@@ -10,8 +10,10 @@
 #include "support/memoryscan.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
+#include "support/sshdfixture.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
+#include "sync/sshsync.h"
 #include "ui_quillmarte.h"
 #include "vault/settingskeys.h"
 
@@ -157,6 +159,8 @@ public:
 
     void select() { window->form()->listWidget->setCurrentRow(0); }
 
+    const TempVaultFolder& folder() const { return m_folder; }
+
     std::function<void()> whileEditing;
     std::unique_ptr<Quillmarte> window;
 
@@ -222,6 +226,7 @@ private slots:
     void wipedFieldKeepsNothing();
     void nothingLeftAfterLock_data();
     void nothingLeftAfterLock();
+    void nothingLeftAfterLockWhosePushMerged();
 };
 
 // The heap is set up as the program sets it up at start.
@@ -421,6 +426,52 @@ void TestMemoryScan::nothingLeftAfterLock()
     QCOMPARE(copies[3].total(), 0);
 
     QGuiApplication::clipboard()->clear();
+}
+
+// The lock's upload finds a server copy it did not agree on (an older copy
+// of this very vault) and merges it, on the transfer's thread: what that
+// merge held is gone one second after the lock as well.
+void TestMemoryScan::nothingLeftAfterLockWhosePushMerged()
+{
+    SshdFixture server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(server.trustHostKey());
+    SshSync::setSshDirectoryForTesting(server.sshDirectory());
+
+    const Secrets secrets;
+    Session session(secrets);
+    QSettings* settings = session.window->settingsObject();
+    server.configure(settings);
+    settings->setValue(SettingsKeys::SSHenabled, true);
+    QVERIFY(session.createVault());
+    QVERIFY(session.addEntry());
+    const QString remote = server.remotePath(SshSync::remoteFileName(session.folder().vaultPath()));
+    QFile first(remote);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray olderCopy = first.readAll();
+    first.close();
+    session.window->saveVault();
+    QVERIFY(session.folder().vaultBytes() != olderCopy);
+    QFile back(remote);
+    QVERIFY(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(back.write(olderCopy), olderCopy.size());
+    back.close();
+
+    session.lock();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        session.folder().vaultBytes() ==
+            [&] {
+                QFile now(remote);
+                return now.open(QIODevice::ReadOnly) ? now.readAll() : QByteArray();
+            }(),
+        15000);
+    QTest::qWait(1000);
+    const std::vector<Copies> copies = scan(secrets);
+    qInfo().noquote() << "passphrase" << describe(copies[0]) << "| user" << describe(copies[1])
+                      << "| password" << describe(copies[2]) << "| notes" << describe(copies[3]);
+    for (const Copies& found : copies)
+        QCOMPARE(found.total(), 0);
+    settings->setValue(SettingsKeys::SSHenabled, false);
 }
 
 QTEST_MAIN(TestMemoryScan)
