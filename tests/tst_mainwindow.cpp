@@ -27,7 +27,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -207,6 +210,7 @@ private slots:
     void construction();
     void toolBarIcons_data();
     void toolBarIcons();
+    void menusHaveMnemonics();
 
     void firstStartCentresWindowAndDialogs();
     void firstStartWritesVaultAtClose();
@@ -292,6 +296,38 @@ void TestMainWindow::construction()
     QVERIFY(form->actionEncrypt->isEnabled());
     QVERIFY(form->actionChange_Master_Passphrase->isEnabled());
     QVERIFY(folder.fileNames().isEmpty());
+}
+
+// Alt and a letter opens each menu, and a letter picks each command in it:
+// every title and command has a mnemonic no neighbour shares. The profile
+// commands are folder paths and have none.
+void TestMainWindow::menusHaveMnemonics()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+    const Ui::QuillmarteClass* form = window->form();
+
+    QStringList titleKeys;
+    for (const QAction* menuAction : form->menuBar->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(menuAction->text());
+        QVERIFY2(!key.isEmpty(), qPrintable(menuAction->text()));
+        QVERIFY2(!titleKeys.contains(key.toString()), qPrintable(menuAction->text()));
+        titleKeys << key.toString();
+
+        if (menuAction->menu() == form->menuProfiles)
+            continue;
+        QStringList commandKeys;
+        for (const QAction* action : menuAction->menu()->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence commandKey = QKeySequence::mnemonic(action->text());
+            QVERIFY2(!commandKey.isEmpty(), qPrintable(action->text()));
+            QVERIFY2(!commandKeys.contains(commandKey.toString()), qPrintable(action->text()));
+            commandKeys << commandKey.toString();
+        }
+    }
+    QCOMPARE(titleKeys.size(), 5);
 }
 
 void TestMainWindow::toolBarIcons_data()
