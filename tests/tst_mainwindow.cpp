@@ -768,14 +768,25 @@ void TestMainWindow::openingLocationTidiesIt()
 
 void TestMainWindow::changeMasterPassphrase_data()
 {
-    QTest::addColumn<Press>("press");
+    QTest::addColumn<QString>("current"); // typed into the first dialog
+    QTest::addColumn<QList<Press>>("currentPresses");
+    QTest::addColumn<Press>("press"); // in the dialog for the new one, when it comes
     QTest::addColumn<bool>("changed");
-    QTest::newRow("accepted") << Press::Ok << true;
-    QTest::newRow("cancelled") << Press::Cancel << false;
+    const QList<Press> ok{Press::Ok};
+    QTest::newRow("accepted") << passphrase << ok << Press::Ok << true;
+    QTest::newRow("cancelled") << passphrase << ok << Press::Cancel << false;
+    QTest::newRow("cancelled at the current one")
+        << passphrase << QList<Press>{Press::Cancel} << Press::Ok << false;
+    // OK leaves the dialog open on a wrong one; only Cancel then ends it.
+    QTest::newRow("wrong current one") << QStringLiteral("correct horse battery!")
+                                       << QList<Press>{Press::Ok, Press::Cancel} << Press::Ok << false;
 }
 
+// The passphrase in use is asked for first: without it no new one is set.
 void TestMainWindow::changeMasterPassphrase()
 {
+    QFETCH(QString, current);
+    QFETCH(QList<Press>, currentPresses);
     QFETCH(Press, press);
     QFETCH(bool, changed);
 
@@ -791,15 +802,27 @@ void TestMainWindow::changeMasterPassphrase()
     answerer.enqueue(passphrase);
     QVERIFY(showAndUnlock(*window));
 
+    const bool reachesNew = current == passphrase && currentPresses == QList<Press>{Press::Ok};
+    answerer.enqueue(Answer{current, {}, currentPresses, {}});
     answerer.enqueue(Answer{newPassphrase, {}, {press}, {}});
     window->changeMasterPassphrase();
 
-    QCOMPARE(answerer.seen().size(), 2);
-    const PassphraseAnswerer::Seen dialog = answerer.seen().last();
-    QVERIFY(dialog.againVisible);
-    QVERIFY(!dialog.exitEnabled);
-    QVERIFY(dialog.cancelEnabled);
-    QVERIFY(!dialog.endedByFixture);
+    QCOMPARE(answerer.seen().size(), reachesNew ? 3 : 2);
+    const PassphraseAnswerer::Seen asked = answerer.seen().at(1);
+    QVERIFY(!asked.againVisible);
+    QVERIFY(!asked.exitEnabled);
+    QVERIFY(asked.cancelEnabled);
+    QVERIFY(!asked.profilesEnabled);
+    QVERIFY(!asked.endedByFixture);
+    QCOMPARE(asked.openAfterPress.size(), currentPresses.size());
+    QCOMPARE(asked.openAfterPress.last(), false);
+    if (reachesNew) {
+        const PassphraseAnswerer::Seen dialog = answerer.seen().last();
+        QVERIFY(dialog.againVisible);
+        QVERIFY(!dialog.exitEnabled);
+        QVERIFY(dialog.cancelEnabled);
+        QVERIFY(!dialog.endedByFixture);
+    }
     QVERIFY(!window->lockStatePointer()->isLocked());
 
     window->close();
