@@ -22,11 +22,17 @@ IdleFilter::~IdleFilter() = default;
 
 int IdleFilter::intervalFromSettings(const QSettings& settings)
 {
-    const qint64 minutes =
-        settings.value(SettingsKeys::LockInterval, SettingsKeys::DefaultLockIntervalMinutes).toInt();
+    bool isNumber = false;
+    qint64 minutes = settings.value(SettingsKeys::LockInterval).toLongLong(&isNumber);
+    // A zero interval would fire the countdown at once, over and over, and
+    // relock the vault right after each unlock; what no one could have meant
+    // counts as not set.
+    if (!isNumber || minutes <= 0)
+        minutes = SettingsKeys::DefaultLockIntervalMinutes;
     // The preferences allow 1 to 60 minutes; a value edited by hand must not
     // overflow.
-    return static_cast<int>(std::clamp<qint64>(minutes * SettingsKeys::MillisecondsPerMinute, 0, INT_MAX));
+    return static_cast<int>(
+        std::min<qint64>(std::min<qint64>(minutes, INT_MAX) * SettingsKeys::MillisecondsPerMinute, INT_MAX));
 }
 
 void IdleFilter::setMainWindow(QWidget* window)

@@ -22,7 +22,8 @@ public:
     IdleFilter(QObject* parent, int interval);
     ~IdleFilter() override;
 
-    // "LockInterval" (minutes, default 5) in milliseconds.
+    // "LockInterval" (minutes) in milliseconds; absent, not a number, zero or
+    // negative gives the default of 5 minutes.
     static int intervalFromSettings(const QSettings& settings);
 
     // Whether an event of this type is input from the user.

@@ -8,6 +8,7 @@
 #include "vault/entry.h"
 #include "vault/jsonexchange.h"
 #include "vault/passwordgenerator.h"
+#include "vault/passwordstrength.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
 
@@ -154,7 +155,9 @@ int readPassphrase(Run& run)
     return Done;
 }
 
-// A new passphrase: twice on a terminal, one line otherwise.
+// A new passphrase: twice on a terminal, one line otherwise. A weak one is
+// taken only when the user says yes on the terminal; a script cannot answer,
+// so from other input it is refused rather than silently accepted.
 int readNewPassphrase(const QString& prompt, QString& passphrase)
 {
     QString again;
@@ -169,6 +172,21 @@ int readNewPassphrase(const QString& prompt, QString& passphrase)
             printError(QCoreApplication::translate("Cli", "The passphrases do not match."));
             return UsageError;
         }
+    }
+    const PasswordStrength::Estimate estimate = PasswordStrength::estimate(passphrase);
+    if (!PasswordStrength::needsConfirmation(estimate))
+        return Done;
+    if (!Terminal::inputIsTerminal()) {
+        printError(QCoreApplication::translate("Cli", "The new master passphrase is weak: about %1 bits. "
+                                                      "Without a terminal to confirm it, it is refused; "
+                                                      "give one of at least %2 bits.")
+                       .arg(estimate.bits)
+                       .arg(PasswordStrength::fairBits));
+        return UsageError;
+    }
+    if (!Terminal::confirm(PasswordStrength::weakPassphraseQuestion(estimate))) {
+        printError(QCoreApplication::translate("Cli", "The weak passphrase was not used."));
+        return UsageError;
     }
     return Done;
 }

@@ -3,6 +3,7 @@
 #include "dialogs/dialogframe.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_masterpassworddialog.h"
+#include "vault/passwordstrength.h"
 #include "vault/settingskeys.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 
@@ -154,6 +156,15 @@ void MasterPasswordDialog::setClosable(bool closable)
     this->closable = closable;
 }
 
+void MasterPasswordDialog::askForCurrentPassphrase(std::function<bool(const QString&)> isCurrent)
+{
+    isCurrentPassphrase = std::move(isCurrent);
+    while (ui->comboBoxProfiles->count() > 1)
+        ui->comboBoxProfiles->removeItem(ui->comboBoxProfiles->count() - 1);
+    ui->comboBoxProfiles->setEnabled(false);
+    ui->lineEditMasterPassphrase->setPlaceholderText(tr("Type the current master passphrase"));
+}
+
 void MasterPasswordDialog::setOnScreenKeyboard(std::unique_ptr<platform::OnScreenKeyboard> keyboard)
 {
     onScreenKeyboard = std::move(keyboard);
@@ -171,7 +182,33 @@ void MasterPasswordDialog::keyPressEvent(QKeyEvent* event)
 
 void MasterPasswordDialog::accept()
 {
+    if (isCurrentPassphrase && !isCurrentPassphrase(passphrase())) {
+        ui->lineEditMasterPassphrase->clear();
+        showMessage(tr("This is not the current master passphrase."));
+        ui->lineEditMasterPassphrase->setFocus();
+        return;
+    }
+    if (newPassphraseMode && !weakPassphraseAccepted())
+        return;
     QDialog::accept();
+}
+
+// A weak new passphrase is the user's explicit choice, never a slip of Enter:
+// the question defaults to No, which leaves the dialog open to type another.
+bool MasterPasswordDialog::weakPassphraseAccepted()
+{
+    const PasswordStrength::Estimate estimate = PasswordStrength::estimate(passphrase());
+    if (!PasswordStrength::needsConfirmation(estimate))
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmarte"),
+                    PasswordStrength::weakPassphraseQuestion(estimate), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        return true;
+    ui->lineEditMasterPassphrase->setFocus();
+    ui->lineEditMasterPassphrase->selectAll();
+    return false;
 }
 
 // Cancel, Escape and every close request end up here.

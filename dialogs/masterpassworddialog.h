@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -37,6 +38,10 @@ public:
     // passphrase; typing a new passphrase clears it. Empty: no such line.
     void showMessage(const QString& message);
     void setClosable(bool closable);
+    // Asks for the passphrase in use before it is changed: the profile is
+    // fixed to the current location, and OK takes only a passphrase for
+    // which `isCurrent` is true; another one is refused with a message.
+    void askForCurrentPassphrase(std::function<bool(const QString& typed)> isCurrent);
 
     // Replaces the system's on-screen keyboard; the button is shown only
     // while the keyboard is available.
@@ -59,11 +64,13 @@ private:
     void fitHeaderText();
     int formRowsHeight() const;
     void fitFormBlock();
+    bool weakPassphraseAccepted();
 
     std::unique_ptr<Ui::DialogMasterPassword> ui;
     QSettings* settings;
     bool newPassphraseMode;
     bool closable = true;
+    std::function<bool(const QString&)> isCurrentPassphrase; // set: asks for the passphrase in use
     int formSlack = 0; // room the designed form block leaves below its rows
     std::unique_ptr<platform::OnScreenKeyboard> onScreenKeyboard;
     SecretFields secretFields; // after the form: wiped before its fields go

@@ -435,6 +435,15 @@ void Quillmarte::openDataLocation(const QString& location)
 // what it and the server last agreed on, and goes up.
 void Quillmarte::changeMasterPassphrase()
 {
+    // Someone at an unlocked, unattended window must not be able to lock the
+    // owner out: the passphrase in use comes first.
+    {
+        MasterPasswordDialog current(vault.dataLocation(), &settings, false, false, this);
+        current.disableExit();
+        current.askForCurrentPassphrase([this](const QString& typed) { return vault.isPassphrase(typed); });
+        if (current.exec() != QDialog::Accepted)
+            return;
+    }
     MasterPasswordDialog dialog(vault.dataLocation(), &settings, true, false, this);
     dialog.disableExit();
     if (dialog.exec() != QDialog::Accepted)

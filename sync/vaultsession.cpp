@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <string>
+
 namespace {
 
 Database::FileState stateOf(const QByteArray& fileBytes, const EntryStore& entries)
@@ -117,6 +119,18 @@ bool VaultSession::withPassphrase(const std::function<void(const char16_t*)>& wo
         work(passphrase);
     m_custody.protect();
     return clear && passphrase;
+}
+
+bool VaultSession::isPassphrase(const QString& candidate)
+{
+    bool equal = false;
+    withPassphrase([&](const char16_t* held) {
+        const std::size_t length = std::char_traits<char16_t>::length(held);
+        // Only the length may show in the time taken, not where they differ.
+        equal = length == static_cast<std::size_t>(candidate.size()) &&
+                secretsEqual(held, candidate.utf16(), length * sizeof(char16_t));
+    });
+    return equal;
 }
 
 VaultSession::Fetched VaultSession::fetch(SshSync& ssh)

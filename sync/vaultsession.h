@@ -83,6 +83,8 @@ public:
     // Runs `work` with the passphrase in the clear and protects it again;
     // false (and `work` not run) when it could not be taken out.
     bool withPassphrase(const std::function<void(const char16_t* passphrase)>& work);
+    // Whether `candidate` is the held passphrase (false when none is held).
+    bool isPassphrase(const QString& candidate);
 
     // Fetches the server's copy beside the vault; the local vault is not touched.
     struct Fetched

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -181,6 +182,11 @@ void TestAutoLock::intervalFromSettings_data()
     QTest::newRow("not stored: five minutes") << QVariant() << 300000;
     QTest::newRow("one minute") << QVariant(1) << 60000;
     QTest::newRow("an hour") << QVariant(60) << 3600000;
+    QTest::newRow("zero: five minutes, not a spinning timer") << QVariant(0) << 300000;
+    QTest::newRow("negative: five minutes") << QVariant(-3) << 300000;
+    QTest::newRow("garbage: five minutes") << QVariant(QStringLiteral("soon")) << 300000;
+    QTest::newRow("number as text") << QVariant(QStringLiteral("2")) << 120000;
+    QTest::newRow("past the int range: the longest interval") << QVariant(qint64(1) << 40) << INT_MAX;
 }
 
 void TestAutoLock::intervalFromSettings()

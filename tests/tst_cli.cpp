@@ -33,8 +33,10 @@
 
 namespace {
 
-const QString passphrase = QStringLiteral("correct horse");
-const QString otherPassphrase = QStringLiteral("wrong horse");
+// Both strong enough to be set from standard input without a question.
+const QString passphrase = QStringLiteral("correct horse battery staple");
+const QString otherPassphrase = QStringLiteral("wrong horse battery staple");
+const QString weakPassphrase = QStringLiteral("correct horse"); // about 27 bits
 
 using Outcome = ChildOutcome;
 
@@ -145,6 +147,8 @@ private slots:
     void importPastSizeLimitExits4();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
+    void weakNewPassphraseRefusedWithoutTerminal_data();
+    void weakNewPassphraseRefusedWithoutTerminal();
     void generate_data();
     void generate();
     void folderFromSettings_data();
@@ -549,6 +553,36 @@ void tst_Cli::passwdRewritesUnderNewPassphrase()
     QVERIFY(folder.vaultBytes() == rewritten);
 }
 
+void tst_Cli::weakNewPassphraseRefusedWithoutTerminal_data()
+{
+    QTest::addColumn<bool>("newVault"); // false: passwd on the seed vault
+    QTest::newRow("passwd") << false;
+    QTest::newRow("new vault") << true;
+}
+
+// No one can answer a question from a script, so a weak new passphrase on
+// standard input is refused, naming the estimate, and nothing is written.
+void tst_Cli::weakNewPassphraseRefusedWithoutTerminal()
+{
+    QFETCH(bool, newVault);
+    TempVaultFolder folder;
+    if (!newVault)
+        QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome =
+        newVault ? run({"--folder", folder.location(), "add", "First", "--password-stdin"},
+                       lines({weakPassphrase, "first-pw"}))
+                 : run({"--folder", folder.location(), "passwd"}, lines({passphrase, weakPassphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains("The new master passphrase is weak: about 27 bits."),
+             qPrintable(describe(outcome)));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY2(folder.vaultBytes() == before, "a refused passphrase wrote the vault");
+    if (!newVault)
+        QCOMPARE(titlesOf(readVault(folder.location())), seedTitlesWithout(-1));
+}
+
 void tst_Cli::generate_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -649,7 +683,8 @@ void tst_Cli::vaultThatDoesNotOpenChangesNothing()
     if (damaged) {
         QFile vault(folder.vaultPath());
         QVERIFY(vault.open(QIODevice::WriteOnly));
-        vault.write(sealVault(R"({"title": "Mail", "password": "pw-mail"})", "correct horse"));
+        vault.write(
+            sealVault(R"({"title": "Mail", "password": "pw-mail"})", passphrase.toUtf8().constData()));
     } else {
         QVERIFY(writeSeedVault(folder.location()));
     }

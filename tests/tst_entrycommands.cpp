@@ -780,7 +780,7 @@ void TestEntryCommands::copyTotpAction()
     Fixture fixture;
     QVERIFY(fixture.unlocked);
     const Ui::QuillmarteClass* form = fixture.window->form();
-    QCOMPARE(form->actionCopyTOTP->text(), QStringLiteral("Copy TOTP"));
+    QCOMPARE(form->actionCopyTOTP->text(), QStringLiteral("Copy &TOTP"));
     QCOMPARE(form->actionCopyTOTP->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QStringList holders;
     for (const QAction* action : fixture.window->findChildren<QAction*>())

@@ -27,7 +27,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -207,6 +210,7 @@ private slots:
     void construction();
     void toolBarIcons_data();
     void toolBarIcons();
+    void menusHaveMnemonics();
 
     void firstStartCentresWindowAndDialogs();
     void firstStartWritesVaultAtClose();
@@ -292,6 +296,38 @@ void TestMainWindow::construction()
     QVERIFY(form->actionEncrypt->isEnabled());
     QVERIFY(form->actionChange_Master_Passphrase->isEnabled());
     QVERIFY(folder.fileNames().isEmpty());
+}
+
+// Alt and a letter opens each menu, and a letter picks each command in it:
+// every title and command has a mnemonic no neighbour shares. The profile
+// commands are folder paths and have none.
+void TestMainWindow::menusHaveMnemonics()
+{
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+    const Ui::QuillmarteClass* form = window->form();
+
+    QStringList titleKeys;
+    for (const QAction* menuAction : form->menuBar->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(menuAction->text());
+        QVERIFY2(!key.isEmpty(), qPrintable(menuAction->text()));
+        QVERIFY2(!titleKeys.contains(key.toString()), qPrintable(menuAction->text()));
+        titleKeys << key.toString();
+
+        if (menuAction->menu() == form->menuProfiles)
+            continue;
+        QStringList commandKeys;
+        for (const QAction* action : menuAction->menu()->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence commandKey = QKeySequence::mnemonic(action->text());
+            QVERIFY2(!commandKey.isEmpty(), qPrintable(action->text()));
+            QVERIFY2(!commandKeys.contains(commandKey.toString()), qPrintable(action->text()));
+            commandKeys << commandKey.toString();
+        }
+    }
+    QCOMPARE(titleKeys.size(), 5);
 }
 
 void TestMainWindow::toolBarIcons_data()
@@ -732,14 +768,25 @@ void TestMainWindow::openingLocationTidiesIt()
 
 void TestMainWindow::changeMasterPassphrase_data()
 {
-    QTest::addColumn<Press>("press");
+    QTest::addColumn<QString>("current"); // typed into the first dialog
+    QTest::addColumn<QList<Press>>("currentPresses");
+    QTest::addColumn<Press>("press"); // in the dialog for the new one, when it comes
     QTest::addColumn<bool>("changed");
-    QTest::newRow("accepted") << Press::Ok << true;
-    QTest::newRow("cancelled") << Press::Cancel << false;
+    const QList<Press> ok{Press::Ok};
+    QTest::newRow("accepted") << passphrase << ok << Press::Ok << true;
+    QTest::newRow("cancelled") << passphrase << ok << Press::Cancel << false;
+    QTest::newRow("cancelled at the current one")
+        << passphrase << QList<Press>{Press::Cancel} << Press::Ok << false;
+    // OK leaves the dialog open on a wrong one; only Cancel then ends it.
+    QTest::newRow("wrong current one") << QStringLiteral("correct horse battery!")
+                                       << QList<Press>{Press::Ok, Press::Cancel} << Press::Ok << false;
 }
 
+// The passphrase in use is asked for first: without it no new one is set.
 void TestMainWindow::changeMasterPassphrase()
 {
+    QFETCH(QString, current);
+    QFETCH(QList<Press>, currentPresses);
     QFETCH(Press, press);
     QFETCH(bool, changed);
 
@@ -755,15 +802,27 @@ void TestMainWindow::changeMasterPassphrase()
     answerer.enqueue(passphrase);
     QVERIFY(showAndUnlock(*window));
 
+    const bool reachesNew = current == passphrase && currentPresses == QList<Press>{Press::Ok};
+    answerer.enqueue(Answer{current, {}, currentPresses, {}});
     answerer.enqueue(Answer{newPassphrase, {}, {press}, {}});
     window->changeMasterPassphrase();
 
-    QCOMPARE(answerer.seen().size(), 2);
-    const PassphraseAnswerer::Seen dialog = answerer.seen().last();
-    QVERIFY(dialog.againVisible);
-    QVERIFY(!dialog.exitEnabled);
-    QVERIFY(dialog.cancelEnabled);
-    QVERIFY(!dialog.endedByFixture);
+    QCOMPARE(answerer.seen().size(), reachesNew ? 3 : 2);
+    const PassphraseAnswerer::Seen asked = answerer.seen().at(1);
+    QVERIFY(!asked.againVisible);
+    QVERIFY(!asked.exitEnabled);
+    QVERIFY(asked.cancelEnabled);
+    QVERIFY(!asked.profilesEnabled);
+    QVERIFY(!asked.endedByFixture);
+    QCOMPARE(asked.openAfterPress.size(), currentPresses.size());
+    QCOMPARE(asked.openAfterPress.last(), false);
+    if (reachesNew) {
+        const PassphraseAnswerer::Seen dialog = answerer.seen().last();
+        QVERIFY(dialog.againVisible);
+        QVERIFY(!dialog.exitEnabled);
+        QVERIFY(dialog.cancelEnabled);
+        QVERIFY(!dialog.endedByFixture);
+    }
     QVERIFY(!window->lockStatePointer()->isLocked());
 
     window->close();

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,6 +30,8 @@ enum class Use { Unlock, FirstUse, ChangePassphrase };
 
 const QString filledStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:#E0E1E3; }");
 const QString emptyStyle = QStringLiteral("QLineEdit[text = \"\"]{ color:gray; }");
+// Set without the question a weak new passphrase asks.
+const QString strongPassphrase = QStringLiteral("abacus-vivid-mantra-oxygen-rubble-sprout");
 
 // exec() result of a dialog the watchdog had to end.
 constexpr int timedOut = dialogTimedOut;
@@ -136,6 +139,9 @@ private slots:
     void tabOrder();
     void closing_data();
     void closing();
+    void weakNewPassphraseAsks_data();
+    void weakNewPassphraseAsks();
+    void currentPassphraseChecked();
     void profiles_data();
     void profiles();
     void fieldStyles_data();
@@ -468,13 +474,116 @@ void TestMasterPasswordDialog::closing()
         }
         if (!dialog->isVisible())
             return;
-        retype(form.passphrase, QStringLiteral("abc"));
-        retype(form.again, QStringLiteral("abc"));
+        retype(form.passphrase, strongPassphrase);
+        retype(form.again, strongPassphrase);
         QTest::mouseClick(form.ok, Qt::LeftButton);
     });
 
     QCOMPARE(returned, result);
     QCOMPARE(quitting.count(), 0);
+}
+
+void TestMasterPasswordDialog::weakNewPassphraseAsks_data()
+{
+    QTest::addColumn<Use>("use");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<int>("answer");    // the button clicked in the question; NoButton: no question expected
+    QTest::addColumn<QString>("asked"); // the question's text
+    QTest::addColumn<bool>("accepted");
+
+    const QString weak = QStringLiteral("correct horse");
+    const QString asked = QStringLiteral("This passphrase is weak: about 27 bits. Use it anyway?");
+    const int no = QMessageBox::No;
+    const int yes = QMessageBox::Yes;
+    const int none = QMessageBox::NoButton;
+    QTest::newRow("first use, weak, No") << Use::FirstUse << weak << no << asked << false;
+    QTest::newRow("first use, weak, Yes") << Use::FirstUse << weak << yes << asked << true;
+    QTest::newRow("change, weak, No") << Use::ChangePassphrase << weak << no << asked << false;
+    QTest::newRow("change, weak, Yes") << Use::ChangePassphrase << weak << yes << asked << true;
+    QTest::newRow("first use, 40 bits and more") << Use::FirstUse << "tr0ub4dor & 3" << none << "" << true;
+    // An existing passphrase is never judged.
+    QTest::newRow("unlock, weak") << Use::Unlock << weak << none << "" << true;
+}
+
+// OK on a weak new passphrase asks first, with No as the default; No leaves
+// the dialog open for another passphrase.
+void TestMasterPasswordDialog::weakNewPassphraseAsks()
+{
+    QFETCH(Use, use);
+    QFETCH(QString, passphrase);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, accepted);
+
+    auto dialog = makeDialog(use);
+    const Form form(*dialog);
+    QVERIFY(form.complete());
+    QStringList questions;
+    bool defaultIsNo = false;
+    bool openAfterQuestion = false;
+    const int returned = execWith(*dialog, [&] {
+        QTest::keyClicks(form.passphrase, passphrase);
+        if (use != Use::Unlock)
+            QTest::keyClicks(form.again, passphrase);
+        // The question is modal: it is answered from the event loop it runs.
+        QTimer::singleShot(50, dialog.get(), [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            questions << box->text();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            box->button(QMessageBox::StandardButton(answer))->click();
+        });
+        QTest::mouseClick(form.ok, Qt::LeftButton);
+        openAfterQuestion = dialog->isVisible();
+        if (openAfterQuestion)
+            dialog->done(QDialog::Rejected);
+    });
+
+    QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (!asked.isEmpty())
+        QVERIFY(defaultIsNo);
+    QCOMPARE(returned, accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(openAfterQuestion, !accepted);
+    if (!accepted)
+        QCOMPARE(dialog->passphrase(), passphrase);
+}
+
+// Before a change the passphrase in use is asked for, on a fixed profile; a
+// wrong one is refused on the dialog's message line and the field emptied.
+void TestMasterPasswordDialog::currentPassphraseChecked()
+{
+    m_settings->setValue(SettingsKeys::Profiles, QStringList{location(QStringLiteral("alpha/"))});
+    auto dialog = std::make_unique<MasterPasswordDialog>(location(QStringLiteral("current/")),
+                                                         m_settings.get(), false, false);
+    dialog->disableExit();
+    QStringList checked;
+    dialog->askForCurrentPassphrase([&checked](const QString& typed) {
+        checked << typed;
+        return typed == QLatin1String("the one in use");
+    });
+    const Form form(*dialog);
+    QVERIFY(form.complete());
+    QCOMPARE(form.profiles->count(), 1);
+    QVERIFY(!form.profiles->isEnabled());
+
+    QString messageAfterWrong;
+    bool openAfterWrong = false;
+    const int returned = execWith(*dialog, [&] {
+        QTest::keyClicks(form.passphrase, QStringLiteral("a guess"));
+        QTest::mouseClick(form.ok, Qt::LeftButton);
+        openAfterWrong = dialog->isVisible();
+        messageAfterWrong = form.message->isVisible() ? form.message->text() : QString();
+        QCOMPARE(form.passphrase->text(), QString());
+        QTest::keyClicks(form.passphrase, QStringLiteral("the one in use"));
+        QTest::mouseClick(form.ok, Qt::LeftButton);
+    });
+
+    QVERIFY(openAfterWrong);
+    QCOMPARE(messageAfterWrong, QStringLiteral("This is not the current master passphrase."));
+    QCOMPARE(returned, int(QDialog::Accepted));
+    QCOMPARE(checked, (QStringList{"a guess", "the one in use"}));
+    QCOMPARE(dialog->selectedProfile(), location(QStringLiteral("current/")));
 }
 
 void TestMasterPasswordDialog::profiles_data()

@@ -5,8 +5,13 @@
 
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <thread>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(PasswordGenerator::Failure)
 Q_DECLARE_METATYPE(GeneratorOptions)
@@ -86,6 +91,8 @@ private slots:
     void optionsInSettings();
     void wordList_data();
     void wordList();
+    void wordListOnlyFromBoundedRegularFile_data();
+    void wordListOnlyFromBoundedRegularFile();
 
 private:
     QTemporaryDir m_dir;
@@ -587,6 +594,64 @@ void TestPasswordGenerator::wordList()
     }
     QCOMPARE(list.words().size(), count);
     QCOMPARE(list.words().mid(0, words.size()), words);
+}
+
+void TestPasswordGenerator::wordListOnlyFromBoundedRegularFile_data()
+{
+    QTest::addColumn<QString>("file"); // a name under the test's folder, or an absolute path
+    QTest::addColumn<QString>("why");  // the reader's reason, found in the list's
+
+    QTest::newRow("a FIFO no one writes to") << "fifo"
+                                             << "is not a regular file.";
+    QTest::newRow("an endless device") << "/dev/zero"
+                                       << "is not a regular file.";
+    QTest::newRow("one byte past the limit") << "large.txt"
+                                             << "is larger than 4 MiB.";
+    QTest::newRow("just at the limit") << "limit.txt"
+                                       << "";
+}
+
+// The list's path comes from the settings. A FIFO froze the window (so the
+// idle lock never fired) and /dev/zero was read until memory ran out: each
+// comes back at once with the reason, instead of a read that never ends.
+void TestPasswordGenerator::wordListOnlyFromBoundedRegularFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, why);
+
+    QString path = QDir::isAbsolutePath(file) ? file : m_dir.filePath(file);
+    if (file == QLatin1String("fifo")) {
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (file.endsWith(QLatin1String(".txt"))) {
+        // A word per line, so that a list read in full is usable.
+        QByteArray content = QByteArray("word\n").repeated(WordList::maximumFileSize / 5);
+        content += QByteArray(WordList::maximumFileSize - content.size(), 'x');
+        if (why.isEmpty())
+            content.back() = '\n';
+        else
+            content += 'x';
+        path = writeList(file, content);
+        QVERIFY(!path.isEmpty());
+    }
+
+    std::packaged_task<WordList()> task([path] { return WordList::read(path); });
+    std::future<WordList> reading = task.get_future();
+    std::thread reader(std::move(task));
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        qFatal("Reading the word list %s did not return", qPrintable(path)); // a blocked read cannot be ended
+    reader.join();
+    const WordList list = reading.get();
+
+    QCOMPARE(list.isUsable(), why.isEmpty());
+    if (why.isEmpty()) {
+        QCOMPARE(list.words().size(), 2);
+        return;
+    }
+    QVERIFY2(list.reason().startsWith(QStringLiteral("The word list ") + path), qPrintable(list.reason()));
+    QVERIFY2(list.reason().endsWith(QFileInfo(path).fileName() + QLatin1Char(' ') + why),
+             qPrintable(list.reason()));
+    QVERIFY(list.words().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPasswordGenerator)

@@ -31,8 +31,9 @@ const char* const printMenusArgument = "--print-menus";
 QStringList menuTitles(const QMainWindow& window)
 {
     QStringList titles;
+    // Without the mnemonic markers, which each language places for itself.
     for (const QAction* menu : window.menuBar()->actions())
-        titles << menu->text();
+        titles << QString(menu->text()).remove(QLatin1Char('&'));
     return titles;
 }
 
@@ -143,7 +144,7 @@ void TestTranslation::windowFollowsLocale()
     QCOMPARE(menuTitles(window), menus);
     QAction* copy = window.findChild<QAction*>(QStringLiteral("actionCopyPassword"));
     QVERIFY(copy);
-    QCOMPARE(copy->text(), copyPassword);
+    QCOMPARE(QString(copy->text()).remove(QLatin1Char('&')), copyPassword);
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("lineEditSearch"))->placeholderText(), search);
     QStringList statusTexts;
     for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())

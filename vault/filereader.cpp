@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -19,7 +20,8 @@ QString reasonText(int systemError)
     return QString::fromLocal8Bit(platform::systemErrorText(systemError).c_str());
 }
 
-QString refusalMessage(const platform::RegularFileRead& read, const QString& path)
+QString refusalMessage(const platform::RegularFileRead& read, const QString& path,
+                       qint64 limit = FileReader::sizeLimit())
 {
     const QString name = QFileInfo(path).fileName();
     switch (read.refusal) {
@@ -32,7 +34,7 @@ QString refusalMessage(const platform::RegularFileRead& read, const QString& pat
         return QCoreApplication::translate("FileReader", "%1 is not a regular file.").arg(name);
     case platform::ReadRefusal::TooLarge:
         return QCoreApplication::translate("FileReader", "%1 is larger than %2.")
-            .arg(name, FileReader::sizeText(FileReader::sizeLimit()));
+            .arg(name, FileReader::sizeText(limit));
     case platform::ReadRefusal::ReadFailed:
         if (read.systemError == 0)
             return QCoreApplication::translate("FileReader", "%1 changed while it was read.").arg(name);
@@ -65,16 +67,21 @@ QString FileReader::sizeText(qint64 bytes)
 
 FileReader::Result FileReader::read(const QString& path, QByteArray& contents)
 {
+    return read(path, contents, sizeLimit());
+}
+
+FileReader::Result FileReader::read(const QString& path, QByteArray& contents, qint64 limit)
+{
     contents.clear();
+    limit = std::clamp<qint64>(limit, 0, sizeLimit());
     // The buffer is sized once from the file's own size, so a file never
     // costs more memory than it holds.
-    const platform::RegularFileRead read =
-        platform::readRegularFile(systemPath(path).toStdString(), static_cast<std::uint64_t>(sizeLimit()),
-                                  [&contents](std::size_t size) {
-                                      contents = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
-                                      return contents.data();
-                                  });
-    const Result result{read.refusal, refusalMessage(read, path)};
+    const platform::RegularFileRead read = platform::readRegularFile(
+        systemPath(path).toStdString(), static_cast<std::uint64_t>(limit), [&contents](std::size_t size) {
+            contents = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+            return contents.data();
+        });
+    const Result result{read.refusal, refusalMessage(read, path, limit)};
     // What was read of a refused file may be an import's passwords in the clear.
     if (!result)
         wipeSecret(contents);

@@ -36,6 +36,8 @@ public:
 
     // On success `contents` holds the whole file; otherwise it is left empty.
     static Result read(const QString& path, QByteArray& contents);
+    // The same under a lower limit of the caller's (never above sizeLimit()).
+    static Result read(const QString& path, QByteArray& contents, qint64 limit);
     // The same into room `room` gives for the file's size; what a refused
     // read put there is the caller's to wipe.
     static Result read(const QString& path, const std::function<char*(qsizetype size)>& room);

@@ -2,6 +2,8 @@
 
 #include "vault/secretwipe.h"
 
+#include <QCoreApplication>
+
 #include <zxcvbn.h>
 
 #include <cmath>
@@ -28,6 +30,18 @@ Estimate estimate(const QString& password)
     result.bits = entropy > 0 ? static_cast<int>(std::floor(entropy)) : 0;
     result.band = bandFor(result.bits);
     return result;
+}
+
+bool needsConfirmation(const Estimate& estimate)
+{
+    return estimate.band == Band::Weak;
+}
+
+QString weakPassphraseQuestion(const Estimate& estimate)
+{
+    return QCoreApplication::translate("PasswordStrength",
+                                       "This passphrase is weak: about %1 bits. Use it anyway?")
+        .arg(estimate.bits);
 }
 
 } // namespace PasswordStrength

@@ -21,4 +21,9 @@ struct Estimate
 Band bandFor(int bits);
 Estimate estimate(const QString& password);
 
+// A new master passphrase estimated in the weak band is used only after an
+// explicit yes; this is the question, naming the estimate.
+bool needsConfirmation(const Estimate& estimate);
+QString weakPassphraseQuestion(const Estimate& estimate);
+
 } // namespace PasswordStrength

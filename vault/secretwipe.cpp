@@ -35,3 +35,8 @@ void wipeSecret(QString& text)
     wipeBlock(text);
     text.clear();
 }
+
+bool secretsEqual(const void* a, const void* b, std::size_t size)
+{
+    return CRYPTO_memcmp(a, b, size) == 0;
+}

@@ -11,6 +11,10 @@ void wipeSecret(QByteArray& bytes);
 void wipeSecret(QString& text);
 void wipeSecret(void* data, std::size_t size);
 
+// Whether two buffers of `size` bytes are equal, in a time that does not
+// depend on where they differ.
+bool secretsEqual(const void* a, const void* b, std::size_t size);
+
 // Holds a secret buffer and wipes it when the scope ends.
 template <typename T> class SecretGuard
 {

@@ -1,13 +1,12 @@
 #include "vault/wordlist.h"
 
+#include "vault/filereader.h"
 #include "vault/passwordgenerator.h"
 #include "vault/settingskeys.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 #include <QSettings>
-#include <QTextStream>
 
 QString WordList::pathFrom(const QSettings* settings)
 {
@@ -20,16 +19,20 @@ QString WordList::pathFrom(const QSettings* settings)
 WordList WordList::read(const QString& path)
 {
     WordList list;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        list.m_reason = QCoreApplication::translate("WordList", "The word list %1 cannot be read.").arg(path);
+    // The path comes from the settings and may name anything: a FIFO would
+    // block the window (and with it the idle lock), a device like /dev/zero
+    // would never end.
+    QByteArray contents;
+    const FileReader::Result read = FileReader::read(path, contents, maximumFileSize);
+    if (!read) {
+        list.m_reason = QCoreApplication::translate("WordList", "The word list %1 cannot be read: %2")
+                            .arg(path, read.message);
         return list;
     }
     // A word standing twice would be drawn twice as often.
     QSet<QString> seen;
-    QTextStream stream(&file);
-    QString line;
-    while (stream.readLineInto(&line)) {
+    const QStringList lines = QString::fromUtf8(contents).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
         const QString word = line.mid(line.lastIndexOf(QLatin1Char('\t')) + 1).trimmed();
         if (word.isEmpty() || seen.contains(word))
             continue;

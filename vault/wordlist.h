@@ -12,7 +12,11 @@ class WordList
 public:
     // The file the settings name, or the default list (also without settings).
     static QString pathFrom(const QSettings* settings);
-    // A list that cannot be used comes back empty, with the reason.
+    // The largest list file read; the default list is about 100 KiB.
+    static constexpr qint64 maximumFileSize = qint64(4) * 1024 * 1024;
+
+    // A list that cannot be used comes back empty, with the reason. Only a
+    // regular file of at most maximumFileSize bytes is read.
     static WordList read(const QString& path);
 
     bool isUsable() const { return m_reason.isEmpty(); }
