@@ -352,8 +352,10 @@ QList<qsizetype> listOrder(const EntryStore& entries)
 void printJson(const QJsonDocument& document)
 {
     QByteArray json = document.toJson(QJsonDocument::Indented);
-    printData(json);
-    wipeSecret(json);
+    const SecretGuard wipeJson(json);
+    QByteArray escaped = escapedJson(json);
+    const SecretGuard wipeEscaped(escaped);
+    printData(escaped);
 }
 
 bool wantsGenerated(const QCommandLineParser& parser)

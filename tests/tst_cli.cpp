@@ -89,6 +89,13 @@ bool writeSeedVault(const QString& location)
     return static_cast<bool>(database.save(clear(passphrase), location, false));
 }
 
+bool writeVault(const QString& location, const QJsonArray& entries)
+{
+    Database database;
+    database.replaceFromDocument(QJsonDocument(entries));
+    return static_cast<bool>(database.save(clear(passphrase), location, false));
+}
+
 QJsonArray readVault(const QString& location, const QString& key = passphrase)
 {
     Database database;
@@ -136,6 +143,8 @@ private slots:
     void commands_data();
     void commands();
     void editKeepsUnsetFieldsAndMovesToEnd();
+    void reorderingCharactersShownEscaped_data();
+    void reorderingCharactersShownEscaped();
     void addMakesVaultInFolderWithoutOne_data();
     void addMakesVaultInFolderWithoutOne();
     void vaultMissing();
@@ -341,6 +350,60 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QCOMPARE(regenerated.value("password").toString().size(), 40);
     QCOMPARE(regenerated.value("user").toString(), QStringLiteral("me2"));
     QCOMPARE(regenerated.value("pinned").toBool(), false);
+}
+
+void tst_Cli::reorderingCharactersShownEscaped_data()
+{
+    QTest::addColumn<char16_t>("character");
+
+    QTest::newRow("right-to-left override") << u'\u202E';
+    QTest::newRow("left-to-right embedding") << u'\u202A';
+    QTest::newRow("pop directional formatting") << u'\u202C';
+    QTest::newRow("left-to-right isolate") << u'\u2066';
+    QTest::newRow("pop directional isolate") << u'\u2069';
+    QTest::newRow("line separator") << u'\u2028';
+    QTest::newRow("paragraph separator") << u'\u2029';
+    QTest::newRow("escape, a control character") << u'\u001B';
+}
+
+// "evil\u202Egnp.exe" would show as "evilexe.png": such characters are shown
+// as "?" like control characters, and JSON writes them as escapes that read
+// back the same.
+void tst_Cli::reorderingCharactersShownEscaped()
+{
+    QFETCH(char16_t, character);
+    const QString c(QChar{character});
+    const QString title = "evil" + c + "gnp.exe";
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                                                 {"title", title},
+                                                                 {"user", "me" + c},
+                                                                 {"password", "pw"},
+                                                                 {"notes", "one" + c + "two\nthree"}}}));
+    const QByteArray raw = c.toUtf8();
+
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QCOMPARE(listed.output, QByteArray("evil?gnp.exe\tme?\n"));
+
+    const Outcome shown = run({"--folder", folder.location(), "show", "{id-1}"}, lines({passphrase}));
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QVERIFY2(shown.output.startsWith("Title: evil?gnp.exe\nUser: me?\n"), qPrintable(describe(shown)));
+    QVERIFY2(shown.output.endsWith("Notes: one?two\n       three\n"), qPrintable(describe(shown)));
+    QVERIFY(!shown.output.contains(raw));
+
+    for (const char* command : {"ls", "show"}) {
+        QStringList arguments{"--folder", folder.location(), command, "--json"};
+        if (command == QLatin1String("show"))
+            arguments << "{id-1}";
+        const Outcome json = run(arguments, lines({passphrase}));
+        QVERIFY2(json.exited && json.exitCode == 0, qPrintable(describe(json)));
+        QVERIFY2(!json.output.contains(raw), qPrintable(describe(json)));
+        const QJsonDocument document = QJsonDocument::fromJson(json.output);
+        const QJsonObject entry =
+            document.isArray() ? document.array().first().toObject() : document.object();
+        QCOMPARE(entry.value("title").toString(), title);
+    }
 }
 
 void tst_Cli::addMakesVaultInFolderWithoutOne_data()
