@@ -33,7 +33,13 @@ QCommandLineOption json()
 }
 QCommandLineOption password()
 {
-    return {QStringLiteral("password"), QCoreApplication::translate("Cli", "Show the password too.")};
+    return {QStringLiteral("password"),
+            QCoreApplication::translate("Cli", "Show the password and the one-time code's secret too.")};
+}
+QCommandLineOption otp()
+{
+    return {QStringLiteral("otp"),
+            QCoreApplication::translate("Cli", "Show the one-time code's secret too.")};
 }
 QCommandLineOption title()
 {
@@ -473,11 +479,18 @@ int runShow(const Invocation& invocation)
     Entry entry = *run.session.database().entry(id);
     const SecretGuard wipePassword(entry.password);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
+    // The one-time code's secret makes codes as long as it lives: it is as
+    // secret as the password.
+    const bool withOtp = withPassword || invocation.parser.isSet(QStringLiteral("otp"));
+    QString otp = withOtp ? entry.otp() : QString();
+    const SecretGuard wipeOtp(otp);
 
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonObject shown = entry.toJson();
         if (!withPassword)
             shown.remove(Entry::passwordKey());
+        if (!withOtp)
+            shown.remove(Entry::otpKey());
         printJson(QJsonDocument(shown));
         return Done;
     }
@@ -489,6 +502,12 @@ int runShow(const Invocation& invocation)
         QString password = oneLine(entry.password);
         text += QCoreApplication::translate("Cli", "Password: %1").arg(password) + QLatin1Char('\n');
         wipeSecret(password);
+    }
+    if (!otp.isEmpty()) {
+        QString shownOtp = oneLine(otp);
+        text +=
+            QCoreApplication::translate("Cli", "One-time code secret: %1").arg(shownOtp) + QLatin1Char('\n');
+        wipeSecret(shownOtp);
     }
     text += QCoreApplication::translate("Cli", "URL: %1").arg(oneLine(entry.url)) + QLatin1Char('\n');
     text += QCoreApplication::translate("Cli", "Pinned: %1")
@@ -719,8 +738,10 @@ const QList<Command>& commands()
          runList},
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
-         QCoreApplication::translate("Cli", "Show an entry; the password only with --password."),
-         {password(), json()},
+         QCoreApplication::translate(
+             "Cli", "Show an entry; the password only with --password, the one-time code's secret only "
+                    "with --password or --otp."),
+         {password(), otp(), json()},
          1,
          1,
          runShow},

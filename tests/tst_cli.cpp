@@ -143,6 +143,8 @@ private slots:
     void commands_data();
     void commands();
     void editKeepsUnsetFieldsAndMovesToEnd();
+    void showGivesOtpSecretOnlyWhenAsked_data();
+    void showGivesOtpSecretOnlyWhenAsked();
     void reorderingCharactersShownEscaped_data();
     void reorderingCharactersShownEscaped();
     void addMakesVaultInFolderWithoutOne_data();
@@ -350,6 +352,53 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QCOMPARE(regenerated.value("password").toString().size(), 40);
     QCOMPARE(regenerated.value("user").toString(), QStringLiteral("me2"));
     QCOMPARE(regenerated.value("pinned").toBool(), false);
+}
+
+void tst_Cli::showGivesOtpSecretOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withPassword");
+    QTest::addColumn<bool>("withOtp");
+
+    QTest::newRow("text") << QStringList{} << false << false;
+    QTest::newRow("text, --otp") << QStringList{"--otp"} << false << true;
+    QTest::newRow("text, --password") << QStringList{"--password"} << true << true;
+    QTest::newRow("json") << QStringList{"--json"} << false << false;
+    QTest::newRow("json, --otp") << QStringList{"--json", "--otp"} << false << true;
+    QTest::newRow("json, --password") << QStringList{"--json", "--password"} << true << true;
+}
+
+// The one-time code's secret makes every future code: it is shown only when
+// asked for, like the password.
+void tst_Cli::showGivesOtpSecretOnlyWhenAsked()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withPassword);
+    QFETCH(bool, withOtp);
+    const QString secret = QStringLiteral("otpauth://totp/Mail:me?secret=JBSWY3DPEHPK3PXP&issuer=Mail");
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                                                 {"title", "Mail"},
+                                                                 {"user", "me"},
+                                                                 {"password", "pw-mail"},
+                                                                 {"otp", secret},
+                                                                 {"later", "kept"}}}));
+
+    const Outcome shown =
+        run(QStringList{"--folder", folder.location(), "show"} + options + QStringList{"Mail"},
+            lines({passphrase}));
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QCOMPARE(shown.output.contains(secret.toUtf8()), withOtp);
+    QCOMPARE(shown.output.contains("pw-mail"), withPassword);
+    QVERIFY(!shown.errors.contains(secret.toUtf8()));
+    if (options.contains("--json")) {
+        const QJsonObject entry = QJsonDocument::fromJson(shown.output).object();
+        QCOMPARE(entry.value("otp"), withOtp ? QJsonValue(secret) : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(entry.value("later").toString(), QStringLiteral("kept"));
+    } else if (withOtp) {
+        QVERIFY2(shown.output.contains("\nOne-time code secret: " + secret.toUtf8() + "\n"),
+                 qPrintable(describe(shown)));
+    }
 }
 
 void tst_Cli::reorderingCharactersShownEscaped_data()
