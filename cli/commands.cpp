@@ -148,8 +148,11 @@ int readPassphrase(Run& run)
 {
     QString passphrase;
     const SecretGuard wipePassphrase(passphrase);
-    if (!Terminal::readSecret(QCoreApplication::translate("Cli", passphrasePrompt), passphrase) ||
-        passphrase.isEmpty()) {
+    const Terminal::SecretRead read =
+        Terminal::readSecret(QCoreApplication::translate("Cli", passphrasePrompt), passphrase);
+    if (read.tooLong())
+        return UsageError;
+    if (!read || passphrase.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
@@ -404,7 +407,8 @@ int generatedPassword(const Invocation& invocation, QString& password)
 
 int readPassword(QString& password)
 {
-    if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Password: "), password) ||
+    if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Password: "), password,
+                              Terminal::noLimit) ||
         password.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No password was given."));
         return UsageError;

@@ -2,6 +2,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "cli/terminal.h"
 #include "support/childrun.h"
 #include "support/entrytitles.h"
 #include "support/sealedvault.h"
@@ -16,9 +17,11 @@
 #include "vault/passwordgenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -147,6 +150,8 @@ private slots:
     void showGivesOtpSecretOnlyWhenAsked();
     void reorderingCharactersShownEscaped_data();
     void reorderingCharactersShownEscaped();
+    void passphrasePastLimitRefusedAtOnce_data();
+    void passphrasePastLimitRefusedAtOnce();
     void addMakesVaultInFolderWithoutOne_data();
     void addMakesVaultInFolderWithoutOne();
     void vaultMissing();
@@ -453,6 +458,52 @@ void tst_Cli::reorderingCharactersShownEscaped()
             document.isArray() ? document.array().first().toObject() : document.object();
         QCOMPARE(entry.value("title").toString(), title);
     }
+}
+
+void tst_Cli::passphrasePastLimitRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("opens");
+
+    const qsizetype limit = cli::Terminal::passphraseLimit;
+    QTest::newRow("at the limit") << QString(limit, u'x') << true;
+    QTest::newRow("at the limit, two bytes a character") << QString(limit, u'\u00E9') << true;
+    QTest::newRow("at the limit, three bytes a character") << QString(limit, u'\u20AC') << true;
+    QTest::newRow("one past the limit") << QString(limit + 1, u'x') << false;
+    QTest::newRow("one past the limit, two bytes a character") << QString(limit + 1, u'\u00E9') << false;
+    QTest::newRow("ten megabytes") << QString(10 * 1024 * 1024, u'x') << false;
+}
+
+// The passphrase custody holds only so much; a longer one is refused as
+// soon as it is seen to be longer, without reading the rest.
+void tst_Cli::passphrasePastLimitRefusedAtOnce()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, opens);
+    TempVaultFolder folder;
+    Database database;
+    database.addEntry("Mail", "me", "pw", "", "", false, "{id-1}");
+    const QString key = opens ? given : QStringLiteral("short");
+    QVERIFY(database.save(clear(key), folder.location(), false));
+
+    QElapsedTimer timer;
+    timer.start();
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, given.toUtf8() + '\n');
+    const qint64 elapsed = timer.elapsed();
+    if (opens) {
+        QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+        QCOMPARE(listed.output, QByteArray("Mail\tme\n"));
+        return;
+    }
+    QVERIFY2(listed.exited && listed.exitCode == 1, qPrintable(describe(listed)));
+    const qsizetype limit = cli::Terminal::passphraseLimit;
+    const QRegularExpression message(
+        QStringLiteral(
+            "^quillmarte-cli: The passphrase is longer than the (%1|%2) characters it may have\\.\n$")
+            .arg(QLocale(QLocale::English).toString(limit), QString::number(limit)));
+    QVERIFY2(message.match(QString::fromUtf8(listed.errors)).hasMatch(), qPrintable(describe(listed)));
+    QVERIFY(listed.output.isEmpty());
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
 }
 
 void tst_Cli::addMakesVaultInFolderWithoutOne_data()
