@@ -10,11 +10,15 @@
 #include "vault/passwordgenerator.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
+#include "vault/vaultbackup.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -692,15 +696,40 @@ int runImport(const Invocation& invocation)
         printError(imported.message);
         return UsageError;
     }
+    // Every entry is replaced: the vault as it is now goes aside first.
+    const int replaced = static_cast<int>(run.entries().size());
+    QString keptAt;
+    if (run.session.hasLocalVault()) {
+        keptAt = VaultBackup::keep(run.session.vaultPath(), QDateTime::currentDateTime());
+        if (keptAt.isEmpty()) {
+            printError(VaultBackup::notKeptBeforeImportText());
+            return NotWritten;
+        }
+    }
     run.session.database().replaceFromDocument(imported.document);
     const int status = saveAndUpload(run);
+    if (status == NotWritten && !keptAt.isEmpty()) {
+        // The vault is as it was: its copy would only confuse.
+        QFile::remove(keptAt);
+    }
     if (status == Done || status == NotUploaded) {
-        const qsizetype count = run.entries().size();
-        // The singular has a message of its own, so that English reads
+        // The singulars have messages of their own, so that English reads
         // right without a translation loaded.
-        const int n = static_cast<int>(count);
+        const int n = static_cast<int>(run.entries().size());
         printMessage(n == 1 ? QCoreApplication::translate("Cli", "Imported %n entry", nullptr, n)
                             : QCoreApplication::translate("Cli", "Imported %n entries", nullptr, n));
+        if (!keptAt.isEmpty()) {
+            const QString path = QDir::toNativeSeparators(keptAt);
+            printMessage(replaced == 1
+                             ? QCoreApplication::translate(
+                                   "Cli", "Replaced %n entry; the vault before the import was kept at %1.",
+                                   nullptr, replaced)
+                                   .arg(path)
+                             : QCoreApplication::translate(
+                                   "Cli", "Replaced %n entries; the vault before the import was kept at %1.",
+                                   nullptr, replaced)
+                                   .arg(path));
+        }
     }
     return status;
 }
@@ -792,7 +821,8 @@ const QList<Command>& commands()
          runExport},
         {QStringLiteral("import"),
          QStringLiteral("FILE"),
-         QCoreApplication::translate("Cli", "Replace all entries by those of a JSON file."),
+         QCoreApplication::translate(
+             "Cli", "Replace all entries by those of a JSON file; the vault before is kept beside it."),
          {},
          1,
          1,

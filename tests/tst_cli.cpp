@@ -15,6 +15,7 @@
 #include "vault/database.h"
 #include "vault/duplicates.h"
 #include "vault/passwordgenerator.h"
+#include "vault/vaultbackup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,6 +157,7 @@ private slots:
     void addMakesVaultInFolderWithoutOne();
     void vaultMissing();
     void exportImportRoundTrip();
+    void importKeepsVaultBeforeIt();
     void importRefusals_data();
     void importRefusals();
     void importPastSizeLimitExits4();
@@ -587,6 +589,9 @@ void tst_Cli::exportImportRoundTrip()
         run({"--folder", target.location(), "import", exchange}, lines({otherPassphrase}));
     QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
     QCOMPARE(readVault(target.location(), otherPassphrase), sourceEntries);
+    // A new vault replaced nothing and has nothing to keep.
+    QVERIFY2(!imported.errors.contains("Replaced"), qPrintable(describe(imported)));
+    QCOMPARE(target.fileNames(), QStringList{Database::vaultFileName()});
 
     // Replaced, not merged; an entry without an ID gets one.
     QFile partial(files.filePath(QStringLiteral("partial.json")));
@@ -600,6 +605,39 @@ void tst_Cli::exportImportRoundTrip()
     QCOMPARE(titlesOf(after), (QStringList{"Kept", "Fresh"}));
     QCOMPARE(after.at(0).toObject().value("ID").toString(), QStringLiteral("{keep}"));
     QVERIFY(isBracedUuid(after.at(1).toObject().value("ID").toString()));
+}
+
+// The import replaces every entry; the vault as it was is kept beside it
+// first, owner-only, and opens with the passphrase.
+void tst_Cli::importKeepsVaultBeforeIt()
+{
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QJsonArray before = readVault(folder.location());
+    const QByteArray vaultBefore = folder.vaultBytes();
+    QFile file(files.filePath(QStringLiteral("import.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"title": "One", "ID": "{one}"}, {"title": "Two", "ID": "{two}"}])");
+    file.close();
+
+    const Outcome imported =
+        run({"--folder", folder.location(), "import", file.fileName()}, lines({passphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
+    QCOMPARE(titlesOf(readVault(folder.location())), (QStringList{"One", "Two"}));
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("\nReplaced 6 entries; the vault before the import was kept at (.+)\\.\n"))
+            .match(QString::fromUtf8(imported.errors));
+    QVERIFY2(said.hasMatch(), qPrintable(describe(imported)));
+    const QString kept = said.captured(1);
+    QCOMPARE(VaultBackup::existing(folder.vaultPath()), QStringList{kept});
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(folder.vaultPath()).absolutePath());
+    QCOMPARE(modeOf(kept), 0600);
+    QCOMPARE(bytesOf(kept), vaultBefore);
+    Database backup;
+    QVERIFY(backup.loadFromFileBytes(bytesOf(kept), clear(passphrase)));
+    QCOMPARE(backup.entries().toJsonArray(), before);
 }
 
 void tst_Cli::importRefusals_data()
@@ -871,11 +909,17 @@ void tst_Cli::badArguments()
 
 void tst_Cli::unwritableFolderExits4_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("arguments"); // @work@ stands for a scratch folder
     QTest::addColumn<QStringList>("input");
-    QTest::newRow("add") << QStringList{"add", "New", "--generate"} << QStringList{passphrase};
-    QTest::newRow("rm") << QStringList{"rm", "Mail"} << QStringList{passphrase};
-    QTest::newRow("passwd") << QStringList{"passwd"} << QStringList{passphrase, otherPassphrase};
+    QTest::addColumn<QString>("message");
+    const QString notWritten = QStringLiteral("could not be written");
+    QTest::newRow("add") << QStringList{"add", "New", "--generate"} << QStringList{passphrase} << notWritten;
+    QTest::newRow("rm") << QStringList{"rm", "Mail"} << QStringList{passphrase} << notWritten;
+    QTest::newRow("passwd") << QStringList{"passwd"} << QStringList{passphrase, otherPassphrase}
+                            << notWritten;
+    QTest::newRow("import: no backup, no import")
+        << QStringList{"import", "@work@/import.json"} << QStringList{passphrase}
+        << "The vault could not be kept as a backup beside it, so nothing was imported.";
 }
 
 // The vault file stays writable for the user, only its folder is not: the
@@ -884,8 +928,18 @@ void tst_Cli::unwritableFolderExits4()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, input);
+    QFETCH(QString, message);
     TempVaultFolder folder;
     QVERIFY(writeSeedVault(folder.location()));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile importFile(work.filePath(QStringLiteral("import.json")));
+    QVERIFY(importFile.open(QIODevice::WriteOnly));
+    importFile.write(R"([{"title": "New"}])");
+    importFile.close();
+    QVERIFY(importFile.setPermissions(importFile.permissions() | QFileDevice::ReadOther));
+    QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0755) == 0);
+    arguments.replaceInStrings(QStringLiteral("@work@"), work.path());
     const QByteArray folderPath = QFile::encodeName(folder.location());
     QVERIFY(::chmod(folderPath.constData(), 0755) == 0);
 
@@ -912,7 +966,7 @@ void tst_Cli::unwritableFolderExits4()
     const Outcome outcome =
         run(QStringList{"--folder", folder.location()} + arguments, lines(input), inChild);
     QVERIFY2(outcome.exited && outcome.exitCode == 4, qPrintable(describe(outcome)));
-    QVERIFY2(outcome.errors.contains("could not be written"), qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains(message.toUtf8()), qPrintable(describe(outcome)));
     QVERIFY(outcome.output.isEmpty());
     QVERIFY2(folder.vaultBytes() == before, "the previous vault was changed");
     QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
