@@ -13,23 +13,28 @@ namespace {
 
 using Status = Terminal::SecretRead::Status;
 
-// A UTF-8 character takes at most three bytes for each UTF-16 code unit it
-// becomes, so a line of more bytes than this has more characters than the
-// limit, and one of up to this many can be counted once it is decoded.
-qsizetype byteLimitFor(qsizetype characters)
+// The UTF-16 code units a UTF-8 byte adds to the line: a character's first
+// byte counts for it (two for one beyond the Basic Multilingual Plane), the
+// bytes that continue it count nothing.
+int codeUnitsStartedBy(char byte)
 {
-    return characters < 0 ? -1 : 3 * characters;
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) == 0x80)
+        return 0;
+    return value >= 0xF0 ? 2 : 1;
 }
 
 // Byte by byte, so that the next line stays in the input for the next read.
 // A buffer that grows is copied and the old one wiped, so no piece of the
-// line is left behind in freed memory. Stops at the first byte past
-// `maximumBytes` (unless that is negative).
-Status readLine(QByteArray& line, qsizetype maximumBytes = -1)
+// line is left behind in freed memory. Unless `maximumLength` is negative,
+// stops at the first byte that makes the line longer than that many
+// characters, and (for bytes that are no UTF-8) at three bytes for each.
+Status readLine(QByteArray& line, qsizetype maximumLength = Terminal::noLimit)
 {
     line = QByteArray();
     line.reserve(256);
     bool readAny = false;
+    qsizetype length = 0;
     for (;;) {
         char byte = 0;
         if (!platform::readStandardInputByte(&byte))
@@ -37,11 +42,6 @@ Status readLine(QByteArray& line, qsizetype maximumBytes = -1)
         readAny = true;
         if (byte == '\n')
             break;
-        if (maximumBytes >= 0 && line.size() >= maximumBytes + 1) {
-            byte = 0;
-            wipeSecret(line);
-            return Status::TooLong;
-        }
         if (line.size() == line.capacity()) {
             QByteArray larger;
             larger.reserve(line.capacity() * 2);
@@ -50,11 +50,21 @@ Status readLine(QByteArray& line, qsizetype maximumBytes = -1)
             line.swap(larger);
         }
         line.append(byte);
+        length += codeUnitsStartedBy(byte);
+        // The "\r" of a "\r\n" line end is no character of the line.
+        const int lineEnd = byte == '\r' ? 1 : 0;
         byte = 0;
+        if (maximumLength >= 0 &&
+            (length - lineEnd > maximumLength || line.size() - lineEnd > 3 * maximumLength)) {
+            wipeSecret(line);
+            return Status::TooLong;
+        }
     }
-    if (line.endsWith('\r'))
+    if (line.endsWith('\r')) {
         line.chop(1);
-    if (maximumBytes >= 0 && line.size() > maximumBytes) {
+        --length;
+    }
+    if (maximumLength >= 0 && length > maximumLength) {
         wipeSecret(line);
         return Status::TooLong;
     }
@@ -82,9 +92,9 @@ Terminal::SecretRead Terminal::readSecret(const QString& prompt, QString& secret
     if (inputIsTerminal()) {
         printMessage(prompt, false);
         const platform::TerminalEchoOff echoOff;
-        read.status = readLine(line, byteLimitFor(maximumLength));
+        read.status = readLine(line, maximumLength);
     } else {
-        read.status = readLine(line, byteLimitFor(maximumLength));
+        read.status = readLine(line, maximumLength);
     }
     secret = QString::fromUtf8(line);
     if (read.status == Status::Read && maximumLength >= 0 && secret.size() > maximumLength) {

@@ -471,13 +471,19 @@ void tst_Cli::passphrasePastLimitRefusedAtOnce_data()
     QTest::newRow("at the limit") << QString(limit, u'x') << true;
     QTest::newRow("at the limit, two bytes a character") << QString(limit, u'\u00E9') << true;
     QTest::newRow("at the limit, three bytes a character") << QString(limit, u'\u20AC') << true;
+    QTest::newRow("at the limit, a \\r\\n line end") << QString(limit, u'x') + u'\r' << true;
+    QTest::newRow("at the limit, two code units a character")
+        << QString(QStringLiteral("\U0001F511")).repeated(limit / 2) << true;
     QTest::newRow("one past the limit") << QString(limit + 1, u'x') << false;
+    QTest::newRow("one past the limit, two code units a character")
+        << QString(QStringLiteral("\U0001F511")).repeated(limit / 2 + 1) << false;
     QTest::newRow("one past the limit, two bytes a character") << QString(limit + 1, u'\u00E9') << false;
     QTest::newRow("ten megabytes") << QString(10 * 1024 * 1024, u'x') << false;
 }
 
 // The passphrase custody holds only so much; a longer one is refused as
-// soon as it is seen to be longer, without reading the rest.
+// soon as it is seen to be longer. Standard input stays open after a line
+// that has no end, so a reader that went on to the end would never stop.
 void tst_Cli::passphrasePastLimitRefusedAtOnce()
 {
     QFETCH(QString, given);
@@ -485,18 +491,30 @@ void tst_Cli::passphrasePastLimitRefusedAtOnce()
     TempVaultFolder folder;
     Database database;
     database.addEntry("Mail", "me", "pw", "", "", false, "{id-1}");
-    const QString key = opens ? given : QStringLiteral("short");
+    const QString key = opens ? QString(given).remove(u'\r') : QStringLiteral("short");
     QVERIFY(database.save(clear(key), folder.location(), false));
-
-    QElapsedTimer timer;
-    timer.start();
-    const Outcome listed = run({"--folder", folder.location(), "ls"}, given.toUtf8() + '\n');
-    const qint64 elapsed = timer.elapsed();
     if (opens) {
+        const Outcome listed = run({"--folder", folder.location(), "ls"}, given.toUtf8() + '\n');
         QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
         QCOMPARE(listed.output, QByteArray("Mail\tme\n"));
         return;
     }
+
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(QStringLiteral(QUILLMARTE_CLI), {"--folder", folder.location(), "ls"});
+    QVERIFY(process.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    process.write(given.toUtf8());
+    const bool ended = process.waitForFinished(10000);
+    const qint64 elapsed = timer.elapsed();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const Outcome listed{ended && process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+                         process.readAllStandardOutput(), process.readAllStandardError()};
     QVERIFY2(listed.exited && listed.exitCode == 1, qPrintable(describe(listed)));
     const qsizetype limit = cli::Terminal::passphraseLimit;
     const QRegularExpression message(
