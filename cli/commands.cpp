@@ -11,11 +11,15 @@
 #include "vault/passwordstrength.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
+#include "vault/vaultbackup.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -34,7 +38,13 @@ QCommandLineOption json()
 }
 QCommandLineOption password()
 {
-    return {QStringLiteral("password"), QCoreApplication::translate("Cli", "Show the password too.")};
+    return {QStringLiteral("password"),
+            QCoreApplication::translate("Cli", "Show the password and the one-time code's secret too.")};
+}
+QCommandLineOption otp()
+{
+    return {QStringLiteral("otp"),
+            QCoreApplication::translate("Cli", "Show the one-time code's secret too.")};
 }
 QCommandLineOption title()
 {
@@ -143,8 +153,11 @@ int readPassphrase(Run& run)
 {
     QString passphrase;
     const SecretGuard wipePassphrase(passphrase);
-    if (!Terminal::readSecret(QCoreApplication::translate("Cli", passphrasePrompt), passphrase) ||
-        passphrase.isEmpty()) {
+    const Terminal::SecretRead read =
+        Terminal::readSecret(QCoreApplication::translate("Cli", passphrasePrompt), passphrase);
+    if (read.tooLong())
+        return UsageError;
+    if (!read || passphrase.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
@@ -370,8 +383,10 @@ QList<qsizetype> listOrder(const EntryStore& entries)
 void printJson(const QJsonDocument& document)
 {
     QByteArray json = document.toJson(QJsonDocument::Indented);
-    printData(json);
-    wipeSecret(json);
+    const SecretGuard wipeJson(json);
+    QByteArray escaped = escapedJson(json);
+    const SecretGuard wipeEscaped(escaped);
+    printData(escaped);
 }
 
 bool wantsGenerated(const QCommandLineParser& parser)
@@ -414,7 +429,8 @@ int generatedPassword(const Invocation& invocation, QString& password)
 
 int readPassword(QString& password)
 {
-    if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Password: "), password) ||
+    if (!Terminal::readSecret(QCoreApplication::translate("Cli", "Password: "), password,
+                              Terminal::noLimit) ||
         password.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No password was given."));
         return UsageError;
@@ -489,11 +505,18 @@ int runShow(const Invocation& invocation)
     Entry entry = *run.session.database().entry(id);
     const SecretGuard wipePassword(entry.password);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
+    // The one-time code's secret makes codes as long as it lives: it is as
+    // secret as the password.
+    const bool withOtp = withPassword || invocation.parser.isSet(QStringLiteral("otp"));
+    QString otp = withOtp ? entry.otp() : QString();
+    const SecretGuard wipeOtp(otp);
 
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonObject shown = entry.toJson();
         if (!withPassword)
             shown.remove(Entry::passwordKey());
+        if (!withOtp)
+            shown.remove(Entry::otpKey());
         printJson(QJsonDocument(shown));
         return Done;
     }
@@ -505,6 +528,12 @@ int runShow(const Invocation& invocation)
         QString password = oneLine(entry.password);
         text += QCoreApplication::translate("Cli", "Password: %1").arg(password) + QLatin1Char('\n');
         wipeSecret(password);
+    }
+    if (!otp.isEmpty()) {
+        QString shownOtp = oneLine(otp);
+        text +=
+            QCoreApplication::translate("Cli", "One-time code secret: %1").arg(shownOtp) + QLatin1Char('\n');
+        wipeSecret(shownOtp);
     }
     text += QCoreApplication::translate("Cli", "URL: %1").arg(oneLine(entry.url)) + QLatin1Char('\n');
     text += QCoreApplication::translate("Cli", "Pinned: %1")
@@ -685,15 +714,40 @@ int runImport(const Invocation& invocation)
         printError(imported.message);
         return UsageError;
     }
+    // Every entry is replaced: the vault as it is now goes aside first.
+    const int replaced = static_cast<int>(run.entries().size());
+    QString keptAt;
+    if (run.session.hasLocalVault()) {
+        keptAt = VaultBackup::keep(run.session.vaultPath(), QDateTime::currentDateTime());
+        if (keptAt.isEmpty()) {
+            printError(VaultBackup::notKeptBeforeImportText());
+            return NotWritten;
+        }
+    }
     run.session.database().replaceFromDocument(imported.document);
     const int status = saveAndUpload(run);
+    if (status == NotWritten && !keptAt.isEmpty()) {
+        // The vault is as it was: its copy would only confuse.
+        QFile::remove(keptAt);
+    }
     if (status == Done || status == NotUploaded) {
-        const qsizetype count = run.entries().size();
-        // The singular has a message of its own, so that English reads
+        // The singulars have messages of their own, so that English reads
         // right without a translation loaded.
-        const int n = static_cast<int>(count);
+        const int n = static_cast<int>(run.entries().size());
         printMessage(n == 1 ? QCoreApplication::translate("Cli", "Imported %n entry", nullptr, n)
                             : QCoreApplication::translate("Cli", "Imported %n entries", nullptr, n));
+        if (!keptAt.isEmpty()) {
+            const QString path = QDir::toNativeSeparators(keptAt);
+            printMessage(replaced == 1
+                             ? QCoreApplication::translate(
+                                   "Cli", "Replaced %n entry; the vault before the import was kept at %1.",
+                                   nullptr, replaced)
+                                   .arg(path)
+                             : QCoreApplication::translate(
+                                   "Cli", "Replaced %n entries; the vault before the import was kept at %1.",
+                                   nullptr, replaced)
+                                   .arg(path));
+        }
     }
     return status;
 }
@@ -735,8 +789,10 @@ const QList<Command>& commands()
          runList},
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
-         QCoreApplication::translate("Cli", "Show an entry; the password only with --password."),
-         {password(), json()},
+         QCoreApplication::translate(
+             "Cli", "Show an entry; the password only with --password, the one-time code's secret only "
+                    "with --password or --otp."),
+         {password(), otp(), json()},
          1,
          1,
          runShow},
@@ -783,7 +839,8 @@ const QList<Command>& commands()
          runExport},
         {QStringLiteral("import"),
          QStringLiteral("FILE"),
-         QCoreApplication::translate("Cli", "Replace all entries by those of a JSON file."),
+         QCoreApplication::translate(
+             "Cli", "Replace all entries by those of a JSON file; the vault before is kept beside it."),
          {},
          1,
          1,

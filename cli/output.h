@@ -26,8 +26,15 @@ void printData(const QByteArray& bytes);
 void printLine(const QString& text);
 
 // A text of the vault as one line of a terminal: control characters (line
-// breaks, tabs, escape sequences) become "?", so a title cannot forge lines or
-// columns or drive the terminal.
+// breaks, tabs, escape sequences), the line and paragraph separators and the
+// bidirectional embeddings, overrides and isolates become "?", so a title
+// cannot forge lines or columns, reorder what is shown or drive the terminal.
 QString oneLine(const QString& text);
+
+// JSON text with the characters that oneLine() turns into "?" and JSON leaves
+// as they are (the separators, embeddings, overrides and isolates) written as
+// \u escapes: a program reads the same strings, a terminal shows them in
+// order.
+QByteArray escapedJson(const QByteArray& json);
 
 } // namespace cli

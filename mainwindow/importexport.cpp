@@ -5,7 +5,10 @@
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
 #include "vault/jsonexchange.h"
+#include "vault/vaultbackup.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -71,9 +74,27 @@ void Quillmarte::importEntries()
         QMessageBox::warning(this, QStringLiteral("Quillmarte"), read.message, QMessageBox::Ok);
         return;
     }
+    // Every entry is replaced: the vault file as it is now goes aside first.
+    const qsizetype replaced = database.entries().size();
+    QString keptAt;
+    if (vault.hasLocalVault()) {
+        keptAt = VaultBackup::keep(vault.vaultPath(), QDateTime::currentDateTime());
+        if (keptAt.isEmpty()) {
+            QMessageBox::warning(this, QStringLiteral("Quillmarte"), VaultBackup::notKeptBeforeImportText(),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
     replaceEntries(read.document);
-    const qsizetype count = database.entries().size();
-    statusBar()->showMessage(tr("Imported %1").arg(entryCountText(count)), 2000);
+    const QString imported = entryCountText(database.entries().size());
+    if (keptAt.isEmpty()) {
+        statusBar()->showMessage(tr("Imported %1").arg(imported), 2000);
+        return;
+    }
+    // Longer than an acknowledgement: it names a file to find.
+    statusBar()->showMessage(tr("Imported %1 in place of %2; the vault before the import was kept at %3.")
+                                 .arg(imported, entryCountText(replaced), QDir::toNativeSeparators(keptAt)),
+                             10000);
 }
 
 bool Quillmarte::importEntriesFromBytes(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "cli/terminal.h"
 #include "support/childrun.h"
 #include "support/entrytitles.h"
 #include "support/sealedvault.h"
@@ -14,11 +15,14 @@
 #include "vault/database.h"
 #include "vault/duplicates.h"
 #include "vault/passwordgenerator.h"
+#include "vault/vaultbackup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -91,6 +95,13 @@ bool writeSeedVault(const QString& location)
     return static_cast<bool>(database.save(clear(passphrase), location, false));
 }
 
+bool writeVault(const QString& location, const QJsonArray& entries)
+{
+    Database database;
+    database.replaceFromDocument(QJsonDocument(entries));
+    return static_cast<bool>(database.save(clear(passphrase), location, false));
+}
+
 QJsonArray readVault(const QString& location, const QString& key = passphrase)
 {
     Database database;
@@ -138,10 +149,17 @@ private slots:
     void commands_data();
     void commands();
     void editKeepsUnsetFieldsAndMovesToEnd();
+    void showGivesOtpSecretOnlyWhenAsked_data();
+    void showGivesOtpSecretOnlyWhenAsked();
+    void reorderingCharactersShownEscaped_data();
+    void reorderingCharactersShownEscaped();
+    void passphrasePastLimitRefusedAtOnce_data();
+    void passphrasePastLimitRefusedAtOnce();
     void addMakesVaultInFolderWithoutOne_data();
     void addMakesVaultInFolderWithoutOne();
     void vaultMissing();
     void exportImportRoundTrip();
+    void importKeepsVaultBeforeIt();
     void importRefusals_data();
     void importRefusals();
     void importPastSizeLimitExits4();
@@ -347,6 +365,171 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QCOMPARE(regenerated.value("pinned").toBool(), false);
 }
 
+void tst_Cli::showGivesOtpSecretOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withPassword");
+    QTest::addColumn<bool>("withOtp");
+
+    QTest::newRow("text") << QStringList{} << false << false;
+    QTest::newRow("text, --otp") << QStringList{"--otp"} << false << true;
+    QTest::newRow("text, --password") << QStringList{"--password"} << true << true;
+    QTest::newRow("json") << QStringList{"--json"} << false << false;
+    QTest::newRow("json, --otp") << QStringList{"--json", "--otp"} << false << true;
+    QTest::newRow("json, --password") << QStringList{"--json", "--password"} << true << true;
+}
+
+// The one-time code's secret makes every future code: it is shown only when
+// asked for, like the password.
+void tst_Cli::showGivesOtpSecretOnlyWhenAsked()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withPassword);
+    QFETCH(bool, withOtp);
+    const QString secret = QStringLiteral("otpauth://totp/Mail:me?secret=JBSWY3DPEHPK3PXP&issuer=Mail");
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                                                 {"title", "Mail"},
+                                                                 {"user", "me"},
+                                                                 {"password", "pw-mail"},
+                                                                 {"otp", secret},
+                                                                 {"later", "kept"}}}));
+
+    const Outcome shown =
+        run(QStringList{"--folder", folder.location(), "show"} + options + QStringList{"Mail"},
+            lines({passphrase}));
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QCOMPARE(shown.output.contains(secret.toUtf8()), withOtp);
+    QCOMPARE(shown.output.contains("pw-mail"), withPassword);
+    QVERIFY(!shown.errors.contains(secret.toUtf8()));
+    if (options.contains("--json")) {
+        const QJsonObject entry = QJsonDocument::fromJson(shown.output).object();
+        QCOMPARE(entry.value("otp"), withOtp ? QJsonValue(secret) : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(entry.value("later").toString(), QStringLiteral("kept"));
+    } else if (withOtp) {
+        QVERIFY2(shown.output.contains("\nOne-time code secret: " + secret.toUtf8() + "\n"),
+                 qPrintable(describe(shown)));
+    }
+}
+
+void tst_Cli::reorderingCharactersShownEscaped_data()
+{
+    QTest::addColumn<char16_t>("character");
+
+    QTest::newRow("right-to-left override") << u'\u202E';
+    QTest::newRow("left-to-right embedding") << u'\u202A';
+    QTest::newRow("pop directional formatting") << u'\u202C';
+    QTest::newRow("left-to-right isolate") << u'\u2066';
+    QTest::newRow("pop directional isolate") << u'\u2069';
+    QTest::newRow("line separator") << u'\u2028';
+    QTest::newRow("paragraph separator") << u'\u2029';
+    QTest::newRow("escape, a control character") << u'\u001B';
+}
+
+// "evil\u202Egnp.exe" would show as "evilexe.png": such characters are shown
+// as "?" like control characters, and JSON writes them as escapes that read
+// back the same.
+void tst_Cli::reorderingCharactersShownEscaped()
+{
+    QFETCH(char16_t, character);
+    const QString c(QChar{character});
+    const QString title = "evil" + c + "gnp.exe";
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                                                 {"title", title},
+                                                                 {"user", "me" + c},
+                                                                 {"password", "pw"},
+                                                                 {"notes", "one" + c + "two\nthree"}}}));
+    const QByteArray raw = c.toUtf8();
+
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QCOMPARE(listed.output, QByteArray("evil?gnp.exe\tme?\n"));
+
+    const Outcome shown = run({"--folder", folder.location(), "show", "{id-1}"}, lines({passphrase}));
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QVERIFY2(shown.output.startsWith("Title: evil?gnp.exe\nUser: me?\n"), qPrintable(describe(shown)));
+    QVERIFY2(shown.output.endsWith("Notes: one?two\n       three\n"), qPrintable(describe(shown)));
+    QVERIFY(!shown.output.contains(raw));
+
+    for (const char* command : {"ls", "show"}) {
+        QStringList arguments{"--folder", folder.location(), command, "--json"};
+        if (command == QLatin1String("show"))
+            arguments << "{id-1}";
+        const Outcome json = run(arguments, lines({passphrase}));
+        QVERIFY2(json.exited && json.exitCode == 0, qPrintable(describe(json)));
+        QVERIFY2(!json.output.contains(raw), qPrintable(describe(json)));
+        const QJsonDocument document = QJsonDocument::fromJson(json.output);
+        const QJsonObject entry =
+            document.isArray() ? document.array().first().toObject() : document.object();
+        QCOMPARE(entry.value("title").toString(), title);
+    }
+}
+
+void tst_Cli::passphrasePastLimitRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("opens");
+
+    const qsizetype limit = cli::Terminal::passphraseLimit;
+    QTest::newRow("at the limit") << QString(limit, u'x') << true;
+    QTest::newRow("at the limit, two bytes a character") << QString(limit, u'\u00E9') << true;
+    QTest::newRow("at the limit, three bytes a character") << QString(limit, u'\u20AC') << true;
+    QTest::newRow("at the limit, a \\r\\n line end") << QString(limit, u'x') + u'\r' << true;
+    QTest::newRow("at the limit, two code units a character")
+        << QString(QStringLiteral("\U0001F511")).repeated(limit / 2) << true;
+    QTest::newRow("one past the limit") << QString(limit + 1, u'x') << false;
+    QTest::newRow("one past the limit, two code units a character")
+        << QString(QStringLiteral("\U0001F511")).repeated(limit / 2 + 1) << false;
+    QTest::newRow("one past the limit, two bytes a character") << QString(limit + 1, u'\u00E9') << false;
+    QTest::newRow("ten megabytes") << QString(10 * 1024 * 1024, u'x') << false;
+}
+
+// The passphrase custody holds only so much; a longer one is refused as
+// soon as it is seen to be longer. Standard input stays open after a line
+// that has no end, so a reader that went on to the end would never stop.
+void tst_Cli::passphrasePastLimitRefusedAtOnce()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, opens);
+    TempVaultFolder folder;
+    Database database;
+    database.addEntry("Mail", "me", "pw", "", "", false, "{id-1}");
+    const QString key = opens ? QString(given).remove(u'\r') : QStringLiteral("short");
+    QVERIFY(database.save(clear(key), folder.location(), false));
+    if (opens) {
+        const Outcome listed = run({"--folder", folder.location(), "ls"}, given.toUtf8() + '\n');
+        QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+        QCOMPARE(listed.output, QByteArray("Mail\tme\n"));
+        return;
+    }
+
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(QStringLiteral(QUILLMARTE_CLI), {"--folder", folder.location(), "ls"});
+    QVERIFY(process.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    process.write(given.toUtf8());
+    const bool ended = process.waitForFinished(10000);
+    const qint64 elapsed = timer.elapsed();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const Outcome listed{ended && process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+                         process.readAllStandardOutput(), process.readAllStandardError()};
+    QVERIFY2(listed.exited && listed.exitCode == 1, qPrintable(describe(listed)));
+    const qsizetype limit = cli::Terminal::passphraseLimit;
+    const QRegularExpression message(
+        QStringLiteral(
+            "^quillmarte-cli: The passphrase is longer than the (%1|%2) characters it may have\\.\n$")
+            .arg(QLocale(QLocale::English).toString(limit), QString::number(limit)));
+    QVERIFY2(message.match(QString::fromUtf8(listed.errors)).hasMatch(), qPrintable(describe(listed)));
+    QVERIFY(listed.output.isEmpty());
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+}
+
 void tst_Cli::addMakesVaultInFolderWithoutOne_data()
 {
     QTest::addColumn<bool>("folderExists");
@@ -428,6 +611,9 @@ void tst_Cli::exportImportRoundTrip()
         run({"--folder", target.location(), "import", exchange}, lines({otherPassphrase}));
     QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
     QCOMPARE(readVault(target.location(), otherPassphrase), sourceEntries);
+    // A new vault replaced nothing and has nothing to keep.
+    QVERIFY2(!imported.errors.contains("Replaced"), qPrintable(describe(imported)));
+    QCOMPARE(target.fileNames(), QStringList{Database::vaultFileName()});
 
     // Replaced, not merged; an entry without an ID gets one.
     QFile partial(files.filePath(QStringLiteral("partial.json")));
@@ -441,6 +627,39 @@ void tst_Cli::exportImportRoundTrip()
     QCOMPARE(titlesOf(after), (QStringList{"Kept", "Fresh"}));
     QCOMPARE(after.at(0).toObject().value("ID").toString(), QStringLiteral("{keep}"));
     QVERIFY(isBracedUuid(after.at(1).toObject().value("ID").toString()));
+}
+
+// The import replaces every entry; the vault as it was is kept beside it
+// first, owner-only, and opens with the passphrase.
+void tst_Cli::importKeepsVaultBeforeIt()
+{
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QJsonArray before = readVault(folder.location());
+    const QByteArray vaultBefore = folder.vaultBytes();
+    QFile file(files.filePath(QStringLiteral("import.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"title": "One", "ID": "{one}"}, {"title": "Two", "ID": "{two}"}])");
+    file.close();
+
+    const Outcome imported =
+        run({"--folder", folder.location(), "import", file.fileName()}, lines({passphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
+    QCOMPARE(titlesOf(readVault(folder.location())), (QStringList{"One", "Two"}));
+    const QRegularExpressionMatch said =
+        QRegularExpression(
+            QStringLiteral("\nReplaced 6 entries; the vault before the import was kept at (.+)\\.\n"))
+            .match(QString::fromUtf8(imported.errors));
+    QVERIFY2(said.hasMatch(), qPrintable(describe(imported)));
+    const QString kept = said.captured(1);
+    QCOMPARE(VaultBackup::existing(folder.vaultPath()), QStringList{kept});
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(folder.vaultPath()).absolutePath());
+    QCOMPARE(modeOf(kept), 0600);
+    QCOMPARE(bytesOf(kept), vaultBefore);
+    Database backup;
+    QVERIFY(backup.loadFromFileBytes(bytesOf(kept), clear(passphrase)));
+    QCOMPARE(backup.entries().toJsonArray(), before);
 }
 
 void tst_Cli::importRefusals_data()
@@ -743,11 +962,17 @@ void tst_Cli::badArguments()
 
 void tst_Cli::unwritableFolderExits4_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("arguments"); // @work@ stands for a scratch folder
     QTest::addColumn<QStringList>("input");
-    QTest::newRow("add") << QStringList{"add", "New", "--generate"} << QStringList{passphrase};
-    QTest::newRow("rm") << QStringList{"rm", "Mail"} << QStringList{passphrase};
-    QTest::newRow("passwd") << QStringList{"passwd"} << QStringList{passphrase, otherPassphrase};
+    QTest::addColumn<QString>("message");
+    const QString notWritten = QStringLiteral("could not be written");
+    QTest::newRow("add") << QStringList{"add", "New", "--generate"} << QStringList{passphrase} << notWritten;
+    QTest::newRow("rm") << QStringList{"rm", "Mail"} << QStringList{passphrase} << notWritten;
+    QTest::newRow("passwd") << QStringList{"passwd"} << QStringList{passphrase, otherPassphrase}
+                            << notWritten;
+    QTest::newRow("import: no backup, no import")
+        << QStringList{"import", "@work@/import.json"} << QStringList{passphrase}
+        << "The vault could not be kept as a backup beside it, so nothing was imported.";
 }
 
 // The vault file stays writable for the user, only its folder is not: the
@@ -756,8 +981,18 @@ void tst_Cli::unwritableFolderExits4()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, input);
+    QFETCH(QString, message);
     TempVaultFolder folder;
     QVERIFY(writeSeedVault(folder.location()));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile importFile(work.filePath(QStringLiteral("import.json")));
+    QVERIFY(importFile.open(QIODevice::WriteOnly));
+    importFile.write(R"([{"title": "New"}])");
+    importFile.close();
+    QVERIFY(importFile.setPermissions(importFile.permissions() | QFileDevice::ReadOther));
+    QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0755) == 0);
+    arguments.replaceInStrings(QStringLiteral("@work@"), work.path());
     const QByteArray folderPath = QFile::encodeName(folder.location());
     QVERIFY(::chmod(folderPath.constData(), 0755) == 0);
 
@@ -784,7 +1019,7 @@ void tst_Cli::unwritableFolderExits4()
     const Outcome outcome =
         run(QStringList{"--folder", folder.location()} + arguments, lines(input), inChild);
     QVERIFY2(outcome.exited && outcome.exitCode == 4, qPrintable(describe(outcome)));
-    QVERIFY2(outcome.errors.contains("could not be written"), qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains(message.toUtf8()), qPrintable(describe(outcome)));
     QVERIFY(outcome.output.isEmpty());
     QVERIFY2(folder.vaultBytes() == before, "the previous vault was changed");
     QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});

@@ -13,6 +13,8 @@
 #include "support/writedenied.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
+#include "vault/database.h"
+#include "vault/vaultbackup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -160,6 +162,8 @@ private slots:
     void importTakesElementsAsEntries();
     void importCountsEntriesInStatusBar_data();
     void importCountsEntriesInStatusBar();
+    void importKeepsVaultAsBackup();
+    void importRefusedWhenNoBackupCanBeKept();
     void importRefusesRefusedFiles_data();
     void importRefusesRefusedFiles();
     void exportNameGetsJsonSuffix_data();
@@ -384,9 +388,9 @@ void TestImportExport::importCountsEntriesInStatusBar_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("none") << 0 << "Imported 0 entries";
-    QTest::newRow("one") << 1 << "Imported 1 entry";
-    QTest::newRow("three") << 3 << "Imported 3 entries";
+    QTest::newRow("none") << 0 << "Imported 0 entries in place of 3 entries";
+    QTest::newRow("one") << 1 << "Imported 1 entry in place of 3 entries";
+    QTest::newRow("three") << 3 << "Imported 3 entries in place of 3 entries";
 }
 
 void TestImportExport::importCountsEntriesInStatusBar()
@@ -406,9 +410,83 @@ void TestImportExport::importCountsEntriesInStatusBar()
         fixture.window->form()->actionImport->trigger();
     }
     QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), imported);
-    QCOMPARE(fixture.window->statusBar()->currentMessage(), status);
-    // Gone after its time, like the other acknowledgements.
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage(), QString(), 3000);
+    const QStringList kept = VaultBackup::existing(fixture.folder.vaultPath());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fixture.window->statusBar()->currentMessage(),
+             status + QStringLiteral("; the vault before the import was kept at %1.")
+                          .arg(QDir::toNativeSeparators(kept.first())));
+    // Gone after its time, which is longer than an acknowledgement's, as it
+    // names a file to find.
+    if (count == 1)
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.window->statusBar()->currentMessage(), QString(), 12000);
+}
+
+// Every entry is replaced, so the vault file as it was is kept beside it
+// first: owner-only, opening with the passphrase, holding the old entries.
+void TestImportExport::importKeepsVaultAsBackup()
+{
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
+    QVERIFY(writeFile(fixture.chosenFile,
+                      QJsonDocument(QJsonArray{entry(QStringLiteral("New"), QStringLiteral("n3w"), false,
+                                                     QStringLiteral("{new}"))})
+                          .toJson()));
+    {
+        BoxAnswerer boxes;
+        fixture.window->form()->actionImport->trigger();
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+    QCOMPARE(fixture.rows(), QStringList{QStringLiteral("New|{new}")});
+
+    const QStringList kept = VaultBackup::existing(fixture.folder.vaultPath());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QFileInfo(kept.first()).absolutePath(), QFileInfo(fixture.folder.vaultPath()).absolutePath());
+    QCOMPARE(readFile(kept.first()), vaultBefore);
+    QT_STATBUF status;
+    QCOMPARE(QT_STAT(QFile::encodeName(kept.first()).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+    Database backup;
+    QVERIFY(backup.loadFromFileBytes(readFile(kept.first()),
+                                     reinterpret_cast<const char16_t*>(passphrase.utf16())));
+    QCOMPARE(backup.entries().toJsonArray(), sampleEntries());
+}
+
+// Without a backup the entries are not replaced: the user is told, and the
+// store, the list and the vault file stay as they were.
+void TestImportExport::importRefusedWhenNoBackupCanBeKept()
+{
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    const QStringList rowsBefore = fixture.rows();
+    const QByteArray vaultBefore = fixture.folder.vaultBytes();
+    fixture.chosenFile = fixture.fileIn(QStringLiteral("import.json"));
+    QVERIFY(writeFile(fixture.chosenFile,
+                      QJsonDocument(QJsonArray{entry(QStringLiteral("New"), QStringLiteral("n3w"), false,
+                                                     QStringLiteral("{new}"))})
+                          .toJson()));
+    QVERIFY(
+        QFile::setPermissions(fixture.chosenFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(fixture.files.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::ExeOther));
+    {
+        WriteDenied denied(fixture.folder.location());
+        QVERIFY2(denied.isEffective(), qPrintable(denied.errorString()));
+        BoxAnswerer boxes;
+        fixture.window->form()->actionImport->trigger();
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen.last().title, QStringLiteral("Quillmarte"));
+        QCOMPARE(
+            boxes.seen.last().text,
+            QStringLiteral("The vault could not be kept as a backup beside it, so nothing was imported."));
+        QCOMPARE(boxes.seen.last().icon, QMessageBox::Warning);
+    }
+    QCOMPARE(fixture.rows(), rowsBefore);
+    QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), sampleEntries());
+    QCOMPARE(fixture.folder.vaultBytes(), vaultBefore);
+    QCOMPARE(fixture.folder.fileNames(), QStringList{Database::vaultFileName()});
 }
 
 void TestImportExport::importRefusesRefusedFiles_data()

@@ -2,6 +2,7 @@
 
 #include "platform/filesync.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,13 @@ QString keep(const QString& vaultPath, const QDateTime& when)
     for (qsizetype i = 0; i < backups.size() - (keptCopies - 1); ++i)
         QFile::remove(backups.at(i).path);
     return backupPath;
+}
+
+QString notKeptBeforeImportText()
+{
+    return QCoreApplication::translate("VaultBackup",
+                                       "The vault could not be kept as a backup beside it, so nothing was "
+                                       "imported.");
 }
 
 QStringList existing(const QString& vaultPath)

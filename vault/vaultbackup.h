@@ -20,4 +20,8 @@ QString keep(const QString& vaultPath, const QDateTime& when);
 // The backups of `vaultPath` by age, oldest first.
 QStringList existing(const QString& vaultPath);
 
+// An import replaces every entry, so the vault is kept first; when that
+// fails, this is what the user is told instead of importing.
+QString notKeptBeforeImportText();
+
 } // namespace VaultBackup
