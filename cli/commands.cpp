@@ -175,7 +175,11 @@ int readNewPassphrase(const QString& prompt, QString& passphrase)
 {
     QString again;
     const SecretGuard wipeAgain(again);
-    if (!Terminal::readSecret(prompt, passphrase) || passphrase.isEmpty()) {
+    const Terminal::SecretRead read = Terminal::readSecret(prompt, passphrase);
+    // An over-long one has been reported by the reader already.
+    if (read.tooLong())
+        return UsageError;
+    if (!read || passphrase.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "No master passphrase was given."));
         return UsageError;
     }
