@@ -6,6 +6,7 @@
 #include "dialogs/dialogframe.h"
 #include "dialogs/lockclose.h"
 #include "dialogs/masterpassworddialog.h"
+#include "dialogs/secretfields.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
@@ -262,13 +263,18 @@ void Quillmarte::showDroppedAtLock()
 
 // The rows go at once, so that nothing shows while the upload runs; the
 // store follows the upload, which merges into it, and then the memory that
-// held the entries goes back to the system, wiped.
+// held the entries goes back to the system, wiped. What the search field
+// held goes too: it names what was looked for, and would hide every row of
+// the next unlock.
 Database::SaveResult Quillmarte::saveAndLock()
 {
     closeVaultDialogs();
     const Database::SaveResult saved = vault.save();
     if (saved) {
         ui->listWidget->clear();
+        SecretFields typedSearch;
+        typedSearch.add(ui->lineEditSearch);
+        typedSearch.wipe();
         lockState.setLocked(true);
         updateEntryCount();
         secretClipboard->takeBack();

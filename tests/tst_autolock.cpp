@@ -230,6 +230,7 @@ private slots:
     void idleWindowLocksVault();
     void lockClosesVaultDialogs_data();
     void lockClosesVaultDialogs();
+    void lockClearsSearch();
 };
 
 void TestAutoLock::initTestCase()
@@ -762,6 +763,38 @@ void TestAutoLock::lockClosesVaultDialogs()
     QStringList listed = fixture.titles();
     listed.sort();
     QCOMPARE(listed, titlesOnDisk);
+    window.hide();
+}
+
+// What was searched for goes with the lock: the next unlock shows every row
+// under an empty field.
+void TestAutoLock::lockClearsSearch()
+{
+    WindowOverVault fixture(
+        QJsonArray{entry(QStringLiteral("Bank"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}")),
+                   entry(QStringLiteral("Mail"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"))},
+        passphrase);
+    QVERIFY(fixture.unlock());
+    Quillmarte& window = *fixture.window;
+    QLineEdit* search = window.form()->lineEditSearch;
+    QTest::keyClicks(search, QStringLiteral("Bank"));
+    QListWidget* list = fixture.list();
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->isRowHidden(fixture.titles().indexOf(QStringLiteral("Mail"))));
+
+    window.form()->actionEncrypt->trigger();
+    QTRY_VERIFY(window.lockStatePointer()->isLocked());
+    QCOMPARE(search->text(), QString());
+
+    QTest::qWait(50);
+    PassphraseAnswerer unlocker(&window, window.settingsObject());
+    unlocker.enqueue(passphrase);
+    window.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lockStatePointer()->isLocked() && unlocker.pending() == 0, 15000);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row)
+        QVERIFY(!list->isRowHidden(row));
     window.hide();
 }
 

@@ -49,6 +49,7 @@ enum class Step {
     ClipboardTaken,      // another program's text replaces what was copied
     LockInEditor,        // the vault locks while the editor shows the entry
     LockInChangedEditor, // the same, after the user changed the title
+    SearchForUser,       // the user name is typed into the search field
 };
 
 struct Secrets
@@ -401,6 +402,7 @@ void TestMemoryScan::nothingLeftAfterLock_data()
         << QList<Step>{Step::CopyPassword, Step::CopyUsername} << 1 << 0;
     QTest::newRow("password copied, clipboard taken since")
         << QList<Step>{Step::CopyPassword, Step::ClipboardTaken} << 0 << 0;
+    QTest::newRow("user name searched for") << QList<Step>{Step::SearchForUser} << 0 << 0;
     // The lock closes the editor: its fields are wiped, and what was changed
     // is saved with the vault and wiped with the store.
     QTest::newRow("locked with the editor open")
@@ -444,6 +446,9 @@ void TestMemoryScan::nothingLeftAfterLock()
             break;
         case Step::ClipboardTaken:
             QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+            break;
+        case Step::SearchForUser:
+            typeSecret(session.window->form()->lineEditSearch, secrets.user);
             break;
         case Step::LockInEditor:
         case Step::LockInChangedEditor:
