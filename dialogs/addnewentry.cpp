@@ -2,6 +2,7 @@
 
 #include "dialogs/dialogframe.h"
 #include "dialogs/generatoroptionsdialog.h"
+#include "dialogs/lockclose.h"
 #include "dialogs/qrcodedialog.h"
 #include "ui_addnewentry.h"
 #include "vault/secretwipe.h"
@@ -63,11 +64,25 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
         ui->lineEdit_Otp->setText(storedOtp);
     }
 
+    // What the entry held is not a change; every edit from here on is.
+    const auto changed = [this] { userChanged = true; };
+    for (QLineEdit* field : {ui->lineEdit_Title, ui->lineEdit_Username, ui->lineEdit_Password,
+                             ui->lineEdit_Url, ui->lineEdit_Otp})
+        connect(field, &QLineEdit::textChanged, this, changed);
+    connect(ui->plainTextEditNotes, &QPlainTextEdit::textChanged, this, changed);
+    connect(ui->checkBoxPinned, &QCheckBox::toggled, this, changed);
+    LockClose::mark(this, [this] { secretFields.wipe(); });
+
     ValidateFields();
     updateOtpCode();
 }
 
 AddNewEntry::~AddNewEntry() = default;
+
+bool AddNewEntry::canSave() const
+{
+    return ui->buttonBox->button(QDialogButtonBox::Save)->isEnabled() && !otpRefused();
+}
 
 QString AddNewEntry::GetTitle() const
 {
@@ -127,14 +142,11 @@ void AddNewEntry::setClock(Clock source)
 // version cannot read, so that editing another field never loses it.
 void AddNewEntry::accept()
 {
-    if (otpChanged()) {
-        const Totp::Parsed parsed = Totp::parse(GetOtp());
-        if (!parsed && parsed.fault != Totp::Fault::Empty) {
-            QMessageBox::warning(this, QStringLiteral("Quillmarte"), Totp::faultText(parsed.fault),
-                                 QMessageBox::Ok);
-            ui->lineEdit_Otp->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (otpRefused()) {
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"), Totp::faultText(Totp::parse(GetOtp()).fault),
+                             QMessageBox::Ok);
+        ui->lineEdit_Otp->setFocus(Qt::OtherFocusReason);
+        return;
     }
     QDialog::accept();
 }
@@ -251,6 +263,16 @@ void AddNewEntry::updateOtpCode()
 bool AddNewEntry::otpChanged() const
 {
     return GetOtp() != storedOtp;
+}
+
+bool AddNewEntry::otpRefused() const
+{
+    if (!otpChanged())
+        return false;
+    Totp::Parsed parsed = Totp::parse(GetOtp());
+    const bool refused = !parsed && parsed.fault != Totp::Fault::Empty;
+    wipeSecret(parsed.parameters.secret);
+    return refused;
 }
 
 qint64 AddNewEntry::now() const

@@ -50,6 +50,11 @@ public:
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
 
+    // Whether the user changed any field since the dialog was built.
+    bool changedByUser() const { return userChanged; }
+    // Whether Save would store the fields as they are now.
+    bool canSave() const;
+
     // Refuses a one-time code the user typed and that cannot be read, with
     // the reason, and leaves the dialog open.
     void accept() override;
@@ -74,6 +79,7 @@ private:
     void UpdateFieldStyles();
     void updateOtpCode();
     bool otpChanged() const;
+    bool otpRefused() const;
     qint64 now() const;
 
     std::unique_ptr<Ui::AddNewEntryClass> ui;
@@ -82,5 +88,6 @@ private:
     Clock clock;
     QString storedOtp; // as the entry held it, so that an untouched one is kept
     QTimer* otpTimer = nullptr;
+    bool userChanged = false;
     SecretFields secretFields; // after the form: wiped before its fields go
 };

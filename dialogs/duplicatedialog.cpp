@@ -2,6 +2,7 @@
 
 #include "dialogs/addnewentry.h"
 #include "dialogs/dialogframe.h"
+#include "dialogs/lockclose.h"
 #include "ui_duplicatedialog.h"
 #include "vault/database.h"
 
@@ -33,6 +34,7 @@ DuplicateDialog::DuplicateDialog(QWidget* parent, Database* database, QSettings*
     ui->tableWidget->installEventFilter(this);
 
     searchDuplicates();
+    LockClose::mark(this, [this] { ui->tableWidget->clear(); });
 }
 
 DuplicateDialog::~DuplicateDialog() = default;
@@ -78,13 +80,26 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     const QString id = cell->id();
     const QJsonObject stored = database->findEntry(id);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, settings, this);
+    // The report's edits go to the store, which the lock then saves.
+    LockClose::keepAtLock(&editor, [this, &editor, &stored, &id] {
+        if (editor.changedByUser() && editor.canSave())
+            store(editor.edited(Entry::fromJson(stored)), id);
+        else if (editor.changedByUser())
+            emit editDroppedAtLock(editor.GetTitle().trimmed().isEmpty()
+                                       ? stored.value(QStringLiteral("title")).toString()
+                                       : editor.GetTitle());
+    });
     if (editor.exec() != QDialog::Accepted)
         return;
-    // The edited entry keeps its ID and the members the editor does not show.
-    Entry edited = editor.edited(Entry::fromJson(stored));
+    store(editor.edited(Entry::fromJson(stored)), id);
+    searchDuplicates();
+}
+
+// The edited entry keeps its ID and the members the editor does not show.
+void DuplicateDialog::store(Entry edited, const QString& id)
+{
     edited.id = id;
     database->removeEntry(id);
     database->addEntry(edited);
     changed = true;
-    searchDuplicates();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/duplicates.h"
+#include "vault/entry.h"
 
 #include <QDialog>
 #include <QString>
@@ -31,7 +32,7 @@ private:
 
 // The report of reused passwords. Edits go to the store at once; the caller
 // saves after the dialog closed when entriesChanged() says so.
-class DuplicateDialog : public QDialog
+class DuplicateDialog final : public QDialog
 {
     Q_OBJECT
 
@@ -45,10 +46,16 @@ public:
 public slots:
     void cellDoubleClicked(QTableWidgetItem* item);
 
+signals:
+    // A lock closed the report's editor while its changes could not be saved.
+    void editDroppedAtLock(const QString& title);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void store(Entry edited, const QString& id);
+
     std::unique_ptr<Ui::DialogDuplicates> ui;
     Database* database;
     QSettings* settings;

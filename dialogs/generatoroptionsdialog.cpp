@@ -1,6 +1,7 @@
 #include "dialogs/generatoroptionsdialog.h"
 
 #include "dialogs/dialogframe.h"
+#include "dialogs/lockclose.h"
 #include "ui_generatoroptionsdialog.h"
 #include "vault/wordlist.h"
 
@@ -37,6 +38,9 @@ GeneratorOptionsDialog::GeneratorOptionsDialog(QSettings* settings, const QStrin
                            ui->checkBoxSymbols, ui->checkBoxEveryClass})
         connect(box, &QCheckBox::toggled, this, &GeneratorOptionsDialog::updateForm);
     updateForm();
+    // It is opened from the entry editor, which a lock closes; the choices
+    // made so far are dropped as by Cancel.
+    LockClose::mark(this);
 }
 
 GeneratorOptionsDialog::~GeneratorOptionsDialog() = default;

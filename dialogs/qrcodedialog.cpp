@@ -1,6 +1,7 @@
 #include "dialogs/qrcodedialog.h"
 
 #include "dialogs/dialogframe.h"
+#include "dialogs/lockclose.h"
 #include "vault/secretwipe.h"
 
 #include <QDialogButtonBox>
@@ -51,6 +52,8 @@ QrCodeDialog::QrCodeDialog(const QString& uri, const QString& label, QWidget* pa
 
     DialogFrame::removeCloseButton(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The picture spells out the secret.
+    LockClose::mark(this, [image] { image->clear(); });
 }
 
 QrCodeDialog::~QrCodeDialog() = default;

@@ -7,8 +7,11 @@
 void Quillmarte::findDuplicates()
 {
     DuplicateDialog report(this, &database, &settings);
+    connect(&report, &DuplicateDialog::editDroppedAtLock, this,
+            [this](const QString& title) { droppedAtLock.append(title); });
     report.exec();
-    if (!report.entriesChanged())
+    // A lock that closed the report saved its edits with the vault.
+    if (!report.entriesChanged() || lockState.isLocked())
         return;
     ui->listWidget->clear();
     saveVault();

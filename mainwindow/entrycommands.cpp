@@ -66,6 +66,7 @@ void Quillmarte::createEntry(Entry entry)
 void Quillmarte::addNewEntry()
 {
     AddNewEntry editor(AddNewEntry::tr("Add New Entry"), false, QJsonObject(), &settings, this);
+    keepAtLock(editor, QString());
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
@@ -83,6 +84,7 @@ void Quillmarte::editEntry()
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
     const QJsonObject stored = database.findEntry(id);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
+    keepAtLock(editor, id);
     if (editor.exec() != QDialog::Accepted)
         return;
     item = rowAfterDialog(ui->listWidget, row);

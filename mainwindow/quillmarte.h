@@ -6,10 +6,12 @@
 
 #include <QMainWindow>
 #include <QSettings>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class AddNewEntry;
 class CustomListWidgetItem;
 class IdleFilter;
 class SecretClipboard;
@@ -125,6 +127,12 @@ private:
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();
     Database::SaveResult saveAndLock();
+    // A lock closes the editor; what it holds is stored as its Save would
+    // store it (over the entry `id`, or as a new one when `id` is empty), or
+    // dropped and named after the unlock when Save would refuse it.
+    void keepAtLock(AddNewEntry& editor, const QString& id);
+    void closeVaultDialogs();
+    void showDroppedAtLock();
     void showOtherWriters(const Database::SaveResult& saved);
     bool lockAtClose();
     void afterOpen(const VaultSession::Opened& opened);
@@ -147,7 +155,9 @@ private:
     LockState lockState;
     bool reportingLockFailure = false;
     std::unique_ptr<ServerSync> serverSync;
-    bool unlocking = false; // PostActivate is asking for the passphrase
+    bool unlocking = false;    // PostActivate is asking for the passphrase
+    bool keptAtLock = false;   // a lock stored what an editor held
+    QStringList droppedAtLock; // titles of the edits a lock could not store
     UrlOpener urlOpener;
     Clock clock;
     FileChooser fileChooser;

@@ -1,11 +1,13 @@
 #include "mainwindow/serversync.h"
 
+#include "app/idlefilter.h"
 #include "dialogs/hostkeyquestion.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSettings>
@@ -25,6 +27,49 @@ const char* const readyText = QT_TRANSLATE_NOOP("ServerSync", "Sync Ready");
 
 // The progress box shows only for a step that takes longer than this.
 constexpr int progressDelayMs = 1000;
+
+// Until the progress box shows, the user's input is dropped, so that nothing
+// starts while the step runs; only the lock command gets through, since a
+// lock cannot wait for a server that may never answer.
+class InputHeldBack final : public QObject
+{
+public:
+    explicit InputHeldBack(QAction* lock) : m_lock(lock) { qApp->installEventFilter(this); }
+    ~InputHeldBack() override { qApp->removeEventFilter(this); }
+    InputHeldBack(const InputHeldBack&) = delete;
+    InputHeldBack& operator=(const InputHeldBack&) = delete;
+
+    // While a question is open, its box takes the input.
+    bool paused = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (paused)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride) {
+            if (m_lock && m_lock->isEnabled() && isLockKey(static_cast<QKeyEvent*>(event)))
+                QMetaObject::invokeMethod(m_lock.data(), &QAction::trigger, Qt::QueuedConnection);
+            return true;
+        }
+        if (IdleFilter::isUserInput(type))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool isLockKey(const QKeyEvent* key) const
+    {
+        const QKeySequence pressed(key->keyCombination());
+        const QList<QKeySequence> shortcuts = m_lock->shortcuts();
+        return std::any_of(shortcuts.begin(), shortcuts.end(), [&pressed](const QKeySequence& shortcut) {
+            return shortcut.matches(pressed) == QKeySequence::ExactMatch;
+        });
+    }
+
+    QPointer<QAction> m_lock;
+};
 
 } // namespace
 
@@ -98,7 +143,7 @@ struct ServerSync::Step
 {
     QProgressDialog& progress;
     QTimer& delay;
-    QEventLoop& loop;
+    InputHeldBack& held;
     std::atomic<bool> done{false};
     bool shown = false;
     int delayLeftMs = progressDelayMs;
@@ -107,13 +152,14 @@ struct ServerSync::Step
     {
         progress.show();
         shown = true;
-        loop.quit();
+        held.paused = true;
     }
     // A box that showed while the question is open would be the newer modal
     // and take the input from it; the time the user takes to answer is not
     // the network's either, so the delay stops and goes on afterwards.
     void questionOpens()
     {
+        held.paused = true;
         if (shown || !delay.isActive())
             return;
         delayLeftMs = std::max(0, delay.remainingTime());
@@ -121,6 +167,7 @@ struct ServerSync::Step
     }
     void questionCloses()
     {
+        held.paused = shown;
         if (!shown && !done)
             delay.start(delayLeftMs);
     }
@@ -145,8 +192,9 @@ SshSync::TrustHostKey ServerSync::askedOnGuiThread(SshSync::TrustHostKey ask)
     };
 }
 
-// Input to the window is held back until the progress box shows; from then
-// on the box is modal, so only it (and a lock's timers) can act.
+// Input to the window is held back until the progress box shows, all but the
+// lock command; from then on the box is modal, so only it (and the lock
+// command, which it carries too) can act.
 void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
 {
     QProgressDialog progress(tr(waitText), tr("Cancel"), 0, 0, m_parent);
@@ -174,7 +222,8 @@ void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
     QEventLoop loop;
     QTimer delay;
     delay.setSingleShot(true);
-    Step step{progress, delay, loop};
+    InputHeldBack held(m_lockAction);
+    Step step{progress, delay, held};
     QObject::connect(&delay, &QTimer::timeout, &progress, [&step] {
         if (!step.done)
             step.show();
@@ -189,7 +238,7 @@ void ServerSync::runOffThread(SshSync& sync, const std::function<void()>& work)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     while (!step.done)
-        loop.exec(step.shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     worker.join();
     m_step = nullptr;
     m_running = nullptr;

@@ -16,12 +16,13 @@ class QStatusBar;
 class QWidget;
 
 // The window's side of the synchronisation when it is on: each network step
-// runs on a worker thread while the window waits with its input held back,
-// and after a second a modal progress box with Cancel shows. A host-key
-// question is never covered by the box: the box waits while the question is
-// open, and one that already shows has the question over it. The status bar
-// says "Please wait...Syncing..." and then "Sync Ready". With
-// synchronisation off every call does nothing and shows nothing.
+// runs on a worker thread while the window waits with its input held back
+// (all but the lock command), and after a second a modal progress box with
+// Cancel shows. A host-key question is never covered by the box: the box
+// waits while the question is open, and one that already shows has the
+// question over it. The status bar says "Please wait...Syncing..." and then
+// "Sync Ready". With synchronisation off every call does nothing and shows
+// nothing.
 class ServerSync
 {
     Q_DECLARE_TR_FUNCTIONS(ServerSync)
@@ -31,7 +32,7 @@ public:
     ServerSync(QWidget* parent, QStatusBar* statusBar, QSettings* settings);
 
     bool enabled() const;
-    // The window's lock command, which keeps working while the progress box shows.
+    // The window's lock command, which keeps working while a step runs.
     void setLockAction(QAction* lock) { m_lockAction = lock; }
     bool running() const { return m_running != nullptr; }
     // Abandons the step in progress (a lock is waiting for it).

@@ -2,7 +2,11 @@
 // locked vault (no entries in memory, empty list) and an unlocked one, as the
 // user sees it. The vault itself is driven through the VaultSession.
 
+#include "dialogs/addnewentry.h"
+#include "dialogs/dialogframe.h"
+#include "dialogs/lockclose.h"
 #include "dialogs/masterpassworddialog.h"
+#include "dialogs/secretfields.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
@@ -179,6 +183,8 @@ void Quillmarte::PostActivate()
     }
     updateEntryCount();
     statusBar()->showMessage(tr("Ready"));
+    if (!lockState.isLocked())
+        showDroppedAtLock();
     // The keyboard goes back to the window, where typing starts a search,
     // also where no window manager hands it back when the dialog closes.
     if (!lockState.isLocked()) {
@@ -212,17 +218,69 @@ void Quillmarte::showOtherWriters(const Database::SaveResult& saved)
                              QMessageBox::Ok);
 }
 
+void Quillmarte::keepAtLock(AddNewEntry& editor, const QString& id)
+{
+    LockClose::keepAtLock(&editor, [this, &editor, id] {
+        if (!editor.changedByUser())
+            return;
+        const std::optional<Entry> stored = id.isEmpty() ? std::nullopt : database.entry(id);
+        if (!editor.canSave()) {
+            // A title the user emptied names nothing; the stored one does.
+            const QString title = editor.GetTitle();
+            droppedAtLock.append(title.trimmed().isEmpty() && stored ? stored->title : title);
+            return;
+        }
+        // The entry keeps its ID, so that the server's copy merges it as an
+        // edit; one that went meanwhile comes back as a new entry.
+        Entry kept = editor.edited(stored.value_or(Entry()));
+        if (stored)
+            database.removeEntry(id);
+        else
+            kept.id = Entry::newId();
+        database.addEntry(kept);
+        keptAtLock = true;
+    });
+}
+
+// Every window that shows what is in the vault closes before the lock's
+// save, which then writes what their editors held.
+void Quillmarte::closeVaultDialogs()
+{
+    keptAtLock = false;
+    LockClose::closeAll(this);
+}
+
+void Quillmarte::showDroppedAtLock()
+{
+    QStringList texts;
+    for (const QString& title : std::as_const(droppedAtLock))
+        texts.append(tr("Changes to \"%1\" were not saved: the vault locked while they were incomplete.")
+                         .arg(title.trimmed().isEmpty() ? DialogFrame::untitledEntryName() : title));
+    droppedAtLock.clear();
+    if (!texts.isEmpty())
+        statusBar()->showMessage(texts.join(QLatin1Char(' ')));
+}
+
 // The rows go at once, so that nothing shows while the upload runs; the
 // store follows the upload, which merges into it, and then the memory that
-// held the entries goes back to the system, wiped.
+// held the entries goes back to the system, wiped. What the search field
+// held goes too: it names what was looked for, and would hide every row of
+// the next unlock.
 Database::SaveResult Quillmarte::saveAndLock()
 {
+    closeVaultDialogs();
     const Database::SaveResult saved = vault.save();
     if (saved) {
         ui->listWidget->clear();
+        SecretFields typedSearch;
+        typedSearch.add(ui->lineEditSearch);
+        typedSearch.wipe();
         lockState.setLocked(true);
         updateEntryCount();
         secretClipboard->takeBack();
+    } else if (keptAtLock) {
+        populateEntryList();
+        updateEntryCount();
     }
     showOtherWriters(saved);
     if (saved) {
@@ -337,6 +395,8 @@ bool Quillmarte::lockVault()
         restore();
     }
     statusBar()->showMessage(tr("Ready"));
+    if (!saved)
+        showDroppedAtLock();
     return static_cast<bool>(saved);
 }
 

@@ -5,10 +5,17 @@
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
+#include "dialogs/addnewentry.h"
+#include "dialogs/dialogframe.h"
+#include "dialogs/duplicatedialog.h"
+#include "dialogs/generatoroptionsdialog.h"
+#include "dialogs/qrcodedialog.h"
 #include "mainwindow/quillmarte.h"
+#include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
 #include "support/testapplication.h"
+#include "support/windowovervault.h"
 #include "ui_quillmarte.h"
 #include "vault/appidentity.h"
 #include "vault/database.h"
@@ -16,16 +23,23 @@
 #include "vault/settingskeys.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMetaEnum>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -134,10 +148,63 @@ QByteArray readVault(const QString& location)
 enum class Activity { TimerTicks, PostedEvents, KeyPresses, MouseMoves, QueuedCalls, Repaints };
 enum class Trigger { IdleExpiry, SessionLock };
 
+// What locks the vault while a dialog is open over the window.
+enum class Lock { Encrypt, Minimise, Idle, Session };
+// The dialog open at the lock, and what it was reached through.
+enum class Opened { NewEntry, Editor, QrCode, GeneratorOptions, Report, ReportEditor };
+// What the user did in the editor before the lock.
+enum class Typed { Nothing, Retitled, TitleEmptied, CodeUnreadable, NewComplete, NewWithoutTitle };
+
+QJsonObject entryWithCode(const QString& title, const QString& id)
+{
+    QJsonObject object = entry(title, id);
+    object.insert(QStringLiteral("otp"), QStringLiteral("JBSWY3DPEHPK3PXP"));
+    return object;
+}
+
+QStringList sortedTitles(const QJsonArray& entries)
+{
+    QStringList titles;
+    for (const QJsonValue& value : entries)
+        titles << value.toObject().value(QStringLiteral("title")).toString();
+    titles.sort();
+    return titles;
+}
+
+void type(QDialog* editor, Typed typed)
+{
+    const auto field = [editor](const char* name) {
+        return editor->findChild<QLineEdit*>(QLatin1String(name));
+    };
+    switch (typed) {
+    case Typed::Nothing:
+        break;
+    case Typed::Retitled:
+        field("lineEdit_Title")->setText(QStringLiteral("Savings"));
+        break;
+    case Typed::TitleEmptied:
+        field("lineEdit_Title")->clear();
+        break;
+    case Typed::CodeUnreadable:
+        field("lineEdit_Otp")->setText(QStringLiteral("not a code!"));
+        break;
+    case Typed::NewComplete:
+    case Typed::NewWithoutTitle:
+        if (typed == Typed::NewComplete)
+            QTest::keyClicks(field("lineEdit_Title"), QStringLiteral("Forum"));
+        QTest::keyClicks(field("lineEdit_Username"), QStringLiteral("bert"));
+        QTest::keyClicks(field("lineEdit_Password"), QStringLiteral("pw2"));
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Activity)
 Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(Opened)
+Q_DECLARE_METATYPE(Typed)
 
 class TestAutoLock : public QObject
 {
@@ -162,6 +229,9 @@ private slots:
 
     void idleWindowLocksVault_data();
     void idleWindowLocksVault();
+    void lockClosesVaultDialogs_data();
+    void lockClosesVaultDialogs();
+    void lockClearsSearch();
 };
 
 void TestAutoLock::initTestCase()
@@ -519,6 +589,219 @@ void TestAutoLock::idleWindowLocksVault()
     QVERIFY(window.entryStore().entries().isEmpty());
     QCOMPARE(readVault(folder.location()), json(QJsonArray{added}));
     QVERIFY(answerer.messages().isEmpty());
+}
+
+void TestAutoLock::lockClosesVaultDialogs_data()
+{
+    QTest::addColumn<Lock>("lock");
+    QTest::addColumn<Opened>("opened");
+    QTest::addColumn<Typed>("typed");
+    // Sorted; the vault held "Bank" and "Mail".
+    QTest::addColumn<QStringList>("titlesOnDisk");
+    // What the status bar says after the unlock.
+    QTest::addColumn<QString>("message");
+
+    const QStringList unchanged{QStringLiteral("Bank"), QStringLiteral("Mail")};
+    const QString ready = QStringLiteral("Ready");
+    const QString bankDropped =
+        QStringLiteral("Changes to \"Bank\" were not saved: the vault locked while they were incomplete.");
+
+    QTest::newRow("editor, Encrypt, nothing typed")
+        << Lock::Encrypt << Opened::Editor << Typed::Nothing << unchanged << ready;
+    QTest::newRow("editor, minimise, retitled")
+        << Lock::Minimise << Opened::Editor << Typed::Retitled
+        << QStringList{QStringLiteral("Mail"), QStringLiteral("Savings")} << ready;
+    QTest::newRow("editor, idle, title emptied")
+        << Lock::Idle << Opened::Editor << Typed::TitleEmptied << unchanged << bankDropped;
+    QTest::newRow("editor, session lock, code unreadable")
+        << Lock::Session << Opened::Editor << Typed::CodeUnreadable << unchanged << bankDropped;
+    QTest::newRow("new entry, Encrypt, complete")
+        << Lock::Encrypt << Opened::NewEntry << Typed::NewComplete
+        << QStringList{QStringLiteral("Bank"), QStringLiteral("Forum"), QStringLiteral("Mail")} << ready;
+    QTest::newRow("new entry, idle, without a title")
+        << Lock::Idle << Opened::NewEntry << Typed::NewWithoutTitle << unchanged
+        << QStringLiteral("Changes to \"%1\" were not saved: the vault locked while they were incomplete.")
+               .arg(DialogFrame::untitledEntryName());
+    QTest::newRow("new entry, Encrypt, nothing typed")
+        << Lock::Encrypt << Opened::NewEntry << Typed::Nothing << unchanged << ready;
+    QTest::newRow("QR code over the editor, Encrypt")
+        << Lock::Encrypt << Opened::QrCode << Typed::Retitled
+        << QStringList{QStringLiteral("Mail"), QStringLiteral("Savings")} << ready;
+    QTest::newRow("generator options over the editor, session lock")
+        << Lock::Session << Opened::GeneratorOptions << Typed::Nothing << unchanged << ready;
+    QTest::newRow("duplicate report, idle")
+        << Lock::Idle << Opened::Report << Typed::Nothing << unchanged << ready;
+    QTest::newRow("report's editor, Encrypt, retitled")
+        << Lock::Encrypt << Opened::ReportEditor << Typed::Retitled
+        << QStringList{QStringLiteral("Mail"), QStringLiteral("Savings")} << ready;
+    QTest::newRow("report's editor, minimise, title emptied")
+        << Lock::Minimise << Opened::ReportEditor << Typed::TitleEmptied << unchanged << bankDropped;
+}
+
+// A lock, however it comes, closes every dialog that shows the vault's
+// entries before its save, innermost first: an edit Save would store is in
+// the saved vault, one it would refuse is named after the unlock.
+void TestAutoLock::lockClosesVaultDialogs()
+{
+    QFETCH(Lock, lock);
+    QFETCH(Opened, opened);
+    QFETCH(Typed, typed);
+    QFETCH(QStringList, titlesOnDisk);
+    QFETCH(QString, message);
+
+    // Both share a password, so the report lists them.
+    WindowOverVault fixture(
+        QJsonArray{
+            entryWithCode(QStringLiteral("Bank"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}")),
+            entry(QStringLiteral("Mail"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"))},
+        passphrase);
+    QVERIFY(fixture.unlock());
+    Quillmarte& window = *fixture.window;
+    std::unique_ptr<IdleFilter> idle;
+    if (lock == Lock::Idle) {
+        idle = std::make_unique<IdleFilter>(qApp, 300);
+        idle->setMainWindow(&window);
+        window.setIdleFilter(idle.get());
+        qApp->installEventFilter(idle.get());
+    }
+    MyNativeEventFilter session(window.lockStatePointer(), &window);
+
+    QList<QPointer<QWidget>> dialogs;
+    bool locking = false;
+    const auto lockNow = [&] {
+        locking = true;
+        switch (lock) {
+        case Lock::Encrypt:
+            window.form()->actionEncrypt->trigger();
+            break;
+        case Lock::Minimise:
+            window.showMinimized();
+            break;
+        case Lock::Idle:
+            break; // the countdown runs out
+        case Lock::Session:
+            session.onSessionLocked();
+            break;
+        }
+    };
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (locking || dialogs.contains(modal))
+            return;
+        dialogs << modal;
+        if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+            type(editor, typed);
+            const char* button = opened == Opened::QrCode             ? "buttonShowQrCode"
+                                 : opened == Opened::GeneratorOptions ? "buttonGeneratorOptions"
+                                                                      : nullptr;
+            if (button)
+                QTimer::singleShot(0, editor->findChild<QPushButton*>(QLatin1String(button)),
+                                   &QPushButton::click);
+            else
+                lockNow();
+        } else if (auto* report = qobject_cast<DuplicateDialog*>(modal)) {
+            if (opened == Opened::Report) {
+                lockNow();
+                return;
+            }
+            auto* table = report->findChild<QTableWidget*>();
+            QTableWidgetItem* bank = table->findItems(QStringLiteral("Bank"), Qt::MatchExactly).value(0);
+            QVERIFY(bank);
+            QTimer::singleShot(0, report, [report, bank] { report->cellDoubleClicked(bank); });
+        } else if (qobject_cast<QrCodeDialog*>(modal) || qobject_cast<GeneratorOptionsDialog*>(modal)) {
+            lockNow();
+        }
+    });
+    // Dialogs a lock left open are ended after a while, so that the command returns.
+    QTimer leftOpen;
+    QObject::connect(&leftOpen, &QTimer::timeout, &window, [&] {
+        if (!window.lockStatePointer()->isLocked())
+            return;
+        for (const QPointer<QWidget>& dialog : std::as_const(dialogs)) {
+            if (dialog && dialog->isVisible())
+                static_cast<QDialog*>(dialog.data())->done(QDialog::Rejected);
+        }
+    });
+    leftOpen.start(1000);
+
+    QStringList openAtLock;
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &window, [&] {
+        if (!window.lockStatePointer()->isLocked() || !openAtLock.isEmpty())
+            return;
+        for (const QPointer<QWidget>& dialog : std::as_const(dialogs)) {
+            if (dialog && dialog->isVisible())
+                openAtLock << QString::fromLatin1(dialog->metaObject()->className());
+        }
+        if (openAtLock.isEmpty())
+            openAtLock << QString();
+    });
+
+    switch (opened) {
+    case Opened::NewEntry:
+        window.addNewEntry();
+        break;
+    case Opened::Editor:
+    case Opened::QrCode:
+    case Opened::GeneratorOptions:
+        fixture.list()->setCurrentRow(fixture.titles().indexOf(QStringLiteral("Bank")));
+        window.editEntry();
+        break;
+    case Opened::Report:
+    case Opened::ReportEditor:
+        window.findDuplicates();
+        break;
+    }
+    QTRY_VERIFY(window.lockStatePointer()->isLocked());
+    QCOMPARE(openAtLock, QStringList{QString()});
+    for (const QPointer<QWidget>& dialog : std::as_const(dialogs))
+        QVERIFY(!dialog);
+    QCOMPARE(dialogs.size(),
+             opened == Opened::Editor || opened == Opened::NewEntry || opened == Opened::Report ? 1 : 2);
+    QCOMPARE(sortedTitles(fixture.vaultOnDisk()), titlesOnDisk);
+
+    idle.reset();
+    QTest::qWait(50);
+    PassphraseAnswerer unlocker(&window, window.settingsObject());
+    unlocker.enqueue(passphrase);
+    window.statusBar()->clearMessage();
+    window.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lockStatePointer()->isLocked() && unlocker.pending() == 0, 15000);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QStringList listed = fixture.titles();
+    listed.sort();
+    QCOMPARE(listed, titlesOnDisk);
+    window.hide();
+}
+
+// What was searched for goes with the lock: the next unlock shows every row
+// under an empty field.
+void TestAutoLock::lockClearsSearch()
+{
+    WindowOverVault fixture(
+        QJsonArray{entry(QStringLiteral("Bank"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000001}")),
+                   entry(QStringLiteral("Mail"), QStringLiteral("{0c7e5d4a-1111-4a2b-9c3d-000000000002}"))},
+        passphrase);
+    QVERIFY(fixture.unlock());
+    Quillmarte& window = *fixture.window;
+    QLineEdit* search = window.form()->lineEditSearch;
+    QTest::keyClicks(search, QStringLiteral("Bank"));
+    QListWidget* list = fixture.list();
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->isRowHidden(fixture.titles().indexOf(QStringLiteral("Mail"))));
+
+    window.form()->actionEncrypt->trigger();
+    QTRY_VERIFY(window.lockStatePointer()->isLocked());
+    QCOMPARE(search->text(), QString());
+
+    QTest::qWait(50);
+    PassphraseAnswerer unlocker(&window, window.settingsObject());
+    unlocker.enqueue(passphrase);
+    window.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lockStatePointer()->isLocked() && unlocker.pending() == 0, 15000);
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row)
+        QVERIFY(!list->isRowHidden(row));
+    window.hide();
 }
 
 QTEST_MAIN(TestAutoLock)

@@ -23,10 +23,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,12 +43,15 @@ namespace {
 // What the user does between creating the vault (and adding one entry
 // through the editor) and locking it.
 enum class Step {
-    LockAndUnlock,  // the entry comes back from the vault file
-    EditCancelled,  // the editor shows the entry, then is cancelled
-    EditSaved,      // the editor shows the entry and saves it unchanged
-    CopyPassword,   // the password goes to the clipboard
-    CopyUsername,   // the user name goes to the clipboard
-    ClipboardTaken, // another program's text replaces what was copied
+    LockAndUnlock,       // the entry comes back from the vault file
+    EditCancelled,       // the editor shows the entry, then is cancelled
+    EditSaved,           // the editor shows the entry and saves it unchanged
+    CopyPassword,        // the password goes to the clipboard
+    CopyUsername,        // the user name goes to the clipboard
+    ClipboardTaken,      // another program's text replaces what was copied
+    LockInEditor,        // the vault locks while the editor shows the entry
+    LockInChangedEditor, // the same, after the user changed the title
+    SearchForUser,       // the user name is typed into the search field
 };
 
 struct Secrets
@@ -173,6 +178,35 @@ private:
 std::vector<Copies> scan(const Secrets& secrets)
 {
     return memoryscan::count({&secrets.passphrase, &secrets.user, &secrets.password, &secrets.notes});
+}
+
+// Opens the entry in the editor and locks the vault while it shows; the scan
+// runs a second after the lock, before anything ends an editor the lock left
+// open.
+std::vector<Copies> lockWhileEditing(Session& session, const Secrets& secrets, bool change)
+{
+    session.select();
+    std::vector<Copies> found;
+    bool locked = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        const QPointer<AddNewEntry> editor = qobject_cast<AddNewEntry*>(modal);
+        if (!editor || locked)
+            return;
+        locked = true;
+        if (change)
+            QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
+                             QStringLiteral(" 2"));
+        session.window->form()->actionEncrypt->trigger();
+        QTimer::singleShot(1000, session.window.get(), [&found, &secrets, editor] {
+            found = scan(secrets);
+            if (editor)
+                editor->reject();
+        });
+    });
+    session.window->editEntry();
+    if (!QTest::qWaitFor([&found] { return !found.empty(); }, 5000))
+        return {};
+    return found;
 }
 
 QString describe(const Copies& copies)
@@ -373,6 +407,13 @@ void TestMemoryScan::nothingLeftAfterLock_data()
         << QList<Step>{Step::CopyPassword, Step::CopyUsername} << 1 << 0;
     QTest::newRow("password copied, clipboard taken since")
         << QList<Step>{Step::CopyPassword, Step::ClipboardTaken} << 0 << 0;
+    QTest::newRow("user name searched for") << QList<Step>{Step::SearchForUser} << 0 << 0;
+    // The lock closes the editor: its fields are wiped, and what was changed
+    // is saved with the vault and wiped with the store.
+    QTest::newRow("locked with the editor open")
+        << QList<Step>{Step::LockAndUnlock, Step::LockInEditor} << 0 << 0;
+    QTest::newRow("locked with a changed editor open")
+        << QList<Step>{Step::LockAndUnlock, Step::LockInChangedEditor} << 0 << 0;
 }
 
 // The passphrase and the notes are never on the clipboard: none of them may
@@ -387,6 +428,7 @@ void TestMemoryScan::nothingLeftAfterLock()
     Session session(secrets);
     QVERIFY(session.createVault());
     QVERIFY(session.addEntry());
+    std::vector<Copies> copies;
     for (Step step : steps) {
         switch (step) {
         case Step::LockAndUnlock:
@@ -410,13 +452,23 @@ void TestMemoryScan::nothingLeftAfterLock()
         case Step::ClipboardTaken:
             QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
             break;
+        case Step::SearchForUser:
+            typeSecret(session.window->form()->lineEditSearch, secrets.user);
+            break;
+        case Step::LockInEditor:
+        case Step::LockInChangedEditor:
+            copies = lockWhileEditing(session, secrets, step == Step::LockInChangedEditor);
+            QVERIFY(!copies.empty());
+            QVERIFY(session.window->lockStatePointer()->isLocked());
+            break;
         }
     }
-    QCOMPARE(session.window->form()->listWidget->count(), 1);
-
-    session.lock();
-    QTest::qWait(1000);
-    const std::vector<Copies> copies = scan(secrets);
+    if (copies.empty()) {
+        QCOMPARE(session.window->form()->listWidget->count(), 1);
+        session.lock();
+        QTest::qWait(1000);
+        copies = scan(secrets);
+    }
     QCOMPARE(copies.size(), std::size_t{4});
     qInfo().noquote() << "passphrase" << describe(copies[0]) << "| user" << describe(copies[1])
                       << "| password" << describe(copies[2]) << "| notes" << describe(copies[3]);

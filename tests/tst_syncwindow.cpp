@@ -9,6 +9,7 @@
 #include "support/entrytitles.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
+#include "support/queuedinput.h"
 #include "support/sshdfixture.h"
 #include "support/syncfixtures.h"
 #include "support/tcprelay.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -154,6 +156,7 @@ private slots:
     void serverCopyUnderAnotherPassphrase();
     void stalledServerLeavesWindowResponsive();
     void lockDuringTransfer();
+    void lockBeforeProgressShows();
 
 private:
     std::unique_ptr<SshdFixture> m_server;
@@ -814,6 +817,62 @@ void TestSyncWindow::lockDuringTransfer()
     QCOMPARE(filesIn(fixture.folder.location()).filter(QStringLiteral(".download")), QStringList());
 
     settings->setValue(SettingsKeys::SSHenabled, false);
+    window.hide();
+}
+
+// Ctrl+L in the second before the progress box shows, while the upload after
+// a save waits on a silent server: the key gets through the input held back
+// from the window, the upload is abandoned, and the vault locks with the
+// entry on disk.
+void TestSyncWindow::lockBeforeProgressShows()
+{
+    TcpRelay relay(m_server->port());
+    QVERIFY(relay.start());
+    relay.freeze();
+    WindowOverVault fixture(QJsonArray(), passphrase);
+    QVERIFY(fixture.unlock());
+    Quillmarte& window = *fixture.window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    syncThrough(window, *m_server, relay.port());
+
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    qint64 lockedAt = -1;
+    QList<qint64> boxesAt;
+    QTimer::singleShot(300, &window, [&] {
+        pressedAt = clock.elapsed();
+        queueKeyClick(window.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    });
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &window, [&] {
+        if (lockedAt < 0 && window.lockStatePointer()->isLocked())
+            lockedAt = clock.elapsed();
+    });
+    // Each box is cancelled a while after it shows, so that nothing waits on
+    // the server for ever.
+    QPointer<QProgressDialog> answered;
+    ModalAnswerer transfers([&](QWidget* modal) {
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        if (!progress || progress == answered)
+            return;
+        answered = progress;
+        boxesAt << clock.elapsed();
+        QTimer::singleShot(1500, progress, [progress] { progress->findChild<QPushButton*>()->click(); });
+    });
+    clock.start();
+    window.createEntry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("s3cret"), QString(),
+                       false, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(window.lockStatePointer()->isLocked(), 6000);
+    QVERIFY(pressedAt >= 0);
+    // The save's upload ends at the cancel, before its box would show.
+    QVERIFY2(lockedAt >= 0 && lockedAt - pressedAt < 1000,
+             qPrintable(QStringLiteral("pressed %1, locked %2").arg(pressedAt).arg(lockedAt)));
+    QVERIFY(boxesAt.isEmpty() || boxesAt.first() > lockedAt);
+    QCOMPARE(fixture.list()->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<QProgressDialog*>(), 10000);
+    QCOMPARE(titlesOf(fixture.vaultOnDisk()), QStringList{QStringLiteral("Mail")});
+
+    window.settingsObject()->setValue(SettingsKeys::SSHenabled, false);
     window.hide();
 }
 
