@@ -258,13 +258,13 @@ qint64 AddNewEntry::now() const
     return clock ? clock() : QDateTime::currentSecsSinceEpoch();
 }
 
-// A title of blanks names nothing and keeps Save disabled like an empty one;
-// a user name or password of blanks counts as filled.
+// Only the title names a row, so only the title is required: entries without
+// a user name or a password come from imports and other writers, and must
+// stay editable. A title of blanks names nothing, like an empty one.
 void AddNewEntry::ValidateFields()
 {
     ui->buttonBox->button(QDialogButtonBox::Save)
-        ->setEnabled(!ui->lineEdit_Title->text().trimmed().isEmpty() &&
-                     !ui->lineEdit_Username->text().isEmpty() && !ui->lineEdit_Password->text().isEmpty());
+        ->setEnabled(!ui->lineEdit_Title->text().trimmed().isEmpty());
     UpdateFieldStyles();
 }
 

@@ -156,11 +156,12 @@ private slots:
 
     void saveButton_data();
     void saveButton();
-    void clearingARequiredFieldDisablesSave_data();
-    void clearingARequiredFieldDisablesSave();
+    void clearingAField_data();
+    void clearingAField();
     void editMode_data();
     void editMode();
-    void importedEntryWithoutUser();
+    void entryMissingAField_data();
+    void entryMissingAField();
     void gettersReturnValuesUnchanged_data();
     void gettersReturnValuesUnchanged();
     void closing_data();
@@ -222,13 +223,15 @@ void TestAddNewEntry::saveButton_data()
 
     // clang-format off
     QTest::newRow("nothing typed") << "" << "" << "" << "" << "" << false;
+    QTest::newRow("title only") << "Mail" << "" << "" << "" << "" << true;
+    QTest::newRow("title and password") << "Mail" << "" << "pw" << "" << "" << true;
+    QTest::newRow("title and user") << "Mail" << "alice" << "" << "" << "" << true;
     QTest::newRow("title, user, password") << "Mail" << "alice" << "pw" << "" << "" << true;
     QTest::newRow("all fields") << "Mail" << "alice" << "pw" << "example.org" << "note" << true;
-    QTest::newRow("no title") << "" << "alice" << "pw" << "example.org" << "note" << false;
-    QTest::newRow("no user") << "Mail" << "" << "pw" << "example.org" << "note" << false;
-    QTest::newRow("no password") << "Mail" << "alice" << "" << "example.org" << "note" << false;
+    QTest::newRow("blank title") << "" << "alice" << "pw" << "example.org" << "note" << false;
     QTest::newRow("only URL and notes") << "" << "" << "" << "example.org" << "note" << false;
-    QTest::newRow("title of blanks counts as empty") << "   " << "alice" << "pw" << "example.org" << "" << false;
+    QTest::newRow("whitespace title") << "   " << "alice" << "pw" << "example.org" << "" << false;
+    QTest::newRow("whitespace title only") << "  " << "" << "" << "" << "" << false;
     QTest::newRow("blanks around a title") << " Mail " << "alice" << "pw" << "" << "" << true;
     QTest::newRow("user name and password of blanks count as filled") << "Mail" << " " << " " << "" << "" << true;
     // clang-format on
@@ -259,18 +262,20 @@ void TestAddNewEntry::saveButton()
     QVERIFY(form.cancel->isEnabled());
 }
 
-void TestAddNewEntry::clearingARequiredFieldDisablesSave_data()
+void TestAddNewEntry::clearingAField_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::newRow("title") << "lineEdit_Title";
-    QTest::newRow("user name") << "lineEdit_Username";
-    QTest::newRow("password") << "lineEdit_Password";
+    QTest::addColumn<bool>("disablesSave");
+    QTest::newRow("title") << "lineEdit_Title" << true;
+    QTest::newRow("user name") << "lineEdit_Username" << false;
+    QTest::newRow("password") << "lineEdit_Password" << false;
 }
 
 // Emptied key by key, as a user does, and typed again.
-void TestAddNewEntry::clearingARequiredFieldDisablesSave()
+void TestAddNewEntry::clearingAField()
 {
     QFETCH(QString, field);
+    QFETCH(bool, disablesSave);
 
     AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
     const Form form(dialog);
@@ -285,7 +290,8 @@ void TestAddNewEntry::clearingARequiredFieldDisablesSave()
     QTest::keyClick(cleared, Qt::Key_Backspace);
     QVERIFY(form.save->isEnabled());
     QTest::keyClick(cleared, Qt::Key_Backspace);
-    QVERIFY(!form.save->isEnabled());
+    QCOMPARE(cleared->text(), QString());
+    QCOMPARE(form.save->isEnabled(), !disablesSave);
 
     QTest::keyClicks(cleared, QStringLiteral("c"));
     QVERIFY(form.save->isEnabled());
@@ -360,31 +366,40 @@ void TestAddNewEntry::editMode()
     QCOMPARE(dialog.GetPinned(), pinned);
 }
 
-// Imported files may lack keys; the dialog must not let such an entry be
-// stored back without a user name.
-void TestAddNewEntry::importedEntryWithoutUser()
+void TestAddNewEntry::entryMissingAField_data()
 {
+    QTest::addColumn<QStringList>("missing"); // members the stored entry lacks
+
+    QTest::newRow("no user name") << QStringList{"user"};
+    QTest::newRow("no password") << QStringList{"password"};
+    QTest::newRow("neither") << QStringList{"user", "password"};
+}
+
+// Imports, the command line and other writers store entries without a user
+// name or a password; such an entry opens ready to save, and Edit gives its
+// other fields back as they were, with the missing ones empty.
+void TestAddNewEntry::entryMissingAField()
+{
+    QFETCH(QStringList, missing);
+
     QJsonObject entry = fullEntry();
-    entry.remove(QStringLiteral("user"));
+    for (const QString& member : std::as_const(missing))
+        entry.remove(member);
     AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
     const Form form(dialog);
     QVERIFY(form.complete());
 
-    const int result = execWith(dialog, [&] {
-        QCOMPARE(form.save->text(), QStringLiteral("Edit"));
-        QVERIFY(!form.save->isEnabled());
-        QTest::mouseClick(form.save, Qt::LeftButton);
-        if (!dialog.isVisible())
-            return;
-        QTest::keyClicks(form.user, QStringLiteral("bob"));
-        QVERIFY(form.save->isEnabled());
-        QTest::mouseClick(form.save, Qt::LeftButton);
-    });
-
-    QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(dialog.GetUsername(), QStringLiteral("bob"));
-    QCOMPARE(dialog.GetTitle(), QStringLiteral("Mail"));
-    QCOMPARE(dialog.GetPassword(), QStringLiteral("s3cret"));
+    QCOMPARE(form.save->text(), QStringLiteral("Edit"));
+    QVERIFY(form.save->isEnabled());
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QTest::keyClicks(form.url, QStringLiteral("/inbox"));
+    form.save->click();
+    QCOMPARE(accepted.count(), 1);
+    QJsonObject expected = fullEntry();
+    for (const QString& member : std::as_const(missing))
+        expected.insert(member, QString());
+    expected.insert(QStringLiteral("url"), QStringLiteral("https://mail.example.org/inbox"));
+    QCOMPARE(dialog.edited(Entry::fromJson(entry)).toJson(), expected);
 }
 
 void TestAddNewEntry::gettersReturnValuesUnchanged_data()
@@ -560,7 +575,7 @@ void TestAddNewEntry::generatePassword()
     for (QChar c : password)
         QVERIFY2(PasswordGenerator::alphabet().contains(c), qPrintable(QString(c)));
     QCOMPARE(dialog.GetPassword(), password);
-    QCOMPARE(form.save->isEnabled(), length > 0);
+    QVERIFY(form.save->isEnabled()); // only the title is required
     QCOMPARE(form.password->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
     QVERIFY(!QApplication::overrideCursor());
 
@@ -595,7 +610,7 @@ void TestAddNewEntry::generatePasswordUnderWaitCursor()
     QCOMPARE(draws, 5);
     QCOMPARE(drawsUnderWaitCursor, 5);
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!form.save->isEnabled()); // title and user name are still empty
+    QVERIFY(!form.save->isEnabled()); // the title is still empty
 }
 
 // The generator reports the failure itself, once, over this dialog; the
@@ -633,7 +648,7 @@ void TestAddNewEntry::failingRandomSource()
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QCOMPARE(draws, 1);
     QCOMPARE(form.password->text(), QString());
-    QVERIFY(!form.save->isEnabled());
+    QVERIFY(form.save->isEnabled()); // only the title is required
     QVERIFY(!QApplication::overrideCursor());
 }
 
