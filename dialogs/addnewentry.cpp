@@ -162,11 +162,15 @@ void AddNewEntry::GenerateNewPassword()
     PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
     const QString password = generator.generate(options, words.words(), &failure);
     QApplication::restoreOverrideCursor();
-    // A length out of range just leaves the field empty.
+    // A length out of range just leaves the field empty. Any other failure
+    // keeps the password the field held: Save does not ask for one, so an
+    // emptied field would be stored over it.
     if (failure != PasswordGenerator::Failure::None &&
-        failure != PasswordGenerator::Failure::LengthOutOfRange)
+        failure != PasswordGenerator::Failure::LengthOutOfRange) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"), PasswordGenerator::failureText(failure),
                               QMessageBox::Ok);
+        return;
+    }
     ui->lineEdit_Password->setText(password);
 }
 

@@ -614,7 +614,8 @@ void TestAddNewEntry::generatePasswordUnderWaitCursor()
 }
 
 // The generator reports the failure itself, once, over this dialog; the
-// dialog is left with an empty password and Save disabled.
+// password the field held stays, so that Save cannot store an empty one over
+// it.
 void TestAddNewEntry::failingRandomSource()
 {
     AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
@@ -647,8 +648,8 @@ void TestAddNewEntry::failingRandomSource()
     QCOMPARE(boxTitle, QStringLiteral("Quillmarte"));
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QCOMPARE(draws, 1);
-    QCOMPARE(form.password->text(), QString());
-    QVERIFY(form.save->isEnabled()); // only the title is required
+    QCOMPARE(form.password->text(), QStringLiteral("s3cret"));
+    QVERIFY(form.save->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
 }
 
