@@ -12,16 +12,23 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+
+#include <limits>
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
                          QSettings* settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::AddNewEntryClass>()), settings(settings)
 {
     ui->setupUi(this);
+    // A line edit cuts its text at 32767 characters by default, and the next
+    // save would store the cut value; the vault sets no such limit.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setMaxLength(std::numeric_limits<int>::max());
     // The user name is half of a credential, and notes often hold the rest.
     secretFields.add(ui->lineEdit_Username);
     secretFields.add(ui->lineEdit_Password);

@@ -193,6 +193,7 @@ private slots:
     void qrCode();
     void qrCodeRender();
     void otpFieldWipedWithTheDialog();
+    void longValuesKept();
 
 private:
     QTemporaryDir m_root;
@@ -1185,6 +1186,47 @@ void TestAddNewEntry::otpFieldWipedWithTheDialog()
         QCOMPARE(shared, rfcUri);
     }
     QCOMPARE(shared, QString(rfcUri.size(), QChar(0)));
+}
+
+// Every line edit takes more than its default of 32767 characters. The
+// address's secret stands at its end, where a cut address loses it. Only the
+// title is changed, and Edit gives every other value back whole.
+void TestAddNewEntry::longValuesKept()
+{
+    const qsizetype length = 40003;
+    const QString address = QStringLiteral("otpauth://totp/ACME:alice?padding=%1&secret=%2&digits=8")
+                                .arg(QString(length, QLatin1Char('x')), rfcSeed);
+    QJsonObject entry = entryWithOtp(address);
+    entry.insert(QStringLiteral("title"), QString(length, QLatin1Char('t')));
+    entry.insert(QStringLiteral("user"), QString(length, QLatin1Char('u')));
+    entry.insert(QStringLiteral("password"), QString(length, QLatin1Char('p')));
+    entry.insert(QStringLiteral("url"), QString(length, QLatin1Char('w')));
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
+    dialog.setClock([] { return qint64(59); });
+    const Form form(dialog);
+    const OtpRow row(dialog);
+    QVERIFY(form.complete() && row.complete());
+
+    for (const QLineEdit* field : form.lineEdits())
+        QCOMPARE(field->text().size(), length);
+    QCOMPARE(row.field->text().size(), address.size());
+    QCOMPARE(row.code->text(), QStringLiteral("94287082"));
+    QVERIFY(row.showQr->isEnabled());
+
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    ModalAnswerer answerer;
+    QTest::keyClicks(form.title, QStringLiteral("!"));
+    form.save->click();
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(accepted.count(), 1);
+
+    const Entry edited = dialog.edited(Entry::fromJson(entry));
+    QCOMPARE(edited.title.size(), length + 1);
+    QCOMPARE(edited.password.size(), length);
+    QCOMPARE(edited.otp().size(), address.size());
+    QJsonObject expected = entry;
+    expected.insert(QStringLiteral("title"), QString(length, QLatin1Char('t')) + QLatin1Char('!'));
+    QVERIFY(edited.toJson() == expected);
 }
 
 QTEST_MAIN(TestAddNewEntry)

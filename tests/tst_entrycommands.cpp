@@ -1094,6 +1094,15 @@ void TestEntryCommands::editKeepsWhatTheVaultHolds_data()
                                     QStringLiteral("forum.example"), false, 1);
     withoutUser.remove(QStringLiteral("user"));
     QTest::newRow("no user name") << withoutUser;
+
+    // Longer than a line edit takes by default, and the address's secret
+    // stands at its end, where a cut address loses it.
+    QJsonObject longValues = entryWithOtp(QStringLiteral("Bank"),
+                                          QStringLiteral("otpauth://totp/Bank:anna?padding=%1&secret=%2")
+                                              .arg(QString(33000, QLatin1Char('x')), rfcSeed),
+                                          1);
+    longValues.insert(QStringLiteral("password"), QString(40003, QLatin1Char('p')));
+    QTest::newRow("long password and one-time code address") << longValues;
 }
 
 // An entry another writer made is edited through the window: only its title
