@@ -13,16 +13,23 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+
+#include <limits>
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
                          QSettings* settings, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::AddNewEntryClass>()), settings(settings)
 {
     ui->setupUi(this);
+    // A line edit cuts its text at 32767 characters by default, and the next
+    // save would store the cut value; the vault sets no such limit.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->setMaxLength(std::numeric_limits<int>::max());
     // The user name is half of a credential, and notes often hold the rest.
     secretFields.add(ui->lineEdit_Username);
     secretFields.add(ui->lineEdit_Password);
@@ -174,11 +181,15 @@ void AddNewEntry::GenerateNewPassword()
     PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
     const QString password = generator.generate(options, words.words(), &failure);
     QApplication::restoreOverrideCursor();
-    // A length out of range just leaves the field empty.
+    // A length out of range just leaves the field empty. Any other failure
+    // keeps the password the field held: Save does not ask for one, so an
+    // emptied field would be stored over it.
     if (failure != PasswordGenerator::Failure::None &&
-        failure != PasswordGenerator::Failure::LengthOutOfRange)
+        failure != PasswordGenerator::Failure::LengthOutOfRange) {
         QMessageBox::critical(this, QStringLiteral("Quillmarte"), PasswordGenerator::failureText(failure),
                               QMessageBox::Ok);
+        return;
+    }
     ui->lineEdit_Password->setText(password);
 }
 
@@ -280,13 +291,13 @@ qint64 AddNewEntry::now() const
     return clock ? clock() : QDateTime::currentSecsSinceEpoch();
 }
 
-// A title of blanks names nothing and keeps Save disabled like an empty one;
-// a user name or password of blanks counts as filled.
+// Only the title names a row, so only the title is required: entries without
+// a user name or a password come from imports and other writers, and must
+// stay editable. A title of blanks names nothing, like an empty one.
 void AddNewEntry::ValidateFields()
 {
     ui->buttonBox->button(QDialogButtonBox::Save)
-        ->setEnabled(!ui->lineEdit_Title->text().trimmed().isEmpty() &&
-                     !ui->lineEdit_Username->text().isEmpty() && !ui->lineEdit_Password->text().isEmpty());
+        ->setEnabled(!ui->lineEdit_Title->text().trimmed().isEmpty());
     UpdateFieldStyles();
 }
 

@@ -156,11 +156,12 @@ private slots:
 
     void saveButton_data();
     void saveButton();
-    void clearingARequiredFieldDisablesSave_data();
-    void clearingARequiredFieldDisablesSave();
+    void clearingAField_data();
+    void clearingAField();
     void editMode_data();
     void editMode();
-    void importedEntryWithoutUser();
+    void entryMissingAField_data();
+    void entryMissingAField();
     void gettersReturnValuesUnchanged_data();
     void gettersReturnValuesUnchanged();
     void closing_data();
@@ -192,6 +193,7 @@ private slots:
     void qrCode();
     void qrCodeRender();
     void otpFieldWipedWithTheDialog();
+    void longValuesKept();
 
 private:
     QTemporaryDir m_root;
@@ -222,13 +224,15 @@ void TestAddNewEntry::saveButton_data()
 
     // clang-format off
     QTest::newRow("nothing typed") << "" << "" << "" << "" << "" << false;
+    QTest::newRow("title only") << "Mail" << "" << "" << "" << "" << true;
+    QTest::newRow("title and password") << "Mail" << "" << "pw" << "" << "" << true;
+    QTest::newRow("title and user") << "Mail" << "alice" << "" << "" << "" << true;
     QTest::newRow("title, user, password") << "Mail" << "alice" << "pw" << "" << "" << true;
     QTest::newRow("all fields") << "Mail" << "alice" << "pw" << "example.org" << "note" << true;
-    QTest::newRow("no title") << "" << "alice" << "pw" << "example.org" << "note" << false;
-    QTest::newRow("no user") << "Mail" << "" << "pw" << "example.org" << "note" << false;
-    QTest::newRow("no password") << "Mail" << "alice" << "" << "example.org" << "note" << false;
+    QTest::newRow("blank title") << "" << "alice" << "pw" << "example.org" << "note" << false;
     QTest::newRow("only URL and notes") << "" << "" << "" << "example.org" << "note" << false;
-    QTest::newRow("title of blanks counts as empty") << "   " << "alice" << "pw" << "example.org" << "" << false;
+    QTest::newRow("whitespace title") << "   " << "alice" << "pw" << "example.org" << "" << false;
+    QTest::newRow("whitespace title only") << "  " << "" << "" << "" << "" << false;
     QTest::newRow("blanks around a title") << " Mail " << "alice" << "pw" << "" << "" << true;
     QTest::newRow("user name and password of blanks count as filled") << "Mail" << " " << " " << "" << "" << true;
     // clang-format on
@@ -259,18 +263,20 @@ void TestAddNewEntry::saveButton()
     QVERIFY(form.cancel->isEnabled());
 }
 
-void TestAddNewEntry::clearingARequiredFieldDisablesSave_data()
+void TestAddNewEntry::clearingAField_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::newRow("title") << "lineEdit_Title";
-    QTest::newRow("user name") << "lineEdit_Username";
-    QTest::newRow("password") << "lineEdit_Password";
+    QTest::addColumn<bool>("disablesSave");
+    QTest::newRow("title") << "lineEdit_Title" << true;
+    QTest::newRow("user name") << "lineEdit_Username" << false;
+    QTest::newRow("password") << "lineEdit_Password" << false;
 }
 
 // Emptied key by key, as a user does, and typed again.
-void TestAddNewEntry::clearingARequiredFieldDisablesSave()
+void TestAddNewEntry::clearingAField()
 {
     QFETCH(QString, field);
+    QFETCH(bool, disablesSave);
 
     AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
     const Form form(dialog);
@@ -285,7 +291,8 @@ void TestAddNewEntry::clearingARequiredFieldDisablesSave()
     QTest::keyClick(cleared, Qt::Key_Backspace);
     QVERIFY(form.save->isEnabled());
     QTest::keyClick(cleared, Qt::Key_Backspace);
-    QVERIFY(!form.save->isEnabled());
+    QCOMPARE(cleared->text(), QString());
+    QCOMPARE(form.save->isEnabled(), !disablesSave);
 
     QTest::keyClicks(cleared, QStringLiteral("c"));
     QVERIFY(form.save->isEnabled());
@@ -360,31 +367,40 @@ void TestAddNewEntry::editMode()
     QCOMPARE(dialog.GetPinned(), pinned);
 }
 
-// Imported files may lack keys; the dialog must not let such an entry be
-// stored back without a user name.
-void TestAddNewEntry::importedEntryWithoutUser()
+void TestAddNewEntry::entryMissingAField_data()
 {
+    QTest::addColumn<QStringList>("missing"); // members the stored entry lacks
+
+    QTest::newRow("no user name") << QStringList{"user"};
+    QTest::newRow("no password") << QStringList{"password"};
+    QTest::newRow("neither") << QStringList{"user", "password"};
+}
+
+// Imports, the command line and other writers store entries without a user
+// name or a password; such an entry opens ready to save, and Edit gives its
+// other fields back as they were, with the missing ones empty.
+void TestAddNewEntry::entryMissingAField()
+{
+    QFETCH(QStringList, missing);
+
     QJsonObject entry = fullEntry();
-    entry.remove(QStringLiteral("user"));
+    for (const QString& member : std::as_const(missing))
+        entry.remove(member);
     AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
     const Form form(dialog);
     QVERIFY(form.complete());
 
-    const int result = execWith(dialog, [&] {
-        QCOMPARE(form.save->text(), QStringLiteral("Edit"));
-        QVERIFY(!form.save->isEnabled());
-        QTest::mouseClick(form.save, Qt::LeftButton);
-        if (!dialog.isVisible())
-            return;
-        QTest::keyClicks(form.user, QStringLiteral("bob"));
-        QVERIFY(form.save->isEnabled());
-        QTest::mouseClick(form.save, Qt::LeftButton);
-    });
-
-    QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(dialog.GetUsername(), QStringLiteral("bob"));
-    QCOMPARE(dialog.GetTitle(), QStringLiteral("Mail"));
-    QCOMPARE(dialog.GetPassword(), QStringLiteral("s3cret"));
+    QCOMPARE(form.save->text(), QStringLiteral("Edit"));
+    QVERIFY(form.save->isEnabled());
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QTest::keyClicks(form.url, QStringLiteral("/inbox"));
+    form.save->click();
+    QCOMPARE(accepted.count(), 1);
+    QJsonObject expected = fullEntry();
+    for (const QString& member : std::as_const(missing))
+        expected.insert(member, QString());
+    expected.insert(QStringLiteral("url"), QStringLiteral("https://mail.example.org/inbox"));
+    QCOMPARE(dialog.edited(Entry::fromJson(entry)).toJson(), expected);
 }
 
 void TestAddNewEntry::gettersReturnValuesUnchanged_data()
@@ -560,7 +576,7 @@ void TestAddNewEntry::generatePassword()
     for (QChar c : password)
         QVERIFY2(PasswordGenerator::alphabet().contains(c), qPrintable(QString(c)));
     QCOMPARE(dialog.GetPassword(), password);
-    QCOMPARE(form.save->isEnabled(), length > 0);
+    QVERIFY(form.save->isEnabled()); // only the title is required
     QCOMPARE(form.password->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
     QVERIFY(!QApplication::overrideCursor());
 
@@ -595,11 +611,12 @@ void TestAddNewEntry::generatePasswordUnderWaitCursor()
     QCOMPARE(draws, 5);
     QCOMPARE(drawsUnderWaitCursor, 5);
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!form.save->isEnabled()); // title and user name are still empty
+    QVERIFY(!form.save->isEnabled()); // the title is still empty
 }
 
 // The generator reports the failure itself, once, over this dialog; the
-// dialog is left with an empty password and Save disabled.
+// password the field held stays, so that Save cannot store an empty one over
+// it.
 void TestAddNewEntry::failingRandomSource()
 {
     AddNewEntry dialog(QStringLiteral("Edit Entry"), true, fullEntry(), m_settings.get());
@@ -632,8 +649,8 @@ void TestAddNewEntry::failingRandomSource()
     QCOMPARE(boxTitle, QStringLiteral("Quillmarte"));
     QCOMPARE(boxIcon, QMessageBox::Critical);
     QCOMPARE(draws, 1);
-    QCOMPARE(form.password->text(), QString());
-    QVERIFY(!form.save->isEnabled());
+    QCOMPARE(form.password->text(), QStringLiteral("s3cret"));
+    QVERIFY(form.save->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -1169,6 +1186,47 @@ void TestAddNewEntry::otpFieldWipedWithTheDialog()
         QCOMPARE(shared, rfcUri);
     }
     QCOMPARE(shared, QString(rfcUri.size(), QChar(0)));
+}
+
+// Every line edit takes more than its default of 32767 characters. The
+// address's secret stands at its end, where a cut address loses it. Only the
+// title is changed, and Edit gives every other value back whole.
+void TestAddNewEntry::longValuesKept()
+{
+    const qsizetype length = 40003;
+    const QString address = QStringLiteral("otpauth://totp/ACME:alice?padding=%1&secret=%2&digits=8")
+                                .arg(QString(length, QLatin1Char('x')), rfcSeed);
+    QJsonObject entry = entryWithOtp(address);
+    entry.insert(QStringLiteral("title"), QString(length, QLatin1Char('t')));
+    entry.insert(QStringLiteral("user"), QString(length, QLatin1Char('u')));
+    entry.insert(QStringLiteral("password"), QString(length, QLatin1Char('p')));
+    entry.insert(QStringLiteral("url"), QString(length, QLatin1Char('w')));
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, entry, m_settings.get());
+    dialog.setClock([] { return qint64(59); });
+    const Form form(dialog);
+    const OtpRow row(dialog);
+    QVERIFY(form.complete() && row.complete());
+
+    for (const QLineEdit* field : form.lineEdits())
+        QCOMPARE(field->text().size(), length);
+    QCOMPARE(row.field->text().size(), address.size());
+    QCOMPARE(row.code->text(), QStringLiteral("94287082"));
+    QVERIFY(row.showQr->isEnabled());
+
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    ModalAnswerer answerer;
+    QTest::keyClicks(form.title, QStringLiteral("!"));
+    form.save->click();
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(accepted.count(), 1);
+
+    const Entry edited = dialog.edited(Entry::fromJson(entry));
+    QCOMPARE(edited.title.size(), length + 1);
+    QCOMPARE(edited.password.size(), length);
+    QCOMPARE(edited.otp().size(), address.size());
+    QJsonObject expected = entry;
+    expected.insert(QStringLiteral("title"), QString(length, QLatin1Char('t')) + QLatin1Char('!'));
+    QVERIFY(edited.toJson() == expected);
 }
 
 QTEST_MAIN(TestAddNewEntry)

@@ -372,6 +372,8 @@ private slots:
     void commandsActOnVisibleRowOnly();
     void vaultLocksUnderDialog_data();
     void vaultLocksUnderDialog();
+    void editKeepsWhatTheVaultHolds_data();
+    void editKeepsWhatTheVaultHolds();
 };
 
 void TestEntryCommands::initTestCase()
@@ -1082,6 +1084,83 @@ void TestEntryCommands::vaultLocksUnderDialog()
     QCOMPARE(fixture.list()->count(), 0);
     QVERIFY(fixture.window->entryStore().entries().isEmpty());
     QCOMPARE(fixture.vaultOnDisk(), sampleEntries());
+}
+
+void TestEntryCommands::editKeepsWhatTheVaultHolds_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+
+    QJsonObject withoutUser = entry(QStringLiteral("Forum"), QString(), QStringLiteral("f0rum"),
+                                    QStringLiteral("forum.example"), false, 1);
+    withoutUser.remove(QStringLiteral("user"));
+    QTest::newRow("no user name") << withoutUser;
+
+    // Longer than a line edit takes by default, and the address's secret
+    // stands at its end, where a cut address loses it.
+    QJsonObject longValues = entryWithOtp(QStringLiteral("Bank"),
+                                          QStringLiteral("otpauth://totp/Bank:anna?padding=%1&secret=%2")
+                                              .arg(QString(33000, QLatin1Char('x')), rfcSeed),
+                                          1);
+    longValues.insert(QStringLiteral("password"), QString(40003, QLatin1Char('p')));
+    QTest::newRow("long password and one-time code address") << longValues;
+}
+
+// An entry another writer made is edited through the window: only its title
+// is changed, and the vault file gets everything else back as it was.
+void TestEntryCommands::editKeepsWhatTheVaultHolds()
+{
+    QFETCH(QJsonObject, stored);
+
+    Fixture fixture(QJsonArray{stored});
+    QVERIFY(fixture.unlocked);
+    const QString title = stored.value(QStringLiteral("title")).toString();
+    fixture.select(title);
+    {
+        bool answered = false;
+        ModalAnswerer answerer([&answered](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* editor = qobject_cast<AddNewEntry*>(modal);
+            if (!editor)
+                return;
+            // Still open: the edit was refused, and the test fails instead of
+            // waiting.
+            if (answered) {
+                editor->reject();
+                return;
+            }
+            answered = true;
+            QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
+                             QStringLiteral(" (edited)"));
+            QPushButton* save = editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                                    ->button(QDialogButtonBox::Save);
+            // From the event loop, so that a message box of a refusal is
+            // answered too.
+            QTimer::singleShot(0, save, &QPushButton::click);
+        });
+        fixture.window->form()->actionEdit->trigger();
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Edit Entry")});
+    }
+
+    const QJsonArray onDisk = fixture.vaultOnDisk();
+    QCOMPARE(onDisk.size(), 1);
+    const QJsonObject saved = onDisk.first().toObject();
+    QCOMPARE(saved.value(QStringLiteral("title")).toString(), title + QStringLiteral(" (edited)"));
+    QVERIFY(isFreshId(saved.value(QStringLiteral("ID")).toString()));
+    const QString password = stored.value(QStringLiteral("password")).toString();
+    const QString otp = stored.value(QStringLiteral("otp")).toString();
+    QCOMPARE(saved.value(QStringLiteral("password")).toString().size(), password.size());
+    QCOMPARE(saved.value(QStringLiteral("otp")).toString().size(), otp.size());
+
+    QJsonObject expected = stored;
+    expected.insert(QStringLiteral("title"), saved.value(QStringLiteral("title")));
+    expected.insert(QStringLiteral("ID"), saved.value(QStringLiteral("ID")));
+    if (!expected.contains(QStringLiteral("user")))
+        expected.insert(QStringLiteral("user"), QString());
+    QVERIFY(saved == expected);
+    VERIFY_LIST_MATCHES_VAULT(fixture);
 }
 
 QTEST_MAIN(TestEntryCommands)
