@@ -29,6 +29,15 @@ CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentM
     return row.isValid() ? dynamic_cast<CustomListWidgetItem*>(list->itemFromIndex(row)) : nullptr;
 }
 
+// Where the row's entry stands in the store: found by the record the row
+// holds, not by its ID, which two entries may share (a merge that kept both
+// sides' changes, an import, an older file). -1 without a row, or when the
+// store no longer holds it.
+qsizetype storeIndexOf(const Database& database, const CustomListWidgetItem* item)
+{
+    return item ? database.entries().indexOfRecord(item->entry()) : -1;
+}
+
 } // namespace
 
 void Quillmarte::copySecret(const QString& text)
@@ -77,28 +86,29 @@ void Quillmarte::addNewEntry()
 void Quillmarte::editEntry()
 {
     CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, item);
+    if (index < 0)
         return;
-    const QString id = item->id();
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
-    const QJsonObject stored = database.findEntry(id);
+    const QJsonObject stored = database.entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
     if (editor.exec() != QDialog::Accepted)
         return;
     item = rowAfterDialog(ui->listWidget, row);
-    if (!item)
+    const qsizetype current = storeIndexOf(database, item);
+    if (current < 0)
         return;
-    database.removeEntry(id);
+    database.removeEntryAt(current);
     delete item;
     createEntry(editor.edited(Entry::fromJson(stored)));
 }
 
 void Quillmarte::cloneEntry()
 {
-    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, visibleSelectedItem(ui->listWidget));
+    if (index < 0)
         return;
-    createEntry(Entry::fromJson(database.findEntry(item->id())));
+    createEntry(Entry::fromJson(database.entries().object(index)));
 }
 
 void Quillmarte::deleteSelectedItem()
@@ -117,10 +127,11 @@ void Quillmarte::deleteSelectedItem()
     if (box.exec() != QMessageBox::Yes)
         return;
     item = rowAfterDialog(ui->listWidget, row);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, item);
+    if (index < 0)
         return;
 
-    database.removeEntry(item->id());
+    database.removeEntryAt(index);
     delete item;
     saveVault();
     updateEntryCount();
@@ -131,7 +142,7 @@ void Quillmarte::copyPassword()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(Entry::fromJson(database.findEntry(item->id())).password);
+    copySecret(item->entry().entryText(EntryRecord::Field::Password));
     statusBar()->showMessage(tr("Password copied"), 2000);
 }
 
@@ -141,7 +152,7 @@ void Quillmarte::copyUsername()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(Entry::fromJson(database.findEntry(item->id())).user);
+    copySecret(item->entry().entryText(EntryRecord::Field::User));
     statusBar()->showMessage(tr("Username copied"), 2000);
 }
 
@@ -156,7 +167,7 @@ void Quillmarte::copyTotp()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    Totp::Parsed parsed = Totp::parse(Entry::fromJson(database.findEntry(item->id())).otp());
+    Totp::Parsed parsed = Totp::parse(oneTimeCodeSetting(item->entry()));
     if (!parsed)
         return;
     const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
@@ -174,7 +185,7 @@ void Quillmarte::openInBrowser()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    QString url = Entry::fromJson(database.findEntry(item->id())).url;
+    QString url = item->entry().entryText(EntryRecord::Field::Url);
     if (url.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"),
                              tr("The entry has no URL set. Edit the entry to add one."), QMessageBox::Ok);
@@ -201,7 +212,7 @@ void Quillmarte::showContextMenu(const QPoint& position)
     menu.addAction(ui->actionCopyUsername);
     menu.addAction(ui->actionCopyTOTP);
     menu.addSeparator();
-    if (!Entry::fromJson(database.findEntry(item->id())).url.isEmpty())
+    if (!item->entry().entryText(EntryRecord::Field::Url).isEmpty())
         menu.addAction(ui->actionOpen_in_Browser);
     menu.addSeparator();
     menu.addAction(ui->actionDelete);

@@ -48,10 +48,7 @@ private:
 // to tell is wiped.
 bool hasOneTimeCode(const EntryRecord& entry)
 {
-    const QJsonObject* others = entry.otherMembers();
-    if (!others || entry.nonObject())
-        return false;
-    Totp::Parsed parsed = Totp::parse(others->value(Entry::otpKey()).toString());
+    Totp::Parsed parsed = Totp::parse(oneTimeCodeSetting(entry));
     const bool valid = static_cast<bool>(parsed);
     wipeSecret(parsed.parameters.secret);
     return valid;

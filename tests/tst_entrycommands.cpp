@@ -230,7 +230,7 @@ bool isFreshId(const QString& id)
     return braced.match(id).hasMatch() && !id.startsWith(QLatin1String("{00000000-"));
 }
 
-enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser };
+enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser, CopyTotp };
 
 // What happens after a password is copied, for the clipboard timer.
 enum class AfterCopy { Wait, UserCopiesThenWait, Lock, UserCopiesThenLock, Exit };
@@ -251,6 +251,8 @@ QAction* actionFor(const Quillmarte& window, Command command)
         return form->actionCopyUsername;
     case Command::OpenInBrowser:
         return form->actionOpen_in_Browser;
+    case Command::CopyTotp:
+        return form->actionCopyTOTP;
     }
     return nullptr;
 }
@@ -327,6 +329,8 @@ QString entryTouchedBy(Fixture& fixture, Command command, const std::function<vo
         return fixture.opened.size() == openedBefore
                    ? QString()
                    : titleWhere("url", fixture.opened.last().toString().remove(QStringLiteral("https://")));
+    case Command::CopyTotp:
+        return copied == untouched ? QString() : QStringLiteral("(a one-time code)");
     }
     return QStringLiteral("(unknown command)");
 }
@@ -372,6 +376,8 @@ private slots:
     void commandsActOnVisibleRowOnly();
     void vaultLocksUnderDialog_data();
     void vaultLocksUnderDialog();
+    void commandsActOnTheRowsOwnEntry_data();
+    void commandsActOnTheRowsOwnEntry();
 };
 
 void TestEntryCommands::initTestCase()
@@ -1031,6 +1037,8 @@ void TestEntryCommands::commandsActOnVisibleRowOnly()
             return window.copyUsername();
         case Command::OpenInBrowser:
             return window.openInBrowser();
+        case Command::CopyTotp:
+            return window.copyTotp();
         }
     };
     QCOMPARE(entryTouchedBy(fixture, command, slot), touched);
@@ -1082,6 +1090,108 @@ void TestEntryCommands::vaultLocksUnderDialog()
     QCOMPARE(fixture.list()->count(), 0);
     QVERIFY(fixture.window->entryStore().entries().isEmpty());
     QCOMPARE(fixture.vaultOnDisk(), sampleEntries());
+}
+
+namespace {
+
+// RFC 6238's SHA-256 seed, the ASCII digits 1 to 0 to 32 bytes, in Base32.
+const QString rfcSeed256 = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA");
+
+// Two entries under one ID, as a merge that kept both sides' changes leaves
+// them; they list as Bank, then "Bank (old)".
+QJsonArray sharedIdEntries()
+{
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                             QStringLiteral("bank.example"), false, 1);
+    bank.insert(QStringLiteral("otp"), QStringLiteral("otpauth://totp/x?secret=%1&digits=8").arg(rfcSeed));
+    QJsonObject old = entry(QStringLiteral("Bank (old)"), QStringLiteral("anna.old"),
+                            QStringLiteral("old b4nk"), QStringLiteral("old.bank.example"), false, 1);
+    old.insert(QStringLiteral("otp"),
+               QStringLiteral("otpauth://totp/x?secret=%1&algorithm=SHA256&digits=8").arg(rfcSeed256));
+    return {bank, old};
+}
+
+// An entry of the vault file as "title|password|ID", a fresh ID as "new".
+QStringList describeVault(const QJsonArray& entries)
+{
+    QStringList described;
+    for (const QJsonValue& value : entries) {
+        const QString id = value[QStringLiteral("ID")].toString();
+        described << value[QStringLiteral("title")].toString() + QLatin1Char('|') +
+                         value[QStringLiteral("password")].toString() + QLatin1Char('|') +
+                         (isFreshId(id) ? QStringLiteral("new") : id);
+    }
+    return described;
+}
+
+} // namespace
+
+void TestEntryCommands::commandsActOnTheRowsOwnEntry_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("copied");      // on the clipboard afterwards
+    QTest::addColumn<QString>("opened");      // handed to the browser
+    QTest::addColumn<QStringList>("vault");   // the vault file afterwards
+    QTest::addColumn<QString>("editorTitle"); // the editor or the question showed
+
+    const QString bank = QStringLiteral("Bank|b4nk|") + idOf(1);
+    const QString old = QStringLiteral("Bank (old)|old b4nk|") + idOf(1);
+    const QString untouched = QStringLiteral("untouched");
+    QTest::newRow("delete removes that one")
+        << Command::Delete << untouched << QString() << QStringList{bank} << "Bank (old)";
+    QTest::newRow("edit replaces that one") << Command::Edit << untouched << QString()
+                                            << QStringList{bank, "Bank (old)|old b4nk|new"} << "Bank (old)";
+    QTest::newRow("clone copies that one") << Command::Clone << untouched << QString()
+                                           << QStringList{bank, old, "Bank (old)|old b4nk|new"} << "";
+    QTest::newRow("copy password") << Command::CopyPassword << "old b4nk" << QString()
+                                   << QStringList{bank, old} << "";
+    QTest::newRow("copy user name") << Command::CopyUsername << "anna.old" << QString()
+                                    << QStringList{bank, old} << "";
+    QTest::newRow("open in browser") << Command::OpenInBrowser << untouched << "https://old.bank.example"
+                                     << QStringList{bank, old} << "";
+    // RFC 6238 at 59 s: 94287082 under SHA-1, 46119246 under SHA-256.
+    QTest::newRow("copy TOTP") << Command::CopyTotp << "46119246" << QString() << QStringList{bank, old}
+                               << "";
+}
+
+// The row holds its own entry: a command on the second of two entries that
+// share an ID acts on that one, never on the first with the ID.
+void TestEntryCommands::commandsActOnTheRowsOwnEntry()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, copied);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, vault);
+    QFETCH(QString, editorTitle);
+
+    Fixture fixture(sharedIdEntries());
+    QVERIFY(fixture.unlocked);
+    QCOMPARE(fixture.titles(), (QStringList{"Bank", "Bank (old)"}));
+    fixture.window->setClock([] { return qint64(59); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    fixture.select(QStringLiteral("Bank (old)"));
+
+    QString shown;
+    {
+        ModalAnswerer answerer([&shown](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                shown = editor->GetTitle();
+                acceptEditorUnchanged()(modal);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown = box->text().section(QLatin1Char('"'), 1, 1);
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        QAction* action = actionFor(*fixture.window, command);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+    }
+
+    QCOMPARE(shown, editorTitle);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(fixture.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    QCOMPARE(describeVault(fixture.vaultOnDisk()), vault);
+    VERIFY_LIST_MATCHES_VAULT(fixture);
 }
 
 QTEST_MAIN(TestEntryCommands)
