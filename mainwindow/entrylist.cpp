@@ -63,6 +63,9 @@ void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
 
 } // namespace
 
+// A fill shows the rows the search field's text asks for, as a change of the
+// text does; it leaves no row selected, and what follows the selection says
+// so.
 void Quillmarte::populateEntryList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -90,7 +93,8 @@ void Quillmarte::populateEntryList()
             list->addItem(item);
     }
 
-    updateEntryCount();
+    searchChanged();
+    listItemSelectionChanged();
     QApplication::restoreOverrideCursor();
 }
 

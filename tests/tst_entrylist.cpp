@@ -215,6 +215,10 @@ Q_DECLARE_METATYPE(Happening)
 enum class AfterSelecting { Nothing, SearchHidesIt, Lock };
 Q_DECLARE_METATYPE(AfterSelecting)
 
+// What fills the list anew while the search field holds text.
+enum class Refill { Fill, Import, MergeFromOtherWriter, SwitchProfile };
+Q_DECLARE_METATYPE(Refill)
+
 class TestEntryList : public QObject
 {
     Q_OBJECT
@@ -255,6 +259,8 @@ private slots:
     void typingOnListSearches();
     void copyKeyOnListCopiesPassword_data();
     void copyKeyOnListCopiesPassword();
+    void refillShowsWhatTheSearchAsks_data();
+    void refillShowsWhatTheSearchAsks();
 };
 
 void TestEntryList::initTestCase()
@@ -999,6 +1005,88 @@ void TestEntryList::copyKeyOnListCopiesPassword()
     press(*window, Qt::Key_C, Qt::ControlModifier);
 
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void TestEntryList::refillShowsWhatTheSearchAsks_data()
+{
+    QTest::addColumn<Refill>("refill");
+    QTest::addColumn<QStringList>("titlesAfter"); // every row, sorted
+
+    QTest::newRow("fill from the store") << Refill::Fill << QStringList{"Bank", "Forum", "Mail", "Shop"};
+    QTest::newRow("import") << Refill::Import << QStringList{"Anna", "Banner", "Cloud"};
+    QTest::newRow("merge of another writer's save")
+        << Refill::MergeFromOtherWriter << QStringList{"Band", "Bank", "Forum", "Mail", "Shop", "Zoo"};
+    QTest::newRow("switch of profile") << Refill::SwitchProfile << QStringList{"Oak", "Pantry"};
+}
+
+// Whatever fills the list, the rows shown are those the search field's text
+// selects, and the count, the item actions and the details strip go with the
+// selection that is left.
+void TestEntryList::refillShowsWhatTheSearchAsks()
+{
+    QFETCH(Refill, refill);
+    QFETCH(QStringList, titlesAfter);
+
+    TempVaultFolder folder;
+    TempVaultFolder other;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"),
+                                       QStringLiteral("Forum"), QStringLiteral("Shop")}));
+    window->saveVault();
+    clickRow(*window, 1);
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Bank"));
+    QLineEdit* search = window->form()->lineEditSearch;
+    search->setText(QStringLiteral("an"));
+    QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
+
+    switch (refill) {
+    case Refill::Fill:
+        window->populateEntryList();
+        break;
+    case Refill::Import:
+        QVERIFY(window->importEntriesFromBytes(
+            QJsonDocument(entriesFromPatterns(
+                              {QStringLiteral("Banner"), QStringLiteral("Cloud"), QStringLiteral("Anna*")}))
+                .toJson()));
+        break;
+    case Refill::MergeFromOtherWriter: {
+        const auto second = unlockedWindow(folder.location());
+        QVERIFY(second);
+        second->createEntry(QStringLiteral("Band"), {}, {}, {}, false, {});
+        second->createEntry(QStringLiteral("Zoo"), {}, {}, {}, false, {});
+        window->saveVault();
+        QCOMPARE(window->statusBar()->currentMessage(), Quillmarte::mergedChangesText());
+        break;
+    }
+    case Refill::SwitchProfile: {
+        Database database;
+        database.replaceFromDocument(
+            QJsonDocument(entriesFromPatterns({QStringLiteral("Pantry"), QStringLiteral("Oak")})));
+        QVERIFY(
+            database.save(reinterpret_cast<const char16_t*>(passphrase.utf16()), other.location(), false));
+        window->changeProfile(other.location());
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        break;
+    }
+    }
+
+    QStringList all = titles(*window);
+    all.sort();
+    QCOMPARE(all, titlesAfter);
+    // The text as it is now: a lock on the way may have cleared it.
+    const QString asked = search->text().toLower();
+    QStringList matching;
+    for (const QString& title : titles(*window)) {
+        if (title.toLower().contains(asked))
+            matching << title;
+    }
+    QCOMPARE(visibleTitles(*window), matching);
+    QCOMPARE(countLabelText(*window), countText(int(matching.size())));
+    const CustomListWidgetItem* selected = visibleSelectedItem(window->form()->listWidget);
+    QVERIFY(allEnabled(*window, selected != nullptr));
+    QCOMPARE(window->form()->labelDetails->text(),
+             selected ? QStringLiteral("User: user of ") + selected->text() : QString());
 }
 
 QTEST_MAIN(TestEntryList)
