@@ -5,6 +5,7 @@
 // search) they do nothing, however they were reached.
 
 #include "dialogs/addnewentry.h"
+#include "dialogs/dialogframe.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
@@ -36,6 +37,13 @@ CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentM
 qsizetype storeIndexOf(const Database& database, const CustomListWidgetItem* item)
 {
     return item ? database.entries().indexOfRecord(item->entry()) : -1;
+}
+
+// What the status bar calls the entry.
+QString nameOf(const EntryRecord& entry)
+{
+    const QString title = entry.entryText(EntryRecord::Field::Title);
+    return title.isEmpty() ? DialogFrame::untitledEntryName() : title;
 }
 
 } // namespace
@@ -167,9 +175,18 @@ void Quillmarte::copyTotp()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    Totp::Parsed parsed = Totp::parse(oneTimeCodeSetting(item->entry()));
-    if (!parsed)
+    const QString setting = oneTimeCodeSetting(item->entry());
+    Totp::Parsed parsed = Totp::parse(setting);
+    if (!parsed) {
+        wipeSecret(parsed.parameters.secret);
+        // Ctrl+T reaches here also for an entry without a code, so that the
+        // key is not met with silence.
+        statusBar()->showMessage(
+            setting.isEmpty() ? tr("\"%1\" has no one-time code").arg(nameOf(item->entry()))
+                              : tr("The one-time code of \"%1\" cannot be read").arg(nameOf(item->entry())),
+            2000);
         return;
+    }
     const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
     const QString code = Totp::code(parsed.parameters, time);
     wipeSecret(parsed.parameters.secret);

@@ -378,6 +378,8 @@ private slots:
     void vaultLocksUnderDialog();
     void commandsActOnTheRowsOwnEntry_data();
     void commandsActOnTheRowsOwnEntry();
+    void copyTotpWithoutCode_data();
+    void copyTotpWithoutCode();
 };
 
 void TestEntryCommands::initTestCase()
@@ -1192,6 +1194,47 @@ void TestEntryCommands::commandsActOnTheRowsOwnEntry()
     QCOMPARE(fixture.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QCOMPARE(describeVault(fixture.vaultOnDisk()), vault);
     VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::copyTotpWithoutCode_data()
+{
+    QTest::addColumn<QJsonValue>("otp"); // undefined: no member at all
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no code") << QJsonValue(QJsonValue::Undefined) << "\"Plain\" has no one-time code";
+    QTest::newRow("empty code") << QJsonValue(QString()) << "\"Plain\" has no one-time code";
+    QTest::newRow("malformed code") << QJsonValue(
+                                           QStringLiteral("otpauth://totp/x?secret=%1&digits=5").arg(rfcSeed))
+                                    << "The one-time code of \"Plain\" cannot be read";
+}
+
+// Ctrl+T on an entry that cannot give a code says so instead of nothing,
+// from the list and from the search field alike; the clipboard keeps what it
+// had.
+void TestEntryCommands::copyTotpWithoutCode()
+{
+    QFETCH(QJsonValue, otp);
+    QFETCH(QString, message);
+
+    QJsonObject plain =
+        entry(QStringLiteral("Plain"), QStringLiteral("anna"), QStringLiteral("pw"), {}, false, 1);
+    if (!otp.isUndefined())
+        plain.insert(QStringLiteral("otp"), otp);
+    Fixture fixture({plain});
+    QVERIFY(fixture.unlocked);
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    fixture.select(QStringLiteral("Plain"));
+    fixture.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+
+    for (QWidget* focus : {static_cast<QWidget*>(fixture.list()),
+                           static_cast<QWidget*>(fixture.window->form()->lineEditSearch)}) {
+        fixture.window->statusBar()->clearMessage();
+        focus->setFocus();
+        QTest::keyClick(fixture.window->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), message);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 QTEST_MAIN(TestEntryCommands)
