@@ -76,8 +76,13 @@ void Quillmarte::createEntry(Entry entry)
     entry.id = Entry::newId();
     database.addEntry(entry);
     const EntryStore& entries = database.entries();
-    addEntryItem(entries.recordPointer(entries.size() - 1));
+    const EntryRecordPointer added = entries.recordPointer(entries.size() - 1);
+    addEntryItem(added);
     saveVault();
+    // The user goes on with what was just saved. A save that took in another
+    // writer's changes has refilled the list, with the same record.
+    if (CustomListWidgetItem* row = rowOfRecord(ui->listWidget, *added); row && !row->isHidden())
+        selectRow(ui->listWidget, row);
 }
 
 void Quillmarte::addNewEntry()

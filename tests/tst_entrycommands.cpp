@@ -378,6 +378,8 @@ private slots:
     void vaultLocksUnderDialog();
     void commandsActOnTheRowsOwnEntry_data();
     void commandsActOnTheRowsOwnEntry();
+    void savedEntryIsSelected_data();
+    void savedEntryIsSelected();
     void copyTotpWithoutCode_data();
     void copyTotpWithoutCode();
 };
@@ -1194,6 +1196,68 @@ void TestEntryCommands::commandsActOnTheRowsOwnEntry()
     QCOMPARE(fixture.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QCOMPARE(describeVault(fixture.vaultOnDisk()), vault);
     VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::savedEntryIsSelected_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("selectFirst"); // empty: nothing
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("add") << "add"
+                         << "Bank"
+                         << "Travel" << 5;
+    QTest::newRow("add, pinned") << "add pinned"
+                                 << ""
+                                 << "Travel" << 0;
+    QTest::newRow("edit") << "edit"
+                          << "Bank"
+                          << "Travel" << 4;
+    QTest::newRow("clone, pinned") << "clone"
+                                   << "Mail"
+                                   << "Mail" << 0;
+}
+
+// The user goes on with the entry just saved: its row is the selected one,
+// with the item actions and the details strip.
+void TestEntryCommands::savedEntryIsSelected()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, selectFirst);
+    QFETCH(QString, title);
+    QFETCH(int, row);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    if (!selectFirst.isEmpty())
+        fixture.select(selectFirst);
+    EditorInput input{title, QStringLiteral("anna.t"), QStringLiteral("pw"), {}, {}, false};
+    input.pinned = command == QLatin1String("add pinned");
+    {
+        ModalAnswerer answerer(editorAnswer(input));
+        if (command.startsWith(QLatin1String("add")))
+            fixture.window->addNewEntry();
+        else if (command == QLatin1String("edit"))
+            fixture.window->editEntry();
+        else
+            fixture.window->cloneEntry();
+    }
+
+    const QString savedId =
+        fixture.window->entryStore().entries().toJsonArray().last()[QStringLiteral("ID")].toString();
+    QVERIFY(isFreshId(savedId));
+    const CustomListWidgetItem* selected = visibleSelectedItem(fixture.list());
+    QVERIFY(selected);
+    QCOMPARE(selected->id(), savedId);
+    QCOMPARE(fixture.list()->row(selected), row);
+    QCOMPARE(selected->text(), title);
+    QCOMPARE(fixture.list()->selectedItems().size(), 1);
+    QVERIFY(fixture.window->form()->actionEdit->isEnabled());
+    const QString user =
+        fixture.window->entryStore().entries().toJsonArray().last()[QStringLiteral("user")].toString();
+    QCOMPARE(fixture.window->form()->labelDetails->text().section(QStringLiteral("    "), 0, 0),
+             QStringLiteral("User: ") + user);
 }
 
 void TestEntryCommands::copyTotpWithoutCode_data()
