@@ -1203,7 +1203,7 @@ void TestEntryCommands::savedEntryIsSelected_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("selectFirst"); // empty: nothing
     QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("row"); // -1: not checked
 
     QTest::newRow("add") << "add"
                          << "Bank"
@@ -1211,6 +1211,11 @@ void TestEntryCommands::savedEntryIsSelected_data()
     QTest::newRow("add, pinned") << "add pinned"
                                  << ""
                                  << "Travel" << 0;
+    // The save takes in the other window's entry and fills the list anew,
+    // in the order the merge gives.
+    QTest::newRow("add after another writer's save") << "add, other writer"
+                                                     << "Bank"
+                                                     << "Travel" << -1;
     QTest::newRow("edit") << "edit"
                           << "Bank"
                           << "Travel" << 4;
@@ -1232,6 +1237,12 @@ void TestEntryCommands::savedEntryIsSelected()
     QVERIFY(fixture.unlocked);
     if (!selectFirst.isEmpty())
         fixture.select(selectFirst);
+    std::unique_ptr<Quillmarte> other;
+    if (command == QLatin1String("add, other writer")) {
+        other = fixture.unlockAnotherWindow();
+        QVERIFY(other);
+        other->createEntry(QStringLiteral("Theirs"), {}, {}, {}, false, {});
+    }
     EditorInput input{title, QStringLiteral("anna.t"), QStringLiteral("pw"), {}, {}, false};
     input.pinned = command == QLatin1String("add pinned");
     {
@@ -1244,18 +1255,24 @@ void TestEntryCommands::savedEntryIsSelected()
             fixture.window->cloneEntry();
     }
 
-    const QString savedId =
-        fixture.window->entryStore().entries().toJsonArray().last()[QStringLiteral("ID")].toString();
-    QVERIFY(isFreshId(savedId));
+    // The saved entry: its title under a fresh ID (a clone shares the title).
+    QJsonObject saved;
+    for (const QJsonValue& value : fixture.window->entryStore().entries().toJsonArray()) {
+        if (value[QStringLiteral("title")].toString() == title &&
+            isFreshId(value[QStringLiteral("ID")].toString()))
+            saved = value.toObject();
+    }
+    QVERIFY(!saved.isEmpty());
     const CustomListWidgetItem* selected = visibleSelectedItem(fixture.list());
     QVERIFY(selected);
-    QCOMPARE(selected->id(), savedId);
-    QCOMPARE(fixture.list()->row(selected), row);
+    QCOMPARE(selected->id(), saved[QStringLiteral("ID")].toString());
+    if (row >= 0)
+        QCOMPARE(fixture.list()->row(selected), row);
     QCOMPARE(selected->text(), title);
     QCOMPARE(fixture.list()->selectedItems().size(), 1);
+    QCOMPARE(fixture.list()->count(), other ? 7 : 5 + int(command != QLatin1String("edit")));
     QVERIFY(fixture.window->form()->actionEdit->isEnabled());
-    const QString user =
-        fixture.window->entryStore().entries().toJsonArray().last()[QStringLiteral("user")].toString();
+    const QString user = saved[QStringLiteral("user")].toString();
     QCOMPARE(fixture.window->form()->labelDetails->text().section(QStringLiteral("    "), 0, 0),
              QStringLiteral("User: ") + user);
 }
