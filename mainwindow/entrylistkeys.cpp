@@ -52,18 +52,13 @@ const std::function<void()>* EntryListKeys::commandFor(const QKeyEvent* event) c
 
 bool EntryListKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_search && watched != m_list)
-        return false;
-    // Claiming the key before the window's shortcuts are tried, so that it
-    // comes back as a key press below, which runs the command once.
-    if (event->type() == QEvent::ShortcutOverride && commandFor(static_cast<const QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (const std::function<void()>* command = commandFor(key)) {
+    // A key press of a taken shortcut comes here only where the shortcut did
+    // not run: the widget claimed the key, or the action is disabled.
+    if (const std::function<void()>* command = commandFor(key);
+        command && (watched == m_search || watched == m_list)) {
         (*command)();
         return true;
     }
