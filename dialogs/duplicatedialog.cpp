@@ -11,10 +11,12 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 
-CustomQTableWidgetItem::CustomQTableWidgetItem(const QString& text, const QString& id)
-    : QTableWidgetItem(text), m_id(id)
+#include <utility>
+
+CustomQTableWidgetItem::CustomQTableWidgetItem(EntryRecordPointer entry)
+    : QTableWidgetItem(entry->entryText(EntryRecord::Field::Title)), m_entry(std::move(entry))
 {
-    if (text.isEmpty())
+    if (text().isEmpty())
         setData(Qt::AccessibleTextRole, DialogFrame::untitledEntryName());
 }
 
@@ -58,15 +60,16 @@ void DuplicateDialog::searchDuplicates()
     ui->tableWidget->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    const QVector<DuplicatePair> pairs = findDuplicatePairs(database->entries());
+    const EntryStore& entries = database->entries();
+    const QVector<DuplicatePair> pairs = findDuplicatePairs(entries);
     const int rows = static_cast<int>(pairs.size());
     ui->tableWidget->setColumnCount(2);
     ui->tableWidget->setRowCount(rows);
     ui->labelInfo->setText(duplicateSummary(rows));
     for (int row = 0; row < rows; ++row) {
         const DuplicatePair& pair = pairs.at(row);
-        ui->tableWidget->setItem(row, 0, new CustomQTableWidgetItem(pair.firstTitle, pair.firstId));
-        ui->tableWidget->setItem(row, 1, new CustomQTableWidgetItem(pair.secondTitle, pair.secondId));
+        ui->tableWidget->setItem(row, 0, new CustomQTableWidgetItem(entries.recordPointer(pair.firstIndex)));
+        ui->tableWidget->setItem(row, 1, new CustomQTableWidgetItem(entries.recordPointer(pair.secondIndex)));
     }
 
     QApplication::restoreOverrideCursor();
@@ -77,13 +80,18 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     const auto* cell = dynamic_cast<CustomQTableWidgetItem*>(item);
     if (!cell)
         return;
+    // The cell's own entry, found by its record: an ID may be shared.
+    const EntryRecordPointer record(&cell->entry());
+    const qsizetype index = database->entries().indexOfRecord(*record);
+    if (index < 0)
+        return;
     const QString id = cell->id();
-    const QJsonObject stored = database->findEntry(id);
+    const QJsonObject stored = database->entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, settings, this);
     // The report's edits go to the store, which the lock then saves.
-    LockClose::keepAtLock(&editor, [this, &editor, &stored, &id] {
+    LockClose::keepAtLock(&editor, [this, &editor, &stored, &id, record] {
         if (editor.changedByUser() && editor.canSave())
-            store(editor.edited(Entry::fromJson(stored)), id);
+            store(editor.edited(Entry::fromJson(stored)), id, *record);
         else if (editor.changedByUser())
             emit editDroppedAtLock(editor.GetTitle().trimmed().isEmpty()
                                        ? stored.value(QStringLiteral("title")).toString()
@@ -91,15 +99,20 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     });
     if (editor.exec() != QDialog::Accepted)
         return;
-    store(editor.edited(Entry::fromJson(stored)), id);
+    store(editor.edited(Entry::fromJson(stored)), id, *record);
     searchDuplicates();
 }
 
-// The edited entry keeps its ID and the members the editor does not show.
-void DuplicateDialog::store(Entry edited, const QString& id)
+// The edited entry keeps its ID and the members the editor does not show, in
+// place of the cell's own entry. The vault may have locked while the editor
+// was open, which empties the store.
+void DuplicateDialog::store(Entry edited, const QString& id, const EntryRecord& record)
 {
+    const qsizetype current = database->entries().indexOfRecord(record);
+    if (current < 0)
+        return;
     edited.id = id;
-    database->removeEntry(id);
+    database->removeEntryAt(current);
     database->addEntry(edited);
     changed = true;
 }

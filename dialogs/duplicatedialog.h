@@ -17,17 +17,19 @@ namespace Ui {
 class DialogDuplicates;
 }
 
-// A cell of the report: shows an entry's title and remembers its ID.
+// A cell of the report: shows an entry's title and holds its record, shared
+// with the store, which names the entry even where another shares its ID.
 class CustomQTableWidgetItem : public QTableWidgetItem
 {
 public:
-    CustomQTableWidgetItem(const QString& text, const QString& id);
+    explicit CustomQTableWidgetItem(EntryRecordPointer entry);
     ~CustomQTableWidgetItem() override;
 
-    QString id() const { return m_id; }
+    QString id() const { return m_entry->entryText(EntryRecord::Field::Id); }
+    const EntryRecord& entry() const { return *m_entry; }
 
 private:
-    QString m_id;
+    EntryRecordPointer m_entry;
 };
 
 // The report of reused passwords. Edits go to the store at once; the caller
@@ -54,7 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void store(Entry edited, const QString& id);
+    void store(Entry edited, const QString& id, const EntryRecord& record);
 
     std::unique_ptr<Ui::DialogDuplicates> ui;
     Database* database;

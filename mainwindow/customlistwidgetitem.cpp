@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QJsonObject>
 #include <QListWidget>
 
 #include <utility>
@@ -77,4 +78,28 @@ CustomListWidgetItem* visibleSelectedItem(const QListWidget* list)
     if (selected.isEmpty() || selected.first()->isHidden())
         return nullptr;
     return dynamic_cast<CustomListWidgetItem*>(selected.first());
+}
+
+CustomListWidgetItem* rowOfRecord(const QListWidget* list, const EntryRecord& entry)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        auto* item = dynamic_cast<CustomListWidgetItem*>(list->item(row));
+        if (item && &item->entry() == &entry)
+            return item;
+    }
+    return nullptr;
+}
+
+void selectRow(QListWidget* list, CustomListWidgetItem* item)
+{
+    list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(item);
+}
+
+QString oneTimeCodeSetting(const EntryRecord& entry)
+{
+    const QJsonObject* others = entry.otherMembers();
+    if (!others || entry.nonObject())
+        return {};
+    return others->value(Entry::otpKey()).toString();
 }

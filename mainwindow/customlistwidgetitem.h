@@ -8,10 +8,10 @@
 class QListWidget;
 
 // A row of the entry list. It holds nothing but the entry's record, shared
-// with the store: the title it shows, the pin icon and the ID, the only link
-// from the row back to its entry, are read from the record when asked for,
-// so a large vault's list costs a pointer per row rather than copies of its
-// texts.
+// with the store: the title it shows, the pin icon and the ID are read from
+// the record when asked for, so a large vault's list costs a pointer per row
+// rather than copies of its texts. The record, not the ID, which entries may
+// share, leads from the row back to its entry in the store.
 class CustomListWidgetItem : public QListWidgetItem
 {
 public:
@@ -31,3 +31,13 @@ private:
 // The selected row the user can see, or null: a row hidden by the search is
 // never acted on, even while it is still selected.
 CustomListWidgetItem* visibleSelectedItem(const QListWidget* list);
+
+// The entry's one-time code setting (a URI or a bare secret); empty when it
+// has none.
+QString oneTimeCodeSetting(const EntryRecord& entry);
+
+// The row that holds this very record, or null.
+CustomListWidgetItem* rowOfRecord(const QListWidget* list, const EntryRecord& entry);
+
+// Makes the row the one selected and current, and scrolls it into view.
+void selectRow(QListWidget* list, CustomListWidgetItem* item);

@@ -5,6 +5,7 @@
 // search) they do nothing, however they were reached.
 
 #include "dialogs/addnewentry.h"
+#include "dialogs/dialogframe.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
@@ -27,6 +28,22 @@ namespace {
 CustomListWidgetItem* rowAfterDialog(const QListWidget* list, const QPersistentModelIndex& row)
 {
     return row.isValid() ? dynamic_cast<CustomListWidgetItem*>(list->itemFromIndex(row)) : nullptr;
+}
+
+// Where the row's entry stands in the store: found by the record the row
+// holds, not by its ID, which two entries may share (a merge that kept both
+// sides' changes, an import, an older file). -1 without a row, or when the
+// store no longer holds it.
+qsizetype storeIndexOf(const Database& database, const CustomListWidgetItem* item)
+{
+    return item ? database.entries().indexOfRecord(item->entry()) : -1;
+}
+
+// What the status bar calls the entry.
+QString nameOf(const EntryRecord& entry)
+{
+    const QString title = entry.entryText(EntryRecord::Field::Title);
+    return title.isEmpty() ? DialogFrame::untitledEntryName() : title;
 }
 
 } // namespace
@@ -59,14 +76,19 @@ void Quillmarte::createEntry(Entry entry)
     entry.id = Entry::newId();
     database.addEntry(entry);
     const EntryStore& entries = database.entries();
-    addEntryItem(entries.recordPointer(entries.size() - 1));
+    const EntryRecordPointer added = entries.recordPointer(entries.size() - 1);
+    addEntryItem(added);
     saveVault();
+    // The user goes on with what was just saved. A save that took in another
+    // writer's changes has refilled the list, with the same record.
+    if (CustomListWidgetItem* row = rowOfRecord(ui->listWidget, *added); row && !row->isHidden())
+        selectRow(ui->listWidget, row);
 }
 
 void Quillmarte::addNewEntry()
 {
     AddNewEntry editor(AddNewEntry::tr("Add New Entry"), false, QJsonObject(), &settings, this);
-    keepAtLock(editor, QString());
+    keepAtLock(editor, {});
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
@@ -78,29 +100,30 @@ void Quillmarte::addNewEntry()
 void Quillmarte::editEntry()
 {
     CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, item);
+    if (index < 0)
         return;
-    const QString id = item->id();
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
-    const QJsonObject stored = database.findEntry(id);
+    const QJsonObject stored = database.entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
-    keepAtLock(editor, id);
+    keepAtLock(editor, EntryRecordPointer(&item->entry()));
     if (editor.exec() != QDialog::Accepted)
         return;
     item = rowAfterDialog(ui->listWidget, row);
-    if (!item)
+    const qsizetype current = storeIndexOf(database, item);
+    if (current < 0)
         return;
-    database.removeEntry(id);
+    database.removeEntryAt(current);
     delete item;
     createEntry(editor.edited(Entry::fromJson(stored)));
 }
 
 void Quillmarte::cloneEntry()
 {
-    const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, visibleSelectedItem(ui->listWidget));
+    if (index < 0)
         return;
-    createEntry(Entry::fromJson(database.findEntry(item->id())));
+    createEntry(Entry::fromJson(database.entries().object(index)));
 }
 
 void Quillmarte::deleteSelectedItem()
@@ -119,10 +142,11 @@ void Quillmarte::deleteSelectedItem()
     if (box.exec() != QMessageBox::Yes)
         return;
     item = rowAfterDialog(ui->listWidget, row);
-    if (!item)
+    const qsizetype index = storeIndexOf(database, item);
+    if (index < 0)
         return;
 
-    database.removeEntry(item->id());
+    database.removeEntryAt(index);
     delete item;
     saveVault();
     updateEntryCount();
@@ -133,7 +157,7 @@ void Quillmarte::copyPassword()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(Entry::fromJson(database.findEntry(item->id())).password);
+    copySecret(item->entry().entryText(EntryRecord::Field::Password));
     statusBar()->showMessage(tr("Password copied"), 2000);
 }
 
@@ -143,7 +167,7 @@ void Quillmarte::copyUsername()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    copySecret(Entry::fromJson(database.findEntry(item->id())).user);
+    copySecret(item->entry().entryText(EntryRecord::Field::User));
     statusBar()->showMessage(tr("Username copied"), 2000);
 }
 
@@ -158,9 +182,18 @@ void Quillmarte::copyTotp()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    Totp::Parsed parsed = Totp::parse(Entry::fromJson(database.findEntry(item->id())).otp());
-    if (!parsed)
+    const QString setting = oneTimeCodeSetting(item->entry());
+    Totp::Parsed parsed = Totp::parse(setting);
+    if (!parsed) {
+        wipeSecret(parsed.parameters.secret);
+        // Ctrl+T reaches here also for an entry without a code, so that the
+        // key is not met with silence.
+        statusBar()->showMessage(
+            setting.isEmpty() ? tr("\"%1\" has no one-time code").arg(nameOf(item->entry()))
+                              : tr("The one-time code of \"%1\" cannot be read").arg(nameOf(item->entry())),
+            2000);
         return;
+    }
     const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
     const QString code = Totp::code(parsed.parameters, time);
     wipeSecret(parsed.parameters.secret);
@@ -176,7 +209,7 @@ void Quillmarte::openInBrowser()
     const CustomListWidgetItem* item = visibleSelectedItem(ui->listWidget);
     if (!item)
         return;
-    QString url = Entry::fromJson(database.findEntry(item->id())).url;
+    QString url = item->entry().entryText(EntryRecord::Field::Url);
     if (url.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Quillmarte"),
                              tr("The entry has no URL set. Edit the entry to add one."), QMessageBox::Ok);
@@ -203,7 +236,7 @@ void Quillmarte::showContextMenu(const QPoint& position)
     menu.addAction(ui->actionCopyUsername);
     menu.addAction(ui->actionCopyTOTP);
     menu.addSeparator();
-    if (!Entry::fromJson(database.findEntry(item->id())).url.isEmpty())
+    if (!item->entry().entryText(EntryRecord::Field::Url).isEmpty())
         menu.addAction(ui->actionOpen_in_Browser);
     menu.addSeparator();
     menu.addAction(ui->actionDelete);

@@ -48,10 +48,7 @@ private:
 // to tell is wiped.
 bool hasOneTimeCode(const EntryRecord& entry)
 {
-    const QJsonObject* others = entry.otherMembers();
-    if (!others || entry.nonObject())
-        return false;
-    Totp::Parsed parsed = Totp::parse(others->value(Entry::otpKey()).toString());
+    Totp::Parsed parsed = Totp::parse(oneTimeCodeSetting(entry));
     const bool valid = static_cast<bool>(parsed);
     wipeSecret(parsed.parameters.secret);
     return valid;
@@ -66,6 +63,9 @@ void setItemActionsEnabled(Ui::QuillmarteClass* ui, bool enabled)
 
 } // namespace
 
+// A fill shows the rows the search field's text asks for, as a change of the
+// text does; it leaves no row selected, and what follows the selection says
+// so.
 void Quillmarte::populateEntryList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -93,7 +93,8 @@ void Quillmarte::populateEntryList()
             list->addItem(item);
     }
 
-    updateEntryCount();
+    searchChanged();
+    listItemSelectionChanged();
     QApplication::restoreOverrideCursor();
 }
 

@@ -2,12 +2,14 @@
 
 #include "mainwindow/customlistwidgetitem.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,11 +35,33 @@ EntryListKeys::EntryListKeys(QLineEdit* search, QListWidget* list, QWidget* wind
     connect(find, &QShortcut::activated, this, &EntryListKeys::focusSearch);
 }
 
+void EntryListKeys::takeShortcut(const QAction* action, std::function<void()> command)
+{
+    m_taken.push_back({action, std::move(command)});
+}
+
+const std::function<void()>* EntryListKeys::commandFor(const QKeyEvent* event) const
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (const TakenShortcut& taken : m_taken) {
+        if (taken.action && taken.action->shortcuts().contains(pressed))
+            return &taken.command;
+    }
+    return nullptr;
+}
+
 bool EntryListKeys::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
+    // A key press of a taken shortcut comes here only where the shortcut did
+    // not run: the widget claimed the key, or the action is disabled.
+    if (const std::function<void()>* command = commandFor(key);
+        command && (watched == m_search || watched == m_list)) {
+        (*command)();
+        return true;
+    }
     if (watched == m_search)
         return searchKeyPressed(key);
     if (watched == m_list)
@@ -47,9 +71,17 @@ bool EntryListKeys::eventFilter(QObject* watched, QEvent* event)
 
 bool EntryListKeys::searchKeyPressed(const QKeyEvent* event)
 {
-    const bool leaves = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Tab) &&
-                        !(event->modifiers() & ~Qt::KeypadModifier);
-    return leaves && selectFirstVisibleRow();
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Tab)
+        return selectFirstVisibleRow(true);
+    // The keyboard stays in the search field, where the user goes on once
+    // the editor is closed.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && selectFirstVisibleRow(false)) {
+        emit openRequested();
+        return true;
+    }
+    return false;
 }
 
 bool EntryListKeys::listKeyPressed(const QKeyEvent* event)
@@ -74,13 +106,14 @@ bool EntryListKeys::listKeyPressed(const QKeyEvent* event)
     return false;
 }
 
-bool EntryListKeys::selectFirstVisibleRow()
+bool EntryListKeys::selectFirstVisibleRow(bool focusList)
 {
     for (int row = 0; row < m_list->count(); ++row) {
         if (m_list->isRowHidden(row))
             continue;
         m_list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-        m_list->setFocus(Qt::TabFocusReason);
+        if (focusList)
+            m_list->setFocus(Qt::TabFocusReason);
         return true;
     }
     return false;

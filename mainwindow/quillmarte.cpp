@@ -123,6 +123,8 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     auto* keys = new EntryListKeys(ui->lineEditSearch, ui->listWidget, this);
     connect(keys, &EntryListKeys::openRequested, this, &Quillmarte::editEntry);
     connect(keys, &EntryListKeys::copyRequested, this, &Quillmarte::copyPassword);
+    keys->takeShortcut(ui->actionCopyUsername, [this] { copyUsername(); });
+    keys->takeShortcut(ui->actionCopyTOTP, [this] { copyTotp(); });
     connect(ui->actionCopyTOTP, &QAction::triggered, this, &Quillmarte::copyTotp);
 
     for (QAction* action : {ui->actionDelete, ui->actionCopyPassword, ui->actionCopyUsername,

@@ -130,7 +130,7 @@ private:
     // A lock closes the editor; what it holds is stored as its Save would
     // store it (over the entry `id`, or as a new one when `id` is empty), or
     // dropped and named after the unlock when Save would refuse it.
-    void keepAtLock(AddNewEntry& editor, const QString& id);
+    void keepAtLock(AddNewEntry& editor, EntryRecordPointer record);
     void closeVaultDialogs();
     void showDroppedAtLock();
     void showOtherWriters(const Database::SaveResult& saved);

@@ -218,12 +218,15 @@ void Quillmarte::showOtherWriters(const Database::SaveResult& saved)
                              QMessageBox::Ok);
 }
 
-void Quillmarte::keepAtLock(AddNewEntry& editor, const QString& id)
+void Quillmarte::keepAtLock(AddNewEntry& editor, EntryRecordPointer record)
 {
-    LockClose::keepAtLock(&editor, [this, &editor, id] {
+    LockClose::keepAtLock(&editor, [this, &editor, record] {
         if (!editor.changedByUser())
             return;
-        const std::optional<Entry> stored = id.isEmpty() ? std::nullopt : database.entry(id);
+        // The row's own entry, by its record: another may share its ID.
+        const qsizetype index = record ? database.entries().indexOfRecord(*record) : -1;
+        const std::optional<Entry> stored =
+            index < 0 ? std::nullopt : std::optional<Entry>(database.entries().entry(index));
         if (!editor.canSave()) {
             // A title the user emptied names nothing; the stored one does.
             const QString title = editor.GetTitle();
@@ -234,7 +237,7 @@ void Quillmarte::keepAtLock(AddNewEntry& editor, const QString& id)
         // edit; one that went meanwhile comes back as a new entry.
         Entry kept = editor.edited(stored.value_or(Entry()));
         if (stored)
-            database.removeEntry(id);
+            database.removeEntryAt(index);
         else
             kept.id = Entry::newId();
         database.addEntry(kept);

@@ -82,6 +82,8 @@ private slots:
     void reportWindow();
     void editFromReport_data();
     void editFromReport();
+    void editActsOnTheCellsOwnEntry_data();
+    void editActsOnTheCellsOwnEntry();
 };
 
 void TestDuplicates::initTestCase()
@@ -248,6 +250,66 @@ void TestDuplicates::editFromReport()
     QCOMPARE(fixture.vaultOnDisk(), expected);
     QCOMPARE(fixture.titles(), (QStringList{QStringLiteral("Mail"), QStringLiteral("Shop"),
                                             QStringLiteral("Forum"), QStringLiteral("Bank")}));
+}
+
+void TestDuplicates::editActsOnTheCellsOwnEntry_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("the first of the ID") << 0 << "Bank"
+                                         << "Bank (old)";
+    QTest::newRow("the second of the ID") << 1 << "Bank (old)"
+                                          << "Bank";
+}
+
+// Two entries that share an ID and a password (a merge that kept both
+// sides' changes): the cell opens its own entry, and the edit replaces that
+// one, which keeps the ID and goes to the end.
+void TestDuplicates::editActsOnTheCellsOwnEntry()
+{
+    QFETCH(int, column);
+    QFETCH(QString, edited);
+    QFETCH(QString, kept);
+
+    const QString id = QStringLiteral("{00000000-0000-4000-8000-000000000001}");
+    const QJsonArray stored{entry(QStringLiteral("Bank"), QStringLiteral("same"), id),
+                            entry(QStringLiteral("Bank (old)"), QStringLiteral("same"), id)};
+    Database database;
+    database.replaceFromDocument(QJsonDocument(stored));
+    QSettings settings;
+    DuplicateDialog report(nullptr, &database, &settings);
+    auto* table = report.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
+    QCOMPARE(describeTable(table), QStringLiteral("Bank/%1 ~ Bank (old)/%1").arg(id));
+
+    QString shown;
+    {
+        ModalAnswerer answerer([&shown](QWidget* modal) {
+            auto* editor = qobject_cast<AddNewEntry*>(modal);
+            if (!editor)
+                return;
+            shown = editor->GetTitle();
+            auto* field = editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password"));
+            field->clear();
+            QTest::keyClicks(field, QStringLiteral("fresh"));
+            editor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                ->button(QDialogButtonBox::Save)
+                ->click();
+        });
+        report.cellDoubleClicked(table->item(0, column));
+    }
+
+    QCOMPARE(shown, edited);
+    QVERIFY(report.entriesChanged());
+    const QJsonArray after = database.entries().toJsonArray();
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.at(0).toObject(), stored.at(1 - column).toObject());
+    QCOMPARE(after.at(0)[QStringLiteral("title")].toString(), kept);
+    QJsonObject expected = stored.at(column).toObject();
+    expected[QStringLiteral("password")] = QStringLiteral("fresh");
+    QCOMPARE(after.at(1).toObject(), expected);
+    QCOMPARE(report.findChild<QLabel*>(QStringLiteral("labelInfo"))->text(), expectedLabel(0));
 }
 
 QTEST_MAIN(TestDuplicates)

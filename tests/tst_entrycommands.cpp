@@ -230,7 +230,7 @@ bool isFreshId(const QString& id)
     return braced.match(id).hasMatch() && !id.startsWith(QLatin1String("{00000000-"));
 }
 
-enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser };
+enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser, CopyTotp };
 
 // What happens after a password is copied, for the clipboard timer.
 enum class AfterCopy { Wait, UserCopiesThenWait, Lock, UserCopiesThenLock, Exit };
@@ -251,6 +251,8 @@ QAction* actionFor(const Quillmarte& window, Command command)
         return form->actionCopyUsername;
     case Command::OpenInBrowser:
         return form->actionOpen_in_Browser;
+    case Command::CopyTotp:
+        return form->actionCopyTOTP;
     }
     return nullptr;
 }
@@ -327,6 +329,8 @@ QString entryTouchedBy(Fixture& fixture, Command command, const std::function<vo
         return fixture.opened.size() == openedBefore
                    ? QString()
                    : titleWhere("url", fixture.opened.last().toString().remove(QStringLiteral("https://")));
+    case Command::CopyTotp:
+        return copied == untouched ? QString() : QStringLiteral("(a one-time code)");
     }
     return QStringLiteral("(unknown command)");
 }
@@ -374,6 +378,12 @@ private slots:
     void vaultLocksUnderDialog();
     void editKeepsWhatTheVaultHolds_data();
     void editKeepsWhatTheVaultHolds();
+    void commandsActOnTheRowsOwnEntry_data();
+    void commandsActOnTheRowsOwnEntry();
+    void savedEntryIsSelected_data();
+    void savedEntryIsSelected();
+    void copyTotpWithoutCode_data();
+    void copyTotpWithoutCode();
 };
 
 void TestEntryCommands::initTestCase()
@@ -1033,6 +1043,8 @@ void TestEntryCommands::commandsActOnVisibleRowOnly()
             return window.copyUsername();
         case Command::OpenInBrowser:
             return window.openInBrowser();
+        case Command::CopyTotp:
+            return window.copyTotp();
         }
     };
     QCOMPARE(entryTouchedBy(fixture, command, slot), touched);
@@ -1161,6 +1173,228 @@ void TestEntryCommands::editKeepsWhatTheVaultHolds()
         expected.insert(QStringLiteral("user"), QString());
     QVERIFY(saved == expected);
     VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+namespace {
+
+// RFC 6238's SHA-256 seed, the ASCII digits 1 to 0 to 32 bytes, in Base32.
+const QString rfcSeed256 = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA");
+
+// Two entries under one ID, as a merge that kept both sides' changes leaves
+// them; they list as Bank, then "Bank (old)".
+QJsonArray sharedIdEntries()
+{
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                             QStringLiteral("bank.example"), false, 1);
+    bank.insert(QStringLiteral("otp"), QStringLiteral("otpauth://totp/x?secret=%1&digits=8").arg(rfcSeed));
+    QJsonObject old = entry(QStringLiteral("Bank (old)"), QStringLiteral("anna.old"),
+                            QStringLiteral("old b4nk"), QStringLiteral("old.bank.example"), false, 1);
+    old.insert(QStringLiteral("otp"),
+               QStringLiteral("otpauth://totp/x?secret=%1&algorithm=SHA256&digits=8").arg(rfcSeed256));
+    return {bank, old};
+}
+
+// An entry of the vault file as "title|password|ID", a fresh ID as "new".
+QStringList describeVault(const QJsonArray& entries)
+{
+    QStringList described;
+    for (const QJsonValue& value : entries) {
+        const QString id = value[QStringLiteral("ID")].toString();
+        described << value[QStringLiteral("title")].toString() + QLatin1Char('|') +
+                         value[QStringLiteral("password")].toString() + QLatin1Char('|') +
+                         (isFreshId(id) ? QStringLiteral("new") : id);
+    }
+    return described;
+}
+
+} // namespace
+
+void TestEntryCommands::commandsActOnTheRowsOwnEntry_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("copied");      // on the clipboard afterwards
+    QTest::addColumn<QString>("opened");      // handed to the browser
+    QTest::addColumn<QStringList>("vault");   // the vault file afterwards
+    QTest::addColumn<QString>("editorTitle"); // the editor or the question showed
+
+    const QString bank = QStringLiteral("Bank|b4nk|") + idOf(1);
+    const QString old = QStringLiteral("Bank (old)|old b4nk|") + idOf(1);
+    const QString untouched = QStringLiteral("untouched");
+    QTest::newRow("delete removes that one")
+        << Command::Delete << untouched << QString() << QStringList{bank} << "Bank (old)";
+    QTest::newRow("edit replaces that one") << Command::Edit << untouched << QString()
+                                            << QStringList{bank, "Bank (old)|old b4nk|new"} << "Bank (old)";
+    QTest::newRow("clone copies that one") << Command::Clone << untouched << QString()
+                                           << QStringList{bank, old, "Bank (old)|old b4nk|new"} << "";
+    QTest::newRow("copy password") << Command::CopyPassword << "old b4nk" << QString()
+                                   << QStringList{bank, old} << "";
+    QTest::newRow("copy user name") << Command::CopyUsername << "anna.old" << QString()
+                                    << QStringList{bank, old} << "";
+    QTest::newRow("open in browser") << Command::OpenInBrowser << untouched << "https://old.bank.example"
+                                     << QStringList{bank, old} << "";
+    // RFC 6238 at 59 s: 94287082 under SHA-1, 46119246 under SHA-256.
+    QTest::newRow("copy TOTP") << Command::CopyTotp << "46119246" << QString() << QStringList{bank, old}
+                               << "";
+}
+
+// The row holds its own entry: a command on the second of two entries that
+// share an ID acts on that one, never on the first with the ID.
+void TestEntryCommands::commandsActOnTheRowsOwnEntry()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, copied);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, vault);
+    QFETCH(QString, editorTitle);
+
+    Fixture fixture(sharedIdEntries());
+    QVERIFY(fixture.unlocked);
+    QCOMPARE(fixture.titles(), (QStringList{"Bank", "Bank (old)"}));
+    fixture.window->setClock([] { return qint64(59); });
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    fixture.select(QStringLiteral("Bank (old)"));
+
+    QString shown;
+    {
+        ModalAnswerer answerer([&shown](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                shown = editor->GetTitle();
+                acceptEditorUnchanged()(modal);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown = box->text().section(QLatin1Char('"'), 1, 1);
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        QAction* action = actionFor(*fixture.window, command);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+    }
+
+    QCOMPARE(shown, editorTitle);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(fixture.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    QCOMPARE(describeVault(fixture.vaultOnDisk()), vault);
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::savedEntryIsSelected_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("selectFirst"); // empty: nothing
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("row"); // -1: not checked
+
+    QTest::newRow("add") << "add"
+                         << "Bank"
+                         << "Travel" << 5;
+    QTest::newRow("add, pinned") << "add pinned"
+                                 << ""
+                                 << "Travel" << 0;
+    // The save takes in the other window's entry and fills the list anew,
+    // in the order the merge gives.
+    QTest::newRow("add after another writer's save") << "add, other writer"
+                                                     << "Bank"
+                                                     << "Travel" << -1;
+    QTest::newRow("edit") << "edit"
+                          << "Bank"
+                          << "Travel" << 4;
+    QTest::newRow("clone, pinned") << "clone"
+                                   << "Mail"
+                                   << "Mail" << 0;
+}
+
+// The user goes on with the entry just saved: its row is the selected one,
+// with the item actions and the details strip.
+void TestEntryCommands::savedEntryIsSelected()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, selectFirst);
+    QFETCH(QString, title);
+    QFETCH(int, row);
+
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    if (!selectFirst.isEmpty())
+        fixture.select(selectFirst);
+    std::unique_ptr<Quillmarte> other;
+    if (command == QLatin1String("add, other writer")) {
+        other = fixture.unlockAnotherWindow();
+        QVERIFY(other);
+        other->createEntry(QStringLiteral("Theirs"), {}, {}, {}, false, {});
+    }
+    EditorInput input{title, QStringLiteral("anna.t"), QStringLiteral("pw"), {}, {}, false};
+    input.pinned = command == QLatin1String("add pinned");
+    {
+        ModalAnswerer answerer(editorAnswer(input));
+        if (command.startsWith(QLatin1String("add")))
+            fixture.window->addNewEntry();
+        else if (command == QLatin1String("edit"))
+            fixture.window->editEntry();
+        else
+            fixture.window->cloneEntry();
+    }
+
+    // The saved entry: its title under a fresh ID (a clone shares the title).
+    QJsonObject saved;
+    for (const QJsonValue& value : fixture.window->entryStore().entries().toJsonArray()) {
+        if (value[QStringLiteral("title")].toString() == title &&
+            isFreshId(value[QStringLiteral("ID")].toString()))
+            saved = value.toObject();
+    }
+    QVERIFY(!saved.isEmpty());
+    const CustomListWidgetItem* selected = visibleSelectedItem(fixture.list());
+    QVERIFY(selected);
+    QCOMPARE(selected->id(), saved[QStringLiteral("ID")].toString());
+    if (row >= 0)
+        QCOMPARE(fixture.list()->row(selected), row);
+    QCOMPARE(selected->text(), title);
+    QCOMPARE(fixture.list()->selectedItems().size(), 1);
+    QCOMPARE(fixture.list()->count(), other ? 7 : 5 + int(command != QLatin1String("edit")));
+    QVERIFY(fixture.window->form()->actionEdit->isEnabled());
+    const QString user = saved[QStringLiteral("user")].toString();
+    QCOMPARE(fixture.window->form()->labelDetails->text().section(QStringLiteral("    "), 0, 0),
+             QStringLiteral("User: ") + user);
+}
+
+void TestEntryCommands::copyTotpWithoutCode_data()
+{
+    QTest::addColumn<QJsonValue>("otp"); // undefined: no member at all
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no code") << QJsonValue(QJsonValue::Undefined) << "\"Plain\" has no one-time code";
+    QTest::newRow("empty code") << QJsonValue(QString()) << "\"Plain\" has no one-time code";
+    QTest::newRow("malformed code") << QJsonValue(
+                                           QStringLiteral("otpauth://totp/x?secret=%1&digits=5").arg(rfcSeed))
+                                    << "The one-time code of \"Plain\" cannot be read";
+}
+
+// Ctrl+T on an entry that cannot give a code says so instead of nothing,
+// from the list and from the search field alike; the clipboard keeps what it
+// had.
+void TestEntryCommands::copyTotpWithoutCode()
+{
+    QFETCH(QJsonValue, otp);
+    QFETCH(QString, message);
+
+    QJsonObject plain =
+        entry(QStringLiteral("Plain"), QStringLiteral("anna"), QStringLiteral("pw"), {}, false, 1);
+    if (!otp.isUndefined())
+        plain.insert(QStringLiteral("otp"), otp);
+    Fixture fixture({plain});
+    QVERIFY(fixture.unlocked);
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    fixture.select(QStringLiteral("Plain"));
+    fixture.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+
+    for (QWidget* focus : {static_cast<QWidget*>(fixture.list()),
+                           static_cast<QWidget*>(fixture.window->form()->lineEditSearch)}) {
+        fixture.window->statusBar()->clearMessage();
+        focus->setFocus();
+        QTest::keyClick(fixture.window->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(fixture.window->statusBar()->currentMessage(), message);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
 QTEST_MAIN(TestEntryCommands)

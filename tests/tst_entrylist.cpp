@@ -8,6 +8,7 @@
 #include "dialogs/generatoroptionsdialog.h"
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
+#include "support/childrun.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/tempvaultfolder.h"
@@ -27,9 +28,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -215,6 +219,10 @@ Q_DECLARE_METATYPE(Happening)
 enum class AfterSelecting { Nothing, SearchHidesIt, Lock };
 Q_DECLARE_METATYPE(AfterSelecting)
 
+// What fills the list anew while the search field holds text.
+enum class Refill { Fill, Import, MergeFromOtherWriter, SwitchProfile };
+Q_DECLARE_METATYPE(Refill)
+
 class TestEntryList : public QObject
 {
     Q_OBJECT
@@ -255,6 +263,13 @@ private slots:
     void typingOnListSearches();
     void copyKeyOnListCopiesPassword_data();
     void copyKeyOnListCopiesPassword();
+    void refillShowsWhatTheSearchAsks_data();
+    void refillShowsWhatTheSearchAsks();
+    void copyUserKeyInSearchField_data();
+    void copyUserKeyInSearchField();
+    void copyUserKeyWhereTheFieldErasesWithIt();
+    void enterInSearchOpensFirstVisibleRow_data();
+    void enterInSearchOpensFirstVisibleRow();
 };
 
 void TestEntryList::initTestCase()
@@ -999,6 +1014,195 @@ void TestEntryList::copyKeyOnListCopiesPassword()
     press(*window, Qt::Key_C, Qt::ControlModifier);
 
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void TestEntryList::refillShowsWhatTheSearchAsks_data()
+{
+    QTest::addColumn<Refill>("refill");
+    QTest::addColumn<QStringList>("titlesAfter"); // every row, sorted
+
+    QTest::newRow("fill from the store") << Refill::Fill << QStringList{"Bank", "Forum", "Mail", "Shop"};
+    QTest::newRow("import") << Refill::Import << QStringList{"Anna", "Banner", "Cloud"};
+    QTest::newRow("merge of another writer's save")
+        << Refill::MergeFromOtherWriter << QStringList{"Band", "Bank", "Forum", "Mail", "Shop", "Zoo"};
+    QTest::newRow("switch of profile") << Refill::SwitchProfile << QStringList{"Oak", "Pantry"};
+}
+
+// Whatever fills the list, the rows shown are those the search field's text
+// selects, and the count, the item actions and the details strip go with the
+// selection that is left.
+void TestEntryList::refillShowsWhatTheSearchAsks()
+{
+    QFETCH(Refill, refill);
+    QFETCH(QStringList, titlesAfter);
+
+    TempVaultFolder folder;
+    TempVaultFolder other;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"),
+                                       QStringLiteral("Forum"), QStringLiteral("Shop")}));
+    window->saveVault();
+    clickRow(*window, 1);
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Bank"));
+    QLineEdit* search = window->form()->lineEditSearch;
+    search->setText(QStringLiteral("an"));
+    QCOMPARE(visibleTitles(*window), QStringList{QStringLiteral("Bank")});
+
+    switch (refill) {
+    case Refill::Fill:
+        window->populateEntryList();
+        break;
+    case Refill::Import:
+        QVERIFY(window->importEntriesFromBytes(
+            QJsonDocument(entriesFromPatterns(
+                              {QStringLiteral("Banner"), QStringLiteral("Cloud"), QStringLiteral("Anna*")}))
+                .toJson()));
+        break;
+    case Refill::MergeFromOtherWriter: {
+        const auto second = unlockedWindow(folder.location());
+        QVERIFY(second);
+        second->createEntry(QStringLiteral("Band"), {}, {}, {}, false, {});
+        second->createEntry(QStringLiteral("Zoo"), {}, {}, {}, false, {});
+        window->saveVault();
+        QCOMPARE(window->statusBar()->currentMessage(), Quillmarte::mergedChangesText());
+        break;
+    }
+    case Refill::SwitchProfile: {
+        Database database;
+        database.replaceFromDocument(
+            QJsonDocument(entriesFromPatterns({QStringLiteral("Pantry"), QStringLiteral("Oak")})));
+        QVERIFY(
+            database.save(reinterpret_cast<const char16_t*>(passphrase.utf16()), other.location(), false));
+        window->changeProfile(other.location());
+        QVERIFY(!window->lockStatePointer()->isLocked());
+        break;
+    }
+    }
+
+    QStringList all = titles(*window);
+    all.sort();
+    QCOMPARE(all, titlesAfter);
+    // The text as it is now: a lock on the way may have cleared it.
+    const QString asked = search->text().toLower();
+    QStringList matching;
+    for (const QString& title : titles(*window)) {
+        if (title.toLower().contains(asked))
+            matching << title;
+    }
+    QCOMPARE(visibleTitles(*window), matching);
+    QCOMPARE(countLabelText(*window), countText(int(matching.size())));
+    const CustomListWidgetItem* selected = visibleSelectedItem(window->form()->listWidget);
+    QVERIFY(allEnabled(*window, selected != nullptr));
+    QCOMPARE(window->form()->labelDetails->text(),
+             selected ? QStringLiteral("User: user of ") + selected->text() : QString());
+}
+
+void TestEntryList::copyUserKeyInSearchField_data()
+{
+    QTest::addColumn<bool>("selectRow");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("row selected: its user name") << true << "user of Bank";
+    QTest::newRow("no row selected: nothing") << false << "untouched";
+}
+
+// Ctrl+U copies the selected entry's user name in the search field as
+// anywhere in the window; the field keeps its text.
+void TestEntryList::copyUserKeyInSearchField()
+{
+    QFETCH(bool, selectRow);
+    QFETCH(QString, clipboard);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank")}));
+    QLineEdit* field = window->form()->lineEditSearch;
+    field->setText(QStringLiteral("ban"));
+    if (selectRow)
+        window->form()->listWidget->setCurrentRow(1);
+    QVERIFY(activate(*window));
+    field->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+    press(*window, Qt::Key_U, Qt::ControlModifier);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(field->text(), QStringLiteral("ban"));
+    QCOMPARE(QApplication::focusWidget(), field);
+}
+
+// A line edit under X11 key bindings erases its whole text with Ctrl+U (and
+// puts it on the clipboard); the offscreen platform has no such binding. The
+// test above is run again on an X server, where the field has it.
+void TestEntryList::copyUserKeyWhereTheFieldErasesWithIt()
+{
+    if (!QKeySequence::keyBindings(QKeySequence::DeleteCompleteLine).isEmpty())
+        QSKIP("The field binds Ctrl+U here: the test above shows it.");
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        QSKIP("No xvfb-run to start an X server with.");
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.setProgram(xvfbRun);
+    child.setArguments({QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                        QStringLiteral("copyUserKeyInSearchField")});
+    const ChildOutcome outcome = runToEnd(child);
+
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QCOMPARE(outcome.output.count("PASS   : TestEntryList::copyUserKeyInSearchField("), 2);
+}
+
+void TestEntryList::enterInSearchOpensFirstVisibleRow_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("opened"); // empty: no editor
+
+    QTest::newRow("no search: the top row") << ""
+                                            << "Mail";
+    QTest::newRow("first rows hidden") << "o"
+                                       << "Forum";
+    QTest::newRow("nothing matches") << "xyz"
+                                     << "";
+}
+
+// Lists Mail, Bank, Forum, Shop; Shop is selected before the key, which
+// opens the first row the search shows, as Enter on that row would.
+void TestEntryList::enterInSearchOpensFirstVisibleRow()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, opened);
+
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window, entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"),
+                                       QStringLiteral("Forum"), QStringLiteral("Shop")}));
+    QLineEdit* field = window->form()->lineEditSearch;
+    window->form()->listWidget->setCurrentRow(3);
+    QVERIFY(activate(*window));
+    field->setFocus();
+    QTest::keyClicks(field, search);
+
+    QStringList editors;
+    {
+        ModalAnswerer answerer([&editors](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                editors << editor->windowTitle() + QLatin1Char('|') + editor->GetTitle();
+                editor->reject();
+            }
+        });
+        press(*window, Qt::Key_Return);
+        QTest::qWait(50);
+    }
+
+    QCOMPARE(editors, opened.isEmpty() ? QStringList() : QStringList{QStringLiteral("Edit Entry|") + opened});
+    QCOMPARE(selectedTitle(*window), opened);
+    QCOMPARE(field->text(), search);
 }
 
 QTEST_MAIN(TestEntryList)

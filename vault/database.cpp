@@ -154,6 +154,11 @@ void Database::removeEntry(const QString& id)
         m_entries.removeAt(index);
 }
 
+void Database::removeEntryAt(qsizetype index)
+{
+    m_entries.removeAt(index);
+}
+
 EntryStore Database::entriesFromPlaintext(const QByteArray& plaintext)
 {
     return EntryStore::fromJsonText(plaintext);

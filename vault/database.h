@@ -79,6 +79,8 @@ public:
     QJsonObject findEntry(const QString& id) const;
     std::optional<Entry> entry(const QString& id) const;
     void removeEntry(const QString& id);
+    // Removes the entry at this place of `entries()`.
+    void removeEntryAt(qsizetype index);
     const EntryStore& entries() const { return m_entries; }
 
     // passphrase: NUL-terminated UTF-16, as held in custody. The vault file

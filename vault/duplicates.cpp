@@ -40,7 +40,7 @@ QVector<DuplicatePair> findDuplicatePairs(const EntryStore& entries)
         for (qsizetype k = placeInGroup[i] + 1; k < group.size(); ++k) {
             const qsizetype j = group.at(k);
             if (titles[i] != titles[j])
-                pairs.append({titles[i], ids[i], titles[j], ids[j]});
+                pairs.append({titles[i], ids[i], titles[j], ids[j], i, j});
         }
     }
     return pairs;

@@ -12,6 +12,10 @@ struct DuplicatePair
     QString firstId;
     QString secondTitle;
     QString secondId;
+    // The two entries' places in the store searched, which tell them apart
+    // where entries share an ID.
+    qsizetype firstIndex = -1;
+    qsizetype secondIndex = -1;
 
     bool operator==(const DuplicatePair& other) const
     {

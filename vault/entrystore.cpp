@@ -385,6 +385,15 @@ qsizetype EntryStore::indexOf(const QString& id) const
     return -1;
 }
 
+qsizetype EntryStore::indexOfRecord(const EntryRecord& record) const
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (&this->record(i) == &record)
+            return i;
+    }
+    return -1;
+}
+
 void EntryStore::append(const Entry& entry)
 {
     EntryRecord::Builder builder;

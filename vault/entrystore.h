@@ -186,6 +186,9 @@ public:
     bool pinned(qsizetype i) const;
     // The first element whose "ID" is this string; -1 when none has it.
     qsizetype indexOf(const QString& id) const;
+    // Where this very record stands (not an equal one); -1 when the store
+    // does not hold it. Tells apart entries that share an ID.
+    qsizetype indexOfRecord(const EntryRecord& record) const;
 
     void append(const Entry& entry);
     void append(const QJsonValue& value);
