@@ -189,10 +189,6 @@
         <translation>JSON für Programme ausgeben.</translation>
     </message>
     <message>
-        <source>Show the password too.</source>
-        <translation>Auch das Passwort anzeigen.</translation>
-    </message>
-    <message>
         <source>New title.</source>
         <translation>Neuer Titel.</translation>
     </message>
@@ -371,10 +367,6 @@
         <translation>Die Titel und Benutzernamen auflisten, angeheftete Einträge zuerst.</translation>
     </message>
     <message>
-        <source>Show an entry; the password only with --password.</source>
-        <translation>Einen Eintrag anzeigen; das Passwort nur mit --password.</translation>
-    </message>
-    <message>
         <source>Add an entry; prints its ID. The password is read unless --generate is given.</source>
         <translation>Einen Eintrag hinzufügen; gibt seine ID aus. Das Passwort wird gelesen, außer --generate ist angegeben.</translation>
     </message>
@@ -399,10 +391,6 @@
         <translation>Alle Einträge, Passwörter im Klartext, in eine nur für den Eigentümer lesbare JSON-Datei schreiben.</translation>
     </message>
     <message>
-        <source>Replace all entries by those of a JSON file.</source>
-        <translation>Alle Einträge durch die einer JSON-Datei ersetzen.</translation>
-    </message>
-    <message>
         <source>Change the master passphrase and rewrite the vault.</source>
         <translation>Die Master-Passphrase ändern und den Tresor neu schreiben.</translation>
     </message>
@@ -421,6 +409,52 @@
     <message>
         <source>The server&apos;s copy was merged; the vault now opens with its passphrase.</source>
         <translation>Die Kopie auf dem Server wurde zusammengeführt; der Tresor öffnet sich jetzt mit ihrer Passphrase.</translation>
+    </message>
+    <message>
+        <source>Show the password and the one-time code&apos;s secret too.</source>
+        <translation>Auch das Passwort und das Geheimnis des Einmalcodes zeigen.</translation>
+    </message>
+    <message>
+        <source>Show the one-time code&apos;s secret too.</source>
+        <translation>Auch das Geheimnis des Einmalcodes zeigen.</translation>
+    </message>
+    <message>
+        <source>The new master passphrase is weak: about %1 bits. Without a terminal to confirm it, it is refused; give one of at least %2 bits.</source>
+        <translation>Die neue Master-Passphrase ist schwach: etwa %1 Bit. Ohne ein Terminal, um sie zu bestätigen, wird sie abgelehnt; geben Sie eine mit mindestens %2 Bit an.</translation>
+    </message>
+    <message>
+        <source>The weak passphrase was not used.</source>
+        <translation>Die schwache Passphrase wurde nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>One-time code secret: %1</source>
+        <translation>Geheimnis des Einmalcodes: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n entry; the vault before the import was kept at %1.</source>
+        <translation>
+            <numerusform>%n Eintrag ersetzt; der Tresor vor dem Import wurde unter %1 aufbewahrt.</numerusform>
+            <numerusform>%n Einträge ersetzt; der Tresor vor dem Import wurde unter %1 aufbewahrt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n entries; the vault before the import was kept at %1.</source>
+        <translation>
+            <numerusform>%n Eintrag ersetzt; der Tresor vor dem Import wurde unter %1 aufbewahrt.</numerusform>
+            <numerusform>%n Einträge ersetzt; der Tresor vor dem Import wurde unter %1 aufbewahrt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Show an entry; the password only with --password, the one-time code&apos;s secret only with --password or --otp.</source>
+        <translation>Einen Eintrag zeigen; das Passwort nur mit --password, das Geheimnis des Einmalcodes nur mit --password oder --otp.</translation>
+    </message>
+    <message>
+        <source>Replace all entries by those of a JSON file; the vault before is kept beside it.</source>
+        <translation>Alle Einträge durch die einer JSON-Datei ersetzen; der Tresor davor wird daneben aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The passphrase is longer than the %L1 characters it may have.</source>
+        <translation>Die Passphrase ist länger als die %L1 Zeichen, die sie haben darf.</translation>
     </message>
 </context>
 <context>
@@ -752,6 +786,14 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <source>Profiles</source>
         <translation>Profile</translation>
     </message>
+    <message>
+        <source>Type the current master passphrase</source>
+        <translation>Geben Sie die aktuelle Master-Passphrase ein</translation>
+    </message>
+    <message>
+        <source>This is not the current master passphrase.</source>
+        <translation>Das ist nicht die aktuelle Master-Passphrase.</translation>
+    </message>
 </context>
 <context>
     <name>PasswordGenerator</name>
@@ -778,6 +820,13 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     <message>
         <source>There is no word list to draw words from.</source>
         <translation>Es gibt keine Wortliste, aus der Wörter gezogen werden können.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordStrength</name>
+    <message>
+        <source>This passphrase is weak: about %1 bits. Use it anyway?</source>
+        <translation>Diese Passphrase ist schwach: etwa %1 Bit. Trotzdem verwenden?</translation>
     </message>
 </context>
 <context>
@@ -1076,36 +1125,28 @@ Haben Sie Schreibrechte im Datenordner:
         <source>Passphrase of the server&apos;s copy:</source>
         <translation>Passphrase der Kopie auf dem Server:</translation>
     </message>
+    <message>
+        <source>Changes to &quot;%1&quot; were not saved: the vault locked while they were incomplete.</source>
+        <translation>Änderungen an „%1“ wurden nicht gespeichert: Der Tresor wurde gesperrt, während sie unvollständig waren.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no one-time code</source>
+        <translation>„%1“ hat keinen Einmalcode</translation>
+    </message>
+    <message>
+        <source>The one-time code of &quot;%1&quot; cannot be read</source>
+        <translation>Der Einmalcode von „%1“ kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Imported %1 in place of %2; the vault before the import was kept at %3.</source>
+        <translation>%1 statt %2 importiert; der Tresor vor dem Import wurde unter %3 aufbewahrt.</translation>
+    </message>
 </context>
 <context>
     <name>QuillmarteClass</name>
     <message>
         <source>Quillmarte</source>
         <translation>Quillmarte</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Profiles</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
-        <source>Entry</source>
-        <translation>Eintrag</translation>
-    </message>
-    <message>
-        <source>Protection</source>
-        <translation>Schutz</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <source>New...</source>
-        <translation>Neu...</translation>
     </message>
     <message>
         <source>Create new entry</source>
@@ -1116,20 +1157,12 @@ Haben Sie Schreibrechte im Datenordner:
         <translation>Ctrl+N</translation>
     </message>
     <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
         <source>Encrypt all data</source>
         <translation>Alle Daten verschlüsseln</translation>
     </message>
     <message>
         <source>Ctrl+L</source>
         <translation>Ctrl+L</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>Löschen</translation>
     </message>
     <message>
         <source>Delete an entry</source>
@@ -1140,20 +1173,12 @@ Haben Sie Schreibrechte im Datenordner:
         <translation>Del</translation>
     </message>
     <message>
-        <source>Copy Password</source>
-        <translation>Passwort kopieren</translation>
-    </message>
-    <message>
         <source>Copy password</source>
         <translation>Passwort kopieren</translation>
     </message>
     <message>
         <source>Ctrl+C</source>
         <translation>Ctrl+C</translation>
-    </message>
-    <message>
-        <source>Copy Username</source>
-        <translation>Benutzernamen kopieren</translation>
     </message>
     <message>
         <source>Copy username</source>
@@ -1164,10 +1189,6 @@ Haben Sie Schreibrechte im Datenordner:
         <translation>Ctrl+U</translation>
     </message>
     <message>
-        <source>Copy TOTP</source>
-        <translation>TOTP kopieren</translation>
-    </message>
-    <message>
         <source>Copy the one-time code</source>
         <translation>Den Einmalcode kopieren</translation>
     </message>
@@ -1176,68 +1197,24 @@ Haben Sie Schreibrechte im Datenordner:
         <translation>Ctrl+T</translation>
     </message>
     <message>
-        <source>Preferences...</source>
-        <translation>Einstellungen...</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Export As Json...</source>
-        <translation>Als JSON exportieren...</translation>
-    </message>
-    <message>
-        <source>Open in Browser</source>
-        <translation>Im Browser öffnen</translation>
-    </message>
-    <message>
         <source>Ctrl+B</source>
         <translation>Ctrl+B</translation>
-    </message>
-    <message>
-        <source>Change Master Passphrase...</source>
-        <translation>Master-Passphrase ändern...</translation>
-    </message>
-    <message>
-        <source>Edit...</source>
-        <translation>Bearbeiten...</translation>
     </message>
     <message>
         <source>Edit entry</source>
         <translation>Eintrag bearbeiten</translation>
     </message>
     <message>
-        <source>Clone</source>
-        <translation>Duplizieren</translation>
-    </message>
-    <message>
         <source>Clone entry</source>
         <translation>Eintrag duplizieren</translation>
-    </message>
-    <message>
-        <source>Import From Json...</source>
-        <translation>Aus JSON importieren...</translation>
-    </message>
-    <message>
-        <source>Find Duplicates...</source>
-        <translation>Doppelte suchen...</translation>
     </message>
     <message>
         <source>Find duplicate passwords</source>
         <translation>Doppelte Passwörter suchen</translation>
     </message>
     <message>
-        <source>About...</source>
-        <translation>Über...</translation>
-    </message>
-    <message>
         <source>F1</source>
         <translation>F1</translation>
-    </message>
-    <message>
-        <source>Homepage...</source>
-        <translation>Homepage...</translation>
     </message>
     <message>
         <source>Search entries</source>
@@ -1250,6 +1227,94 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>Username and URL of the selected entry</source>
         <translation>Benutzername und URL des ausgewählten Eintrags</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Profiles</source>
+        <translation>&amp;Profile</translation>
+    </message>
+    <message>
+        <source>&amp;Entry</source>
+        <translation>&amp;Eintrag</translation>
+    </message>
+    <message>
+        <source>P&amp;rotection</source>
+        <translation>&amp;Schutz</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;New...</source>
+        <translation>&amp;Neu...</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Password</source>
+        <translation>&amp;Passwort kopieren</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Username</source>
+        <translation>Benutzernamen &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Copy &amp;TOTP</source>
+        <translation>&amp;TOTP kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences...</source>
+        <translation>Ei&amp;nstellungen...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Export As Json...</source>
+        <translation>Als JSON &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Open in &amp;Browser</source>
+        <translation>Im Browser ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Change Master Passphrase...</source>
+        <translation>Master-Passphrase &amp;ändern...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>&amp;Clone</source>
+        <translation>&amp;Duplizieren</translation>
+    </message>
+    <message>
+        <source>&amp;Import From Json...</source>
+        <translation>Aus JSON &amp;importieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Find Duplicates...</source>
+        <translation>Doppelte &amp;suchen...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>Ü&amp;ber...</translation>
+    </message>
+    <message>
+        <source>&amp;Homepage...</source>
+        <translation>&amp;Homepage...</translation>
     </message>
 </context>
 <context>
@@ -1409,6 +1474,13 @@ Haben Sie Schreibrechte im Datenordner:
     </message>
 </context>
 <context>
+    <name>VaultBackup</name>
+    <message>
+        <source>The vault could not be kept as a backup beside it, so nothing was imported.</source>
+        <translation>Der Tresor konnte nicht als Sicherung daneben aufbewahrt werden, daher wurde nichts importiert.</translation>
+    </message>
+</context>
+<context>
     <name>VaultSession</name>
     <message>
         <source>Unprotecting master passphrase failed.</source>
@@ -1434,16 +1506,16 @@ Haben Sie Schreibrechte im Datenordner:
 <context>
     <name>WordList</name>
     <message>
-        <source>The word list %1 cannot be read.</source>
-        <translation>Die Wortliste %1 kann nicht gelesen werden.</translation>
-    </message>
-    <message>
         <source>The word list %1 holds no words.</source>
         <translation>Die Wortliste %1 enthält keine Wörter.</translation>
     </message>
     <message>
         <source>The word list %1 holds more than %2 words.</source>
         <translation>Die Wortliste %1 enthält mehr als %2 Wörter.</translation>
+    </message>
+    <message>
+        <source>The word list %1 cannot be read: %2</source>
+        <translation>Die Wortliste %1 kann nicht gelesen werden: %2</translation>
     </message>
 </context>
 </TS>
