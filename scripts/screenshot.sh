@@ -32,6 +32,11 @@
 #                                 three entries, then a search moved into with Down
 #   <look>-5c-copy-totp.png       a search by user name, then Ctrl+T on the entry
 #   <look>-6-preferences.png      the Preferences dialog
+#   <look>-7a-editor-open.png     an entry open in the editor, before a minimise
+#   <look>-7b-restored.png        restored after the minimise: only the unlock dialog
+#   <look>-7c-searched.png        a search for "work", before Ctrl+L
+#   <look>-7d-unlocked-again.png  unlocked again: an empty search field, every row
+#   <look>-7e-copied.png          Ctrl+F "work", Down, Ctrl+C: the Work entry's password copied
 set -euo pipefail
 
 usage() {
@@ -376,6 +381,68 @@ shots_for_look() {
         log "  the main window did not take the keyboard back"
         return 1
     }
+
+    # A lock with the editor open, and one with a search typed, with the
+    # keyboard alone. Minimising needs a window manager (openbox, when it is
+    # installed).
+    add_entry "Work" "anna.w" "w0rk-Secret" "work.example" ""
+    xdotool key Return
+    sleep 1
+    local window_manager=
+    if command -v openbox >/dev/null; then
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+        window_manager=$!
+        started_pids+=("$window_manager")
+        sleep 1
+        xdotool windowactivate "$main" 2>/dev/null || true
+    fi
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key ctrl+f
+    xdotool type --delay 20 "work"
+    xdotool key Down Return
+    wait_for "find_window '$title_editor' >/dev/null" 10 || wait_for "xdotool search --onlyvisible --name 'Edit' >/dev/null" 5 || true
+    sleep 0.3
+    shoot "$look-7a-editor-open"
+    xdotool windowminimize "$main"
+    sleep 1.5
+    xdotool windowmap "$main" 2>/dev/null || true
+    xdotool windowactivate "$main" 2>/dev/null || true
+    wait_for "find_window '$title' >/dev/null" 10 || true
+    sleep 0.5
+    shoot "$look-7b-restored"
+    dialog=$(find_window "$title") || return 1
+    xdotool windowfocus "$dialog" 2>/dev/null || true
+    xdotool type --delay 20 "correct horse battery"
+    xdotool key Return
+    wait_for "! find_window '$title' >/dev/null" 10 || return 1
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key ctrl+f
+    xdotool type --delay 20 "work"
+    shoot "$look-7c-searched"
+    xdotool key ctrl+l
+    sleep 1.5
+    xdotool windowmap "$main" 2>/dev/null || true
+    xdotool windowactivate "$main" 2>/dev/null || true
+    wait_for "find_window '$title' >/dev/null" 10 || return 1
+    dialog=$(find_window "$title") || return 1
+    xdotool windowfocus "$dialog" 2>/dev/null || true
+    xdotool type --delay 20 "correct horse battery"
+    xdotool key Return
+    wait_for "! find_window '$title' >/dev/null" 10 || return 1
+    sleep 0.5
+    shoot "$look-7d-unlocked-again"
+    xdotool key ctrl+f
+    xdotool type --delay 20 "work"
+    xdotool key Down ctrl+c
+    sleep 0.3
+    shoot "$look-7e-copied"
+    xdotool key Escape
+    sleep 0.2
+    if [[ -n $window_manager ]]; then
+        kill "$window_manager" 2>/dev/null || true
+        wait "$window_manager" 2>/dev/null || true
+        sleep 0.5
+    fi
 
     open_file_menu "$main"
     # Preferences is the second item from the bottom of the File menu.
