@@ -32,7 +32,10 @@
 #include <functional>
 
 #include <grp.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,8 @@ private slots:
     void passwdRewritesUnderNewPassphrase();
     void weakNewPassphraseRefusedWithoutTerminal_data();
     void weakNewPassphraseRefusedWithoutTerminal();
+    void weakNewPassphraseConfirmedOnTerminal_data();
+    void weakNewPassphraseConfirmedOnTerminal();
     void generate_data();
     void generate();
     void folderFromSettings_data();
@@ -800,6 +805,76 @@ void tst_Cli::weakNewPassphraseRefusedWithoutTerminal()
     QVERIFY2(folder.vaultBytes() == before, "a refused passphrase wrote the vault");
     if (!newVault)
         QCOMPARE(titlesOf(readVault(folder.location())), seedTitlesWithout(-1));
+}
+
+void tst_Cli::weakNewPassphraseConfirmedOnTerminal_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("yes") << QByteArray("y") << true;
+    QTest::newRow("Enter: the default No") << QByteArray() << false;
+    QTest::newRow("anything else") << QByteArray("sure") << false;
+}
+
+// On a terminal the program asks, and only a yes takes the weak passphrase.
+// The program runs on a pseudo-terminal of its own; each answer is typed
+// once its prompt has shown, as a user would.
+void tst_Cli::weakNewPassphraseConfirmedOnTerminal()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, used);
+    TempVaultFolder folder;
+    const QByteArray program = QUILLMARTE_CLI;
+    const QByteArray location = folder.location().toLocal8Bit();
+    const QByteArray configHome = m_config->path().toLocal8Bit();
+
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
+        ::execl(program.constData(), program.constData(), "--folder", location.constData(), "add", "First",
+                "--generate", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    QByteArray seen;
+    // Reads until `prompt` has shown (or the program is gone), within 20 s.
+    const auto waitFor = [&](const QByteArray& prompt) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!seen.contains(prompt) && clock.elapsed() < 20000) {
+            pollfd readable{terminal, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            seen.append(buffer, got);
+        }
+        return seen.contains(prompt);
+    };
+    const auto type = [&](const QByteArray& line) {
+        const QByteArray typed = line + '\r';
+        return ::write(terminal, typed.constData(), static_cast<size_t>(typed.size())) == typed.size();
+    };
+    const QByteArray weak = weakPassphrase.toUtf8();
+    const bool asked = waitFor("New master passphrase: ") && type(weak) && waitFor("Repeat it: ") &&
+                       type(weak) && waitFor("[y/N]") && type(answer);
+    waitFor("\x04never");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+
+    QVERIFY2(asked, seen.constData());
+    QVERIFY2(seen.contains("This passphrase is weak: about 27 bits."), seen.constData());
+    QVERIFY2(!seen.contains(weak), "the passphrase was echoed");
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), used ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(folder.vaultPath()), used);
+    if (used)
+        QCOMPARE(titlesOf(readVault(folder.location(), weakPassphrase)), QStringList{"First"});
 }
 
 void tst_Cli::generate_data()
