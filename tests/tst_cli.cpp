@@ -831,7 +831,8 @@ void tst_Cli::weakNewPassphraseConfirmedOnTerminal()
 
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    QVERIFY(child >= 0);
+    if (child < 0)
+        QSKIP("This machine gives no pseudo-terminal.");
     if (child == 0) {
         ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
         ::execl(program.constData(), program.constData(), "--folder", location.constData(), "add", "First",
