@@ -159,12 +159,7 @@ VaultSession::Opened VaultSession::open()
         if (opened.loaded)
             takeIn(passphrase, hadLocalVault, opened);
     });
-    if (!clear)
-        opened.loaded = {Database::LoadResult::Failure::NoKey, unprotectFailedText()};
-    if (opened.loaded && opened.pushNeeded)
-        opened.saved = save();
-    opened.pushNeeded = opened.pushNeeded && opened.saved;
-    return opened;
+    return settled(clear, opened);
 }
 
 VaultSession::Opened VaultSession::takeFetchedCopy()
@@ -172,7 +167,14 @@ VaultSession::Opened VaultSession::takeFetchedCopy()
     Opened opened;
     const bool clear =
         withPassphrase([&](const char16_t* passphrase) { takeIn(passphrase, hasLocalVault(), opened); });
-    if (!clear)
+    return settled(clear, opened);
+}
+
+// A merge that took in the server's copy is saved at once, and goes up
+// only once it is on disk.
+VaultSession::Opened VaultSession::settled(bool passphraseClear, Opened opened)
+{
+    if (!passphraseClear)
         opened.loaded = {Database::LoadResult::Failure::NoKey, unprotectFailedText()};
     if (opened.loaded && opened.pushNeeded)
         opened.saved = save();

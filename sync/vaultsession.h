@@ -162,6 +162,7 @@ public:
 
 private:
     void takeIn(const char16_t* passphrase, bool hadLocalVault, Opened& opened);
+    Opened settled(bool passphraseClear, Opened opened);
     Pushed upload(SshSync& ssh, const QByteArray& local, bool merged);
 
     QString m_dataLocation;
