@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the
-# package check need.
+# Installs every Debian package the build, the tests, the benchmarks, the
+# package check and scripts/screenshot.sh need.
 # Does nothing when all of them are present.
 set -euo pipefail
 
@@ -12,7 +12,7 @@ packages=(
     libqrencode-dev libzxcvbn-dev diceware
     openssh-server openssh-client
     dbus-daemon dbus-bin
-    xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool libxcb1-dev
+    xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool openbox libxcb1-dev
     strace util-linux
     g++-mingw-w64-x86-64
     python3 python3-cryptography

@@ -7,7 +7,8 @@
 # first of build-shots, build, build-* that has both). OUTPUT_DIR receives the
 # PNGs (default /tmp/quillmarte-shots). Needs Xvfb, dbus-daemon, ImageMagick's
 # import and xdotool (apt-get install xdotool); without xdotool only the
-# first-start shots are taken.
+# first-start shots are taken. The shots of a minimised window need openbox
+# (scripts/install-deps.sh installs all of them).
 # Under LANG=de_DE.UTF-8 the program, and so the shots, are in German.
 #
 # Everything runs on a display, a session bus and a home folder of its own:
