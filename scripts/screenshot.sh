@@ -38,6 +38,8 @@
 #   <look>-7c-searched.png        a search for "work", before Ctrl+L
 #   <look>-7d-unlocked-again.png  unlocked again: an empty search field, every row
 #   <look>-7e-copied.png          Ctrl+F "work", Down, Ctrl+C: the Work entry's password copied
+#   <look>-8a-change-current.png  Alt+R, C: the change of passphrase asks for the current one
+#   <look>-8b-change-wrong.png    ... after a wrong one
 set -euo pipefail
 
 usage() {
@@ -439,6 +441,20 @@ shots_for_look() {
     shoot "$look-7e-copied"
     xdotool key Escape
     sleep 0.2
+    # The menu's mnemonics lead to the change of passphrase, which first
+    # asks for the current one.
+    xdotool key alt+r c
+    if wait_for "find_window '$title' >/dev/null" 10; then
+        shoot "$look-8a-change-current"
+        xdotool type --delay 20 "not the passphrase"
+        xdotool key Return
+        sleep 0.5
+        shoot "$look-8b-change-wrong"
+        xdotool key Escape
+        wait_for "! find_window '$title' >/dev/null" 10 || true
+    else
+        log "  Alt+R, C did not open the change of passphrase"
+    fi
     if [[ -n $window_manager ]]; then
         kill "$window_manager" 2>/dev/null || true
         wait "$window_manager" 2>/dev/null || true
