@@ -1,6 +1,10 @@
 #include "vault/entry.h"
 
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QLocale>
 #include <QUuid>
+#include <QVariant>
 
 namespace {
 
@@ -108,4 +112,363 @@ void Entry::setOtp(const QString& value)
         otherMembers.remove(otpName);
     else
         otherMembers.insert(otpName, value);
+}
+
+namespace {
+
+constexpr QLatin1String tagsName("tags");
+constexpr QLatin1String fieldsName("fields");
+constexpr QLatin1String createdName("created");
+constexpr QLatin1String modifiedName("modified");
+constexpr QLatin1String historyName("history");
+constexpr QLatin1String attachmentsName("attachments");
+constexpr QLatin1String fieldNameName("name");
+constexpr QLatin1String fieldValueName("value");
+constexpr QLatin1String fieldProtectedName("protected");
+constexpr QLatin1String attachmentNameName("name");
+constexpr QLatin1String attachmentDataName("data");
+
+void setOrRemove(QJsonObject& members, QLatin1String key, const QJsonValue& value, bool empty)
+{
+    if (empty)
+        members.remove(key);
+    else
+        members.insert(key, value);
+}
+
+// An attachment as kept: a string "name" and a string "data" in base64.
+bool readsAsAttachments(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        if (!element.isObject() || object.size() != 2 || !object.value(attachmentNameName).isString() ||
+            !object.value(attachmentDataName).isString())
+            return false;
+        const QByteArray data = object.value(attachmentDataName).toString().toLatin1();
+        if (!QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors))
+            return false;
+    }
+    return true;
+}
+
+bool readsAsHistory(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isObject())
+            return false;
+    }
+    return true;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+}
+
+// Every built-in member's name, which no custom field may take.
+const QLatin1String builtInNames[] = {titleName,   userName,     passwordName, urlName,        notesName,
+                                      pinnedName,  idName,       otpName,      tagsName,       fieldsName,
+                                      createdName, modifiedName, historyName,  attachmentsName};
+
+} // namespace
+
+QLatin1String Entry::tagsKey()
+{
+    return tagsName;
+}
+
+QLatin1String Entry::fieldsKey()
+{
+    return fieldsName;
+}
+
+QLatin1String Entry::createdKey()
+{
+    return createdName;
+}
+
+QLatin1String Entry::modifiedKey()
+{
+    return modifiedName;
+}
+
+QLatin1String Entry::historyKey()
+{
+    return historyName;
+}
+
+QLatin1String Entry::attachmentsKey()
+{
+    return attachmentsName;
+}
+
+bool Entry::readsAsTags(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isString())
+            return false;
+    }
+    return true;
+}
+
+bool Entry::readsAsFields(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        if (!element.isObject() || object.size() != 3 || !object.value(fieldNameName).isString() ||
+            !object.value(fieldValueName).isString() || !object.value(fieldProtectedName).isBool())
+            return false;
+    }
+    return true;
+}
+
+QString Entry::tidyTag(const QString& tag)
+{
+    QStringList parts = tag.split(QLatin1Char('/'));
+    for (QString& part : parts)
+        part = part.trimmed();
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('/'));
+}
+
+QStringList Entry::tags() const
+{
+    const QJsonValue value = otherMembers.value(tagsName);
+    if (!readsAsTags(value))
+        return {};
+    return value.toVariant().toStringList();
+}
+
+void Entry::setTags(const QStringList& tags)
+{
+    QJsonArray kept;
+    QStringList seen;
+    for (const QString& tag : tags) {
+        const QString tidy = tidyTag(tag);
+        if (tidy.isEmpty() || seen.contains(tidy))
+            continue;
+        seen.append(tidy);
+        kept.append(tidy);
+    }
+    setOrRemove(otherMembers, tagsName, kept, kept.isEmpty());
+}
+
+QList<CustomField> Entry::fields() const
+{
+    const QJsonValue value = otherMembers.value(fieldsName);
+    if (!readsAsFields(value))
+        return {};
+    QList<CustomField> fields;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        fields.append({object.value(fieldNameName).toString(), object.value(fieldValueName).toString(),
+                       object.value(fieldProtectedName).toBool()});
+    }
+    return fields;
+}
+
+void Entry::setFields(const QList<CustomField>& fields)
+{
+    QJsonArray array;
+    for (const CustomField& field : fields) {
+        array.append(QJsonObject{{fieldNameName, field.name},
+                                 {fieldValueName, field.value},
+                                 {fieldProtectedName, field.isProtected}});
+    }
+    setOrRemove(otherMembers, fieldsName, array, array.isEmpty());
+}
+
+QString Entry::fieldNameProblem(const QString& name, const QStringList& otherNames)
+{
+    if (name.trimmed().isEmpty())
+        return QCoreApplication::translate("Entry", "A custom field needs a name.");
+    for (const QLatin1String builtIn : builtInNames) {
+        if (name.compare(builtIn, Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("Entry", "\"%1\" is the name of a built-in field.").arg(name);
+    }
+    for (const QString& other : otherNames) {
+        if (name.compare(other, Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("Entry", "The entry already has a field named \"%1\".")
+                .arg(other);
+    }
+    return {};
+}
+
+namespace {
+
+QDateTime timeOf(const QJsonObject& members, QLatin1String key)
+{
+    const QJsonValue value = members.value(key);
+    if (!value.isString())
+        return {};
+    const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODate);
+    return time.isValid() && time.timeSpec() == Qt::UTC ? time : QDateTime();
+}
+
+} // namespace
+
+QDateTime Entry::created() const
+{
+    return timeOf(otherMembers, createdName);
+}
+
+QDateTime Entry::modified() const
+{
+    return timeOf(otherMembers, modifiedName);
+}
+
+QString Entry::timeText(const QDateTime& time)
+{
+    QDateTime utc = time.toUTC();
+    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
+    return utc.toString(Qt::ISODate);
+}
+
+void Entry::setCreated(const QDateTime& time)
+{
+    setOrRemove(otherMembers, createdName, timeText(time), !time.isValid());
+}
+
+void Entry::setModified(const QDateTime& time)
+{
+    setOrRemove(otherMembers, modifiedName, timeText(time), !time.isValid());
+}
+
+QList<Entry> Entry::history() const
+{
+    const QJsonValue value = otherMembers.value(historyName);
+    if (!readsAsHistory(value))
+        return {};
+    QList<Entry> versions;
+    for (const QJsonValue& element : value.toArray())
+        versions.append(fromJson(element.toObject()));
+    return versions;
+}
+
+void Entry::setHistory(const QList<Entry>& versions)
+{
+    QJsonArray array;
+    for (const Entry& version : versions) {
+        QJsonObject object = version.toJson();
+        object.remove(historyName);
+        array.append(object);
+    }
+    setOrRemove(otherMembers, historyName, array, array.isEmpty());
+}
+
+QList<Attachment> Entry::attachments() const
+{
+    const QJsonValue value = otherMembers.value(attachmentsName);
+    if (!readsAsAttachments(value))
+        return {};
+    QList<Attachment> attachments;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        attachments.append({object.value(attachmentNameName).toString(),
+                            QByteArray::fromBase64(object.value(attachmentDataName).toString().toLatin1())});
+    }
+    return attachments;
+}
+
+void Entry::setAttachments(const QList<Attachment>& attachments)
+{
+    QJsonArray array;
+    for (const Attachment& attachment : attachments) {
+        array.append(QJsonObject{{attachmentNameName, attachment.name},
+                                 {attachmentDataName, QString::fromLatin1(attachment.data.toBase64())}});
+    }
+    setOrRemove(otherMembers, attachmentsName, array, array.isEmpty());
+}
+
+qint64 Entry::attachmentsSize() const
+{
+    const QJsonValue value = otherMembers.value(attachmentsName);
+    if (!readsAsAttachments(value))
+        return 0;
+    qint64 size = 0;
+    for (const QJsonValue& element : value.toArray()) {
+        const QString data = element.toObject().value(attachmentDataName).toString();
+        // Decoded size of padded base64, without decoding it.
+        qint64 bytes = data.size() / 4 * 3;
+        if (data.endsWith(QLatin1String("==")))
+            bytes -= 2;
+        else if (data.endsWith(QLatin1Char('=')))
+            bytes -= 1;
+        size += bytes;
+    }
+    return size;
+}
+
+QString Entry::attachmentSizeProblem(qint64 size, qint64 othersSize)
+{
+    if (size > attachmentLimit) {
+        return QCoreApplication::translate("Entry", "The file is %1; an attachment may be at most %2.")
+            .arg(sizeText(size), sizeText(attachmentLimit));
+    }
+    if (othersSize + size > entryAttachmentsLimit) {
+        return QCoreApplication::translate(
+                   "Entry", "With this file of %1 the attachments of the entry would be %2; they may be at "
+                            "most %3 together.")
+            .arg(sizeText(size), sizeText(othersSize + size), sizeText(entryAttachmentsLimit));
+    }
+    return {};
+}
+
+Entry Entry::added(Entry entry, const QDateTime& now)
+{
+    entry.setCreated(now);
+    entry.setModified(now);
+    return entry;
+}
+
+bool Entry::sameContent(const Entry& a, const Entry& b)
+{
+    QJsonObject first = a.toJson();
+    QJsonObject second = b.toJson();
+    for (QJsonObject* object : {&first, &second}) {
+        object->remove(idName);
+        object->remove(modifiedName);
+        object->remove(historyName);
+    }
+    return first == second;
+}
+
+Entry Entry::edited(const Entry& before, Entry after, const QDateTime& now)
+{
+    // The members that say when and how the entry came to be are the
+    // program's, whatever the edit brought.
+    for (const QLatin1String key : {createdName, modifiedName, historyName}) {
+        if (before.otherMembers.contains(key))
+            after.otherMembers.insert(key, before.otherMembers.value(key));
+        else
+            after.otherMembers.remove(key);
+    }
+    if (sameContent(before, after))
+        return after;
+    after.setModified(now);
+    // A history of a foreign shape is kept as it is, and this version is
+    // not added to it.
+    const QJsonValue kept = before.otherMembers.value(historyName);
+    if (!kept.isUndefined() && !readsAsHistory(kept))
+        return after;
+    QList<Entry> versions = before.history();
+    versions.append(before);
+    while (versions.size() > historyLimit)
+        versions.removeFirst();
+    after.setHistory(versions);
+    return after;
+}
+
+Entry Entry::cloned(Entry entry, const QDateTime& now)
+{
+    entry.otherMembers.remove(historyName);
+    return added(std::move(entry), now);
 }
