@@ -357,6 +357,26 @@ QString EntryRecord::entryText(Field field) const
     return {};
 }
 
+QStringList EntryRecord::entryTags() const
+{
+    const QJsonObject* others = otherMembers();
+    if (!others || nonObject() || !others->contains(Entry::tagsKey()))
+        return {};
+    Entry entry;
+    entry.otherMembers.insert(Entry::tagsKey(), others->value(Entry::tagsKey()));
+    return entry.tags();
+}
+
+QList<CustomField> EntryRecord::entryFields() const
+{
+    const QJsonObject* others = otherMembers();
+    if (!others || nonObject() || !others->contains(Entry::fieldsKey()))
+        return {};
+    Entry entry;
+    entry.otherMembers.insert(Entry::fieldsKey(), others->value(Entry::fieldsKey()));
+    return entry.fields();
+}
+
 QString EntryStore::text(qsizetype i, Field field) const
 {
     return record(i).entryText(field);

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QSharedData>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,10 @@ public:
     QString entryText(Field field) const;
     // "pinned" as Entry reads it: false when missing or not a boolean.
     bool entryPinned() const { return hasPinned() && pinned(); }
+    // "tags" and "fields" as Entry reads them: empty when missing or of
+    // another shape.
+    QStringList entryTags() const;
+    QList<CustomField> entryFields() const;
     // Members not held in the block; null when there are none.
     const QJsonObject* otherMembers() const { return m_rare ? &m_rare->otherMembers : nullptr; }
     // An element of the array that is not an object; null for an object.
