@@ -7,36 +7,51 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
 // Static data of other files that is constant-initialised, so safe to read here.
-const QLatin1String fieldKeys[EntryRecord::fieldCount] = {Entry::titleKey(),    Entry::userKey(),
-                                                          Entry::passwordKey(), Entry::urlKey(),
-                                                          Entry::notesKey(),    Entry::idKey()};
+const QLatin1String memberKeys[EntryRecord::memberCount] = {
+    Entry::titleKey(),    Entry::userKey(), Entry::passwordKey(), Entry::urlKey(),
+    Entry::notesKey(),    Entry::idKey(),   Entry::pinnedKey(),   Entry::createdKey(),
+    Entry::modifiedKey(), Entry::tagsKey(), Entry::fieldsKey()};
 const QLatin1String pinnedKey = Entry::pinnedKey();
 constexpr int pinnedSlot = EntryRecord::fieldCount;
+constexpr int createdSlot = static_cast<int>(EntryRecord::Rich::Created);
+constexpr int modifiedSlot = static_cast<int>(EntryRecord::Rich::Modified);
+constexpr int tagsSlot = static_cast<int>(EntryRecord::Rich::Tags);
+constexpr int fieldsSlot = static_cast<int>(EntryRecord::Rich::Fields);
 constexpr int unknownSlot = -1;
+static_assert(fieldsSlot + 1 == EntryRecord::memberCount);
 
-// The member's place in the block: a text field, "pinned", or none.
+const QLatin1String fieldNameKey("name");
+const QLatin1String fieldValueKey("value");
+const QLatin1String fieldProtectedKey("protected");
+
+// Whether the block holds the slot's member as a string.
+bool isTextSlot(int slot)
+{
+    return (slot >= 0 && slot < EntryRecord::fieldCount) || slot == createdSlot || slot == modifiedSlot;
+}
+
+// The member's place in the block, or none.
 int slotOf(QByteArrayView key)
 {
-    for (int slot = 0; slot < EntryRecord::fieldCount; ++slot) {
-        if (key == QByteArrayView(fieldKeys[slot].data(), fieldKeys[slot].size()))
+    for (int slot = 0; slot < EntryRecord::memberCount; ++slot) {
+        if (key == QByteArrayView(memberKeys[slot].data(), memberKeys[slot].size()))
             return slot;
     }
-    if (key == QByteArrayView(pinnedKey.data(), pinnedKey.size()))
-        return pinnedSlot;
     return unknownSlot;
 }
 
 int slotOf(const QString& key)
 {
-    for (int slot = 0; slot < EntryRecord::fieldCount; ++slot) {
-        if (key == fieldKeys[slot])
+    for (int slot = 0; slot < EntryRecord::memberCount; ++slot) {
+        if (key == memberKeys[slot])
             return slot;
     }
-    return key == pinnedKey ? pinnedSlot : unknownSlot;
+    return unknownSlot;
 }
 
 // UTF-8 cannot carry a surrogate that is not half of a pair; Qt's writer
@@ -68,19 +83,32 @@ QString fromUtf8(QByteArrayView utf8)
 
 // ---- EntryRecord ----
 
+QByteArrayView EntryRecord::ListCursor::nextText()
+{
+    std::uint32_t length = 0;
+    std::memcpy(&length, m_at, sizeof length);
+    const QByteArrayView text(m_at + sizeof length, static_cast<qsizetype>(length));
+    m_at += sizeof length + length;
+    return text;
+}
+
+QByteArrayView EntryRecord::segment(int member) const
+{
+    const std::uint32_t start = member == 0 ? 0 : block().ends[member - 1];
+    return QByteArrayView(texts() + start, block().ends[member] - start);
+}
+
 QByteArrayView EntryRecord::text(Field field) const
 {
-    const auto index = static_cast<std::size_t>(field);
     if (!has(field))
         return {};
-    const std::uint32_t start = index == 0 ? 0 : block().ends[index - 1];
-    return QByteArrayView(texts() + start, block().ends[index] - start);
+    return segment(static_cast<int>(field));
 }
 
 QByteArrayView EntryRecord::canonicalBytes() const
 {
     return QByteArrayView(reinterpret_cast<const char*>(&block()),
-                          static_cast<qsizetype>(sizeof(Block) + block().ends[fieldCount - 1]));
+                          static_cast<qsizetype>(sizeof(Block) + block().ends[memberCount - 1]));
 }
 
 bool EntryRecord::operator==(const EntryRecord& other) const
@@ -125,6 +153,26 @@ void* allocateRecord(std::size_t size)
     return static_cast<char*>(block) + originPrefix;
 }
 
+// Writes the lists of the block, in the form ListCursor reads.
+class ListWrite
+{
+public:
+    static qsizetype textSize(QByteArrayView text) { return qsizetype(sizeof(std::uint32_t)) + text.size(); }
+    explicit ListWrite(char* out) : m_out(out) {}
+    void text(QByteArrayView text)
+    {
+        const auto length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(m_out, &length, sizeof length);
+        if (length > 0)
+            std::memcpy(m_out + sizeof length, text.data(), length);
+        m_out += sizeof length + length;
+    }
+    void flag(bool value) { *m_out++ = value ? 1 : 0; }
+
+private:
+    char* m_out;
+};
+
 } // namespace
 
 void EntryRecord::operator delete(void* record)
@@ -153,6 +201,16 @@ void EntryRecord::Builder::setText(int slot, QByteArrayView utf8)
     m_text[slot] = utf8;
 }
 
+QByteArray& EntryRecord::Builder::ownText(int slot, qsizetype size)
+{
+    setText(slot, {});
+    m_ownText[slot] = QByteArray(size, Qt::Uninitialized);
+    m_text[slot] = m_ownText[slot];
+    m_present |= 1u << static_cast<unsigned>(slot);
+    dropOther(memberKeys[slot]);
+    return m_ownText[slot];
+}
+
 void EntryRecord::Builder::dropKnown(int slot)
 {
     if (slot == pinnedSlot) {
@@ -178,27 +236,25 @@ void EntryRecord::Builder::dropOther(QLatin1String key)
 void EntryRecord::Builder::setString(QByteArrayView key, QByteArrayView utf8)
 {
     const int slot = slotOf(key);
-    if (slot == unknownSlot || slot == pinnedSlot) {
+    if (!isTextSlot(slot)) {
         setOther(fromUtf8(key), fromUtf8(utf8));
         return;
     }
     setText(slot, utf8);
     m_present |= 1u << static_cast<unsigned>(slot);
-    dropOther(fieldKeys[slot]);
+    dropOther(memberKeys[slot]);
 }
 
 void EntryRecord::Builder::setString(const QString& key, const QString& value)
 {
     const int slot = slotOf(key);
-    if (slot == unknownSlot || slot == pinnedSlot || hasUnpairedSurrogate(value)) {
+    if (!isTextSlot(slot) || hasUnpairedSurrogate(value)) {
         setOther(key, value);
         return;
     }
-    setText(slot, {});
-    m_ownText[slot] = value.toUtf8();
-    m_text[slot] = m_ownText[slot];
-    m_present |= 1u << static_cast<unsigned>(slot);
-    dropOther(key);
+    QByteArray& out = ownText(slot, 0);
+    out = value.toUtf8();
+    m_text[slot] = out;
 }
 
 void EntryRecord::Builder::setBool(QByteArrayView key, bool value)
@@ -212,11 +268,92 @@ void EntryRecord::Builder::setBool(QByteArrayView key, bool value)
     dropOther(pinnedKey);
 }
 
+void EntryRecord::Builder::setTags(const QByteArrayView* tags, qsizetype count)
+{
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += ListWrite::textSize(tags[i]);
+    ListWrite write(ownText(tagsSlot, size).data());
+    for (qsizetype i = 0; i < count; ++i)
+        write.text(tags[i]);
+}
+
+void EntryRecord::Builder::setFields(const FieldText* fields, qsizetype count)
+{
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += ListWrite::textSize(fields[i].name) + ListWrite::textSize(fields[i].value) + 1;
+    ListWrite write(ownText(fieldsSlot, size).data());
+    for (qsizetype i = 0; i < count; ++i) {
+        write.text(fields[i].name);
+        write.text(fields[i].value);
+        write.flag(fields[i].isProtected);
+    }
+}
+
+// "tags" or "fields" of its own shape, when UTF-8 carries its strings.
+bool EntryRecord::Builder::setRichOther(int slot, const QJsonValue& value)
+{
+    if (slot == tagsSlot ? !Entry::readsAsTags(value) : !Entry::readsAsFields(value))
+        return false;
+    const QJsonArray array = value.toArray();
+    std::vector<QByteArray> utf8;
+    utf8.reserve(static_cast<std::size_t>(array.size()) * (slot == tagsSlot ? 1 : 2));
+    struct WipeAll
+    {
+        std::vector<QByteArray>& texts;
+        ~WipeAll()
+        {
+            for (QByteArray& text : texts)
+                wipeSecret(text);
+        }
+    } wipe{utf8};
+    const auto take = [&utf8](const QString& text) {
+        if (hasUnpairedSurrogate(text))
+            return false;
+        utf8.push_back(text.toUtf8());
+        return true;
+    };
+    if (slot == tagsSlot) {
+        for (const QJsonValue& tag : array) {
+            if (!take(tag.toString()))
+                return false;
+        }
+        std::vector<QByteArrayView> tags(utf8.begin(), utf8.end());
+        setTags(tags.data(), static_cast<qsizetype>(tags.size()));
+        return true;
+    }
+    std::vector<FieldText> fields;
+    for (const QJsonValue& element : array) {
+        const QJsonObject field = element.toObject();
+        if (!take(field.value(fieldNameKey).toString()) || !take(field.value(fieldValueKey).toString()))
+            return false;
+        fields.push_back({{}, {}, field.value(fieldProtectedKey).toBool()});
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].name = utf8[2 * i];
+        fields[i].value = utf8[2 * i + 1];
+    }
+    setFields(fields.data(), static_cast<qsizetype>(fields.size()));
+    return true;
+}
+
 void EntryRecord::Builder::setOther(const QString& key, const QJsonValue& value)
 {
     const int slot = slotOf(key);
-    if (slot != unknownSlot)
+    if (slot != unknownSlot) {
+        if (isTextSlot(slot) && value.isString() && !hasUnpairedSurrogate(value.toString())) {
+            setString(key, value.toString());
+            return;
+        }
+        if (slot == pinnedSlot && value.isBool()) {
+            setBool(QByteArrayView(pinnedKey.data(), pinnedKey.size()), value.toBool());
+            return;
+        }
+        if ((slot == tagsSlot || slot == fieldsSlot) && setRichOther(slot, value))
+            return;
         dropKnown(slot);
+    }
     m_otherMembers.insert(key, value);
 }
 
@@ -230,13 +367,10 @@ void EntryRecord::Builder::setObject(const QJsonObject& object)
 {
     for (auto member = object.begin(); member != object.end(); ++member) {
         const QJsonValue value = member.value();
-        if (value.isString()) {
+        if (value.isString())
             setString(member.key(), value.toString());
-        } else if (value.isBool() && member.key() == pinnedKey) {
-            setBool(QByteArrayView(pinnedKey.data(), pinnedKey.size()), value.toBool());
-        } else {
+        else
             setOther(member.key(), value);
-        }
     }
 }
 
@@ -253,7 +387,7 @@ EntryRecordPointer EntryRecord::Builder::build()
     block->pinned = m_pinned ? 1 : 0;
     char* out = reinterpret_cast<char*>(block + 1);
     std::uint32_t end = 0;
-    for (int slot = 0; slot < fieldCount; ++slot) {
+    for (int slot = 0; slot < memberCount; ++slot) {
         const QByteArrayView text = m_text[slot];
         if (!text.isEmpty())
             std::memcpy(out + end, text.data(), static_cast<std::size_t>(text.size()));
@@ -277,9 +411,45 @@ EntryRecordPointer EntryRecord::Builder::build()
 
 // ---- EntryStore ----
 
+namespace {
+
+// A rich member the block holds, as JSON.
+QJsonValue richValue(const EntryRecord& record, EntryRecord::Rich member)
+{
+    const QByteArrayView text = record.text(member);
+    if (member == EntryRecord::Rich::Created || member == EntryRecord::Rich::Modified)
+        return fromUtf8(text);
+    QJsonArray array;
+    EntryRecord::ListCursor cursor(text);
+    while (!cursor.atEnd()) {
+        if (member == EntryRecord::Rich::Tags) {
+            array.append(fromUtf8(cursor.nextTag()));
+        } else {
+            const EntryRecord::FieldText field = cursor.nextField();
+            array.append(QJsonObject{{fieldNameKey, fromUtf8(field.name)},
+                                     {fieldValueKey, fromUtf8(field.value)},
+                                     {fieldProtectedKey, field.isProtected}});
+        }
+    }
+    return array;
+}
+
+constexpr EntryRecord::Rich richMembers[] = {EntryRecord::Rich::Created, EntryRecord::Rich::Modified,
+                                             EntryRecord::Rich::Tags, EntryRecord::Rich::Fields};
+
+void insertRich(const EntryRecord& record, QJsonObject& object)
+{
+    for (const EntryRecord::Rich member : richMembers) {
+        if (record.has(member))
+            object.insert(memberKeys[static_cast<int>(member)], richValue(record, member));
+    }
+}
+
+} // namespace
+
 QLatin1String EntryStore::keyOf(Field field)
 {
-    return fieldKeys[static_cast<std::size_t>(field)];
+    return memberKeys[static_cast<std::size_t>(field)];
 }
 
 EntryStore EntryStore::fromJsonArray(const QJsonArray& array)
@@ -317,10 +487,11 @@ QJsonObject EntryStore::object(qsizetype i) const
     for (int slot = 0; slot < EntryRecord::fieldCount; ++slot) {
         const auto field = static_cast<Field>(slot);
         if (entry.has(field))
-            object.insert(fieldKeys[slot], fromUtf8(entry.text(field)));
+            object.insert(memberKeys[slot], fromUtf8(entry.text(field)));
     }
     if (entry.hasPinned())
         object.insert(pinnedKey, entry.pinned());
+    insertRich(entry, object);
     return object;
 }
 
@@ -334,12 +505,15 @@ Entry EntryStore::entry(qsizetype i) const
     entry.notes = text(i, Field::Notes);
     entry.pinned = pinned(i);
     entry.id = text(i, Field::Id);
-    if (const QJsonObject* others = record(i).otherMembers()) {
+    const EntryRecord& record = this->record(i);
+    if (record.nonObject())
+        return entry;
+    if (const QJsonObject* others = record.otherMembers()) {
         entry.otherMembers = *others;
-        for (const QLatin1String key : fieldKeys)
-            entry.otherMembers.remove(key);
-        entry.otherMembers.remove(pinnedKey);
+        for (int slot = 0; slot <= pinnedSlot; ++slot)
+            entry.otherMembers.remove(memberKeys[slot]);
     }
+    insertRich(record, entry.otherMembers);
     return entry;
 }
 
@@ -359,6 +533,14 @@ QString EntryRecord::entryText(Field field) const
 
 QStringList EntryRecord::entryTags() const
 {
+    if (has(Rich::Tags)) {
+        QStringList tags;
+        ListCursor cursor(text(Rich::Tags));
+        while (!cursor.atEnd())
+            tags.append(fromUtf8(cursor.nextTag()));
+        return tags;
+    }
+    // A list of its own shape that UTF-8 cannot carry.
     const QJsonObject* others = otherMembers();
     if (!others || nonObject() || !others->contains(Entry::tagsKey()))
         return {};
@@ -369,6 +551,15 @@ QStringList EntryRecord::entryTags() const
 
 QList<CustomField> EntryRecord::entryFields() const
 {
+    if (has(Rich::Fields)) {
+        QList<CustomField> fields;
+        ListCursor cursor(text(Rich::Fields));
+        while (!cursor.atEnd()) {
+            const FieldText field = cursor.nextField();
+            fields.append({fromUtf8(field.name), fromUtf8(field.value), field.isProtected});
+        }
+        return fields;
+    }
     const QJsonObject* others = otherMembers();
     if (!others || nonObject() || !others->contains(Entry::fieldsKey()))
         return {};

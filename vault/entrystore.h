@@ -18,25 +18,67 @@
 #include <vector>
 
 // One element of the store, immutable once made: the six text members an
-// entry has, as UTF-8 one after the other in a single block, "pinned", and
-// whatever else the element holds. A record is shared between copies of a
-// store and wipes its text when the last of them lets go.
+// entry has, "pinned", the times "created" and "modified", "tags" and
+// "fields", as UTF-8 one after the other in a single block, and whatever else
+// the element holds. A record is shared between copies of a store and wipes
+// its text when the last of them lets go.
 //
-// The split is canonical: a known member whose value is a string that UTF-8
-// carries, or a boolean "pinned", is always held in the block; every other
-// member (an unknown key, a known key with a value of another type, a
-// string with an unpaired surrogate) is always held in `otherMembers`. Two
-// records of equal elements are therefore equal byte for byte.
+// The split is canonical: a known member of its own shape whose strings
+// UTF-8 carries (a string for the texts and times, a boolean "pinned", the
+// shapes Entry::readsAsTags and Entry::readsAsFields read) is always held in
+// the block; every other member (an unknown key, a known key with a value of
+// another shape, a string with an unpaired surrogate) is always held in
+// `otherMembers`. Two records of equal elements are therefore equal byte for
+// byte.
 class EntryRecord final : public QSharedData
 {
 public:
     enum class Field : std::uint8_t { Title, User, Password, Url, Notes, Id };
     static constexpr int fieldCount = 6;
+    // The richer members the block holds; numbered after the fields and
+    // "pinned".
+    enum class Rich : std::uint8_t { Created = fieldCount + 1, Modified, Tags, Fields };
+    // Every member the block can hold: the fields, "pinned", the rich ones.
+    static constexpr int memberCount = fieldCount + 5;
+
+    // A custom field as the block holds it.
+    struct FieldText
+    {
+        QByteArrayView name;
+        QByteArrayView value;
+        bool isProtected = false;
+    };
+    // Walks the tags or fields of a block: each tag and each name and value
+    // as a 32-bit length and its UTF-8, each "protected" as one byte.
+    class ListCursor
+    {
+    public:
+        explicit ListCursor(QByteArrayView list) : m_at(list.data()), m_end(list.data() + list.size()) {}
+        bool atEnd() const { return m_at == m_end; }
+        QByteArrayView nextTag() { return nextText(); }
+        FieldText nextField()
+        {
+            FieldText field;
+            field.name = nextText();
+            field.value = nextText();
+            field.isProtected = *m_at++ != 0;
+            return field;
+        }
+
+    private:
+        QByteArrayView nextText();
+        const char* m_at;
+        const char* m_end;
+    };
 
     // Whether the element holds this member as a string in the block.
     bool has(Field field) const { return block().present & (1u << static_cast<unsigned>(field)); }
     // The UTF-8 text of a member held in the block; empty when it is not.
     QByteArrayView text(Field field) const;
+    bool has(Rich member) const { return block().present & (1u << static_cast<unsigned>(member)); }
+    // A time's UTF-8 text, or the encoded list of "tags" or "fields" for a
+    // ListCursor; empty when the block does not hold the member.
+    QByteArrayView text(Rich member) const { return segment(static_cast<int>(member)); }
     bool hasPinned() const { return block().present & pinnedBit; }
     bool pinned() const { return block().pinned != 0; }
     // A text member as Entry reads it: empty when missing or not a string.
@@ -55,8 +97,8 @@ public:
         return m_rare && m_rare->isNonObject ? &m_rare->nonObject : nullptr;
     }
 
-    // The block: presence bits, "pinned", the ends of the six texts and the
-    // texts, for digests and comparison.
+    // The block: presence bits, "pinned", the ends of the members' texts and
+    // the texts, for digests and comparison.
     QByteArrayView canonicalBytes() const;
 
     bool operator==(const EntryRecord& other) const;
@@ -71,11 +113,12 @@ private:
 
     // Lies in the same allocation, right after the record, followed by the
     // texts.
+    // Every member has a segment of text ("pinned" an empty one).
     struct Block
     {
         std::uint32_t present = 0;
         std::uint32_t pinned = 0;
-        std::uint32_t ends[fieldCount] = {};
+        std::uint32_t ends[memberCount] = {};
     };
 
     struct Rare
@@ -86,6 +129,7 @@ private:
     };
 
     EntryRecord() = default;
+    QByteArrayView segment(int member) const;
     const Block& block() const { return *reinterpret_cast<const Block*>(this + 1); }
     const char* texts() const { return reinterpret_cast<const char*>(&block() + 1); }
 
@@ -113,6 +157,10 @@ public:
     void setBool(QByteArrayView key, bool value);
     // Any other value (or a string with an unpaired surrogate).
     void setOther(const QString& key, const QJsonValue& value);
+    // "tags" and "fields" of their own shape, as UTF-8 that need not stay
+    // once the call returns.
+    void setTags(const QByteArrayView* tags, qsizetype count);
+    void setFields(const FieldText* fields, qsizetype count);
     void setNonObject(const QJsonValue& value);
     void setObject(const QJsonObject& object);
 
@@ -125,9 +173,12 @@ private:
     void dropOther(QLatin1String key);
 
     void setText(int slot, QByteArrayView utf8);
+    // The builder's own text for the slot, to be filled; marks it present.
+    QByteArray& ownText(int slot, qsizetype size);
+    bool setRichOther(int slot, const QJsonValue& value);
 
-    QByteArrayView m_text[fieldCount];
-    QByteArray m_ownText[fieldCount]; // what m_text shows, when the builder made it; wiped when done
+    QByteArrayView m_text[memberCount];
+    QByteArray m_ownText[memberCount]; // what m_text shows, when the builder made it; wiped when done
     unsigned m_present = 0;
     bool m_pinned = false;
     QJsonObject m_otherMembers;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,19 +29,35 @@ namespace {
 
 using Field = EntryRecord::Field;
 
-// The known members: the six text fields, then "pinned".
+// The known members: the six text fields, "pinned", then the rich ones.
 constexpr int pinnedMember = EntryRecord::fieldCount;
-constexpr int knownMemberCount = EntryRecord::fieldCount + 1;
+constexpr int knownMemberCount = EntryRecord::memberCount;
+constexpr int tagsMember = static_cast<int>(EntryRecord::Rich::Tags);
+constexpr int fieldsMember = static_cast<int>(EntryRecord::Rich::Fields);
 
 QLatin1String knownKey(int member)
 {
-    return member == pinnedMember ? Entry::pinnedKey() : EntryStore::keyOf(static_cast<Field>(member));
+    if (member < EntryRecord::fieldCount)
+        return EntryStore::keyOf(static_cast<Field>(member));
+    static constexpr QLatin1String others[] = {QLatin1String("pinned"), QLatin1String("created"),
+                                               QLatin1String("modified"), QLatin1String("tags"),
+                                               QLatin1String("fields")};
+    return others[member - EntryRecord::fieldCount];
 }
 
 bool holds(const EntryRecord& record, int member)
 {
-    return member == pinnedMember ? record.hasPinned() : record.has(static_cast<Field>(member));
+    if (member < EntryRecord::fieldCount)
+        return record.has(static_cast<Field>(member));
+    if (member == pinnedMember)
+        return record.hasPinned();
+    return record.has(static_cast<EntryRecord::Rich>(member));
 }
+
+// The keys of a custom field's object.
+enum FieldPart { FieldName, FieldValue, FieldProtected, fieldPartCount };
+constexpr QLatin1String fieldPartKeys[fieldPartCount] = {QLatin1String("name"), QLatin1String("value"),
+                                                         QLatin1String("protected")};
 
 // ---- Writing ----
 
@@ -70,29 +87,47 @@ constexpr Escapes makeEscapes()
 
 constexpr Escapes escapes = makeEscapes();
 
-// The order in which Qt's writer puts the known members, and the text before
-// each one's value; asked of Qt once, since it is Qt's own order of keys.
+// The order in which Qt's writer puts the known members and the keys of a
+// custom field, and the text before each one's value; asked of Qt once,
+// since it is Qt's own order of keys.
 struct KnownMembers
 {
     std::array<int, knownMemberCount> order{};
     std::array<QByteArray, knownMemberCount> prefix; // by member
+    std::array<int, fieldPartCount> fieldOrder{};
+    std::array<QByteArray, fieldPartCount> fieldPrefix; // by part
 };
+
+// The order Qt gives `count` keys in, as indexes into `keys`.
+template <std::size_t count> std::array<int, count> qtOrder(const std::function<QLatin1String(int)>& keyOf)
+{
+    QJsonObject object;
+    for (int key = 0; key < static_cast<int>(count); ++key)
+        object.insert(keyOf(key), QJsonValue());
+    const QStringList keys = object.keys();
+    std::array<int, count> order{};
+    for (std::size_t place = 0; place < count; ++place) {
+        int key = 0;
+        while (keys[static_cast<qsizetype>(place)] != keyOf(key))
+            ++key;
+        order[place] = key;
+    }
+    return order;
+}
 
 const KnownMembers& knownMembers()
 {
     static const KnownMembers members = [] {
-        QJsonObject object;
-        for (int member = 0; member < knownMemberCount; ++member)
-            object.insert(knownKey(member), QJsonValue());
-        const QStringList keys = object.keys();
         KnownMembers result;
-        for (int place = 0; place < knownMemberCount; ++place) {
-            int member = 0;
-            while (keys[place] != knownKey(member))
-                ++member;
-            result.order[static_cast<std::size_t>(place)] = member;
-            result.prefix[static_cast<std::size_t>(member)] = "        \"" + keys[place].toLatin1() + "\": ";
-        }
+        result.order = qtOrder<knownMemberCount>(knownKey);
+        for (int member = 0; member < knownMemberCount; ++member)
+            result.prefix[static_cast<std::size_t>(member)] =
+                "        \"" + QByteArray(knownKey(member).data(), knownKey(member).size()) + "\": ";
+        result.fieldOrder = qtOrder<fieldPartCount>([](int part) { return fieldPartKeys[part]; });
+        for (int part = 0; part < fieldPartCount; ++part)
+            result.fieldPrefix[static_cast<std::size_t>(part)] =
+                "                \"" + QByteArray(fieldPartKeys[part].data(), fieldPartKeys[part].size()) +
+                "\": ";
         return result;
     }();
     return members;
@@ -229,10 +264,55 @@ private:
 
 template <typename Sink> void writeKnownValue(const EntryRecord& record, int member, Sink& sink)
 {
-    if (member == pinnedMember)
+    if (member == pinnedMember) {
         sink.put(record.pinned() ? QByteArrayView("true") : QByteArrayView("false"));
-    else
+        return;
+    }
+    if (member < EntryRecord::fieldCount) {
         sink.putString(record.text(static_cast<Field>(member)));
+        return;
+    }
+    const auto rich = static_cast<EntryRecord::Rich>(member);
+    if (member != tagsMember && member != fieldsMember) {
+        sink.putString(record.text(rich));
+        return;
+    }
+    // Qt's indented form, an element of the vault's array being one level
+    // in and its members two.
+    EntryRecord::ListCursor cursor(record.text(rich));
+    if (cursor.atEnd()) {
+        sink.put("[\n        ]");
+        return;
+    }
+    const KnownMembers& known = knownMembers();
+    sink.put("[\n");
+    bool first = true;
+    while (!cursor.atEnd()) {
+        if (!first)
+            sink.put(",\n");
+        first = false;
+        if (member == tagsMember) {
+            sink.put("            ");
+            sink.putString(cursor.nextTag());
+            continue;
+        }
+        const EntryRecord::FieldText field = cursor.nextField();
+        sink.put("            {\n");
+        for (std::size_t place = 0; place < fieldPartCount; ++place) {
+            if (place > 0)
+                sink.put(",\n");
+            const int part = known.fieldOrder[place];
+            sink.put(known.fieldPrefix[static_cast<std::size_t>(part)]);
+            if (part == FieldName)
+                sink.putString(field.name);
+            else if (part == FieldValue)
+                sink.putString(field.value);
+            else
+                sink.put(field.isProtected ? QByteArrayView("true") : QByteArrayView("false"));
+        }
+        sink.put("\n            }");
+    }
+    sink.put("\n        ]");
 }
 
 template <typename Sink> void writeElement(const EntryRecord& record, Sink& sink, QtPieces& pieces)
@@ -356,20 +436,36 @@ public:
     std::optional<EntryStore> read(QByteArrayView paddedText);
 
 private:
+    // The part of a parser's buffer that decoded strings were written to.
+    struct Decoded
+    {
+        const char* start = nullptr;
+        const char* end = nullptr;
+        void wipe();
+    };
+
     bool readElement(ondemand::value value);
     // simdjson's reading of a string with escapes, which it writes into the
     // parser's own buffer; the part of the buffer used is wiped when the
     // reading ends.
-    std::optional<QByteArrayView> decodedText(ondemand::value& value);
+    static std::optional<QByteArrayView> decodedText(ondemand::value& value, Decoded& decoded);
     void wipeDecoded();
     bool readMember(ondemand::field field);
+    // "tags" and "fields" of their own shape, read from their raw text by a
+    // parser of their own; false for anything else, which Qt then reads.
+    bool readList(int member, std::string_view raw);
+    bool readListElements(int member, ondemand::array& elements);
+    std::optional<QByteArrayView> listString(ondemand::value& value);
     bool readMemberWithQt(QByteArrayView rawKey, std::string_view rawValue);
     bool readNonObject(std::string_view rawValue);
     static std::optional<QJsonArray> readWithQt(std::initializer_list<QByteArrayView> parts);
 
     EntryRecord::Builder m_builder;
-    const char* m_decodedStart = nullptr;
-    const char* m_decodedEnd = nullptr;
+    Decoded m_decoded;
+    ondemand::parser m_listParser;
+    Decoded m_listDecoded;
+    std::vector<QByteArrayView> m_tags;
+    std::vector<EntryRecord::FieldText> m_fields;
 };
 
 std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
@@ -458,7 +554,7 @@ bool DirectReader::readMember(ondemand::field field)
         const std::optional<QByteArrayView> key = unescapedText(rawKey);
         std::optional<QByteArrayView> text = unescapedText(*rawText);
         if (key && !text)
-            text = decodedText(value);
+            text = decodedText(value, m_decoded);
         else if (!consumeScalar(value, type))
             return false;
         if (!key || !text)
@@ -482,6 +578,13 @@ bool DirectReader::readMember(ondemand::field field)
         std::string_view raw;
         if (value.get_array().get(array) || array.raw_json().get(raw))
             return false;
+        if (const std::optional<QByteArrayView> key = unescapedText(rawKey)) {
+            const int member = *key == QByteArrayView("tags")     ? tagsMember
+                               : *key == QByteArrayView("fields") ? fieldsMember
+                                                                  : -1;
+            if (member >= 0 && readList(member, raw))
+                return true;
+        }
         return readMemberWithQt(rawKey, raw);
     }
     case ondemand::json_type::object: {
@@ -498,28 +601,127 @@ bool DirectReader::readMember(ondemand::field field)
     }
 }
 
-std::optional<QByteArrayView> DirectReader::decodedText(ondemand::value& value)
+std::optional<QByteArrayView> DirectReader::decodedText(ondemand::value& value, Decoded& decoded)
 {
-    std::string_view decoded;
+    std::string_view text;
     // simdjson refuses what UTF-8 cannot carry (an unpaired surrogate);
     // Qt then reads the member.
-    if (value.get_string().get(decoded))
+    if (value.get_string().get(text))
         return std::nullopt;
-    const char* const start = decoded.data();
-    const char* const end = start + decoded.size();
-    m_decodedStart = m_decodedStart ? std::min(m_decodedStart, start) : start;
-    m_decodedEnd = std::max(m_decodedEnd, end);
-    return viewOf(decoded);
+    const char* const start = text.data();
+    const char* const end = start + text.size();
+    decoded.start = decoded.start ? std::min(decoded.start, start) : start;
+    decoded.end = std::max(decoded.end, end);
+    return viewOf(text);
 }
 
 // The parser writes each decoded string after the one before, so the range
 // from the first to the end of the last covers every one.
+void DirectReader::Decoded::wipe()
+{
+    if (start)
+        wipeSecret(const_cast<char*>(start), static_cast<std::size_t>(end - start));
+    start = end = nullptr;
+}
+
 void DirectReader::wipeDecoded()
 {
-    if (m_decodedStart)
-        wipeSecret(const_cast<char*>(m_decodedStart),
-                   static_cast<std::size_t>(m_decodedEnd - m_decodedStart));
-    m_decodedStart = m_decodedEnd = nullptr;
+    m_decoded.wipe();
+    m_listDecoded.wipe();
+}
+
+bool DirectReader::readList(int member, std::string_view raw)
+{
+    // The raw text lies inside the padded document, so the padding the
+    // parser reads after it is there.
+    ondemand::document document;
+    if (m_listParser.iterate(raw.data(), raw.size(), raw.size() + simdjson::SIMDJSON_PADDING).get(document))
+        return false;
+    ondemand::array elements;
+    const bool read = !document.get_array().get(elements) && readListElements(member, elements) &&
+                      document.current_location().error() == simdjson::OUT_OF_BOUNDS;
+    if (read) {
+        // The builder copies the texts, which may lie in the list parser's
+        // buffer.
+        if (member == tagsMember)
+            m_builder.setTags(m_tags.data(), static_cast<qsizetype>(m_tags.size()));
+        else
+            m_builder.setFields(m_fields.data(), static_cast<qsizetype>(m_fields.size()));
+    }
+    m_tags.clear();
+    m_fields.clear();
+    m_listDecoded.wipe();
+    return read;
+}
+
+bool DirectReader::readListElements(int member, ondemand::array& elements)
+{
+    for (auto element : elements) {
+        ondemand::value value;
+        ondemand::json_type type;
+        if (std::move(element).get(value) || value.type().get(type))
+            return false;
+        if (member == tagsMember) {
+            if (type != ondemand::json_type::string)
+                return false;
+            const std::optional<QByteArrayView> tag = listString(value);
+            if (!tag)
+                return false;
+            m_tags.push_back(*tag);
+            continue;
+        }
+        ondemand::object object;
+        if (type != ondemand::json_type::object || value.get_object().get(object))
+            return false;
+        // Exactly the three keys, each once and unescaped; any other object
+        // is Qt's to read.
+        EntryRecord::FieldText field;
+        unsigned seen = 0;
+        for (auto part : object) {
+            ondemand::field partField;
+            if (std::move(part).get(partField))
+                return false;
+            const QByteArrayView key = keyContent(partField.key().raw());
+            int which = 0;
+            while (which < fieldPartCount &&
+                   key != QByteArrayView(fieldPartKeys[which].data(), fieldPartKeys[which].size()))
+                ++which;
+            if (which == fieldPartCount || seen & (1u << which))
+                return false;
+            seen |= 1u << which;
+            ondemand::value& partValue = partField.value();
+            if (partValue.type().get(type))
+                return false;
+            if (which == FieldProtected) {
+                if (type != ondemand::json_type::boolean || partValue.get_bool().get(field.isProtected))
+                    return false;
+                continue;
+            }
+            if (type != ondemand::json_type::string)
+                return false;
+            const std::optional<QByteArrayView> text = listString(partValue);
+            if (!text)
+                return false;
+            (which == FieldName ? field.name : field.value) = *text;
+        }
+        if (seen != (1u << fieldPartCount) - 1)
+            return false;
+        m_fields.push_back(field);
+    }
+    return true;
+}
+
+// A string as readMember reads one: its raw text when it has no escape,
+// else simdjson's decoding of it.
+std::optional<QByteArrayView> DirectReader::listString(ondemand::value& value)
+{
+    const std::string_view token = value.raw_json_token();
+    const std::optional<QByteArrayView> rawText = stringContent(token);
+    if (!rawText)
+        return std::nullopt;
+    if (const std::optional<QByteArrayView> text = unescapedText(*rawText))
+        return consumeScalar(value, ondemand::json_type::string) ? text : std::nullopt;
+    return decodedText(value, m_listDecoded);
 }
 
 // The member inside an object inside an array, at the depth it has in the
