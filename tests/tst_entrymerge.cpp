@@ -220,6 +220,38 @@ void TestEntryMerge::versionsTellEntriesApart_data()
         << QByteArray(R"({"ID":"a","n":2})") << QByteArray(R"({"ID":"a","n":2.0})") << true;
     QTest::newRow("nested lists") << QByteArray(R"({"ID":"a","tags":["a","b"]})")
                                   << QByteArray(R"({"ID":"a","tags":["ab"]})") << false;
+    QTest::newRow("tags in another order") << QByteArray(R"({"ID":"a","tags":["a","b"]})")
+                                           << QByteArray(R"({"ID":"a","tags":["b","a"]})") << false;
+    QTest::newRow("no tags and empty tags")
+        << QByteArray(R"({"ID":"a","tags":[]})") << QByteArray(R"({"ID":"a"})") << false;
+    QTest::newRow("text moved between tags and fields")
+        << QByteArray(R"({"ID":"a","tags":["x"],"fields":[]})")
+        << QByteArray(R"({"ID":"a","tags":[],"fields":[{"name":"x","value":"","protected":false}]})")
+        << false;
+    QTest::newRow("field protected or not")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":true}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":false}]})") << false;
+    QTest::newRow("text moved between name and value")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"ab","value":"c","protected":false}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"a","value":"bc","protected":false}]})") << false;
+    QTest::newRow("fields in another order")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"a","value":"1","protected":false},)"
+                      R"({"name":"b","value":"2","protected":false}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"b","value":"2","protected":false},)"
+                      R"({"name":"a","value":"1","protected":false}]})")
+        << false;
+    QTest::newRow("field keys in another order")
+        << QByteArray(R"({"ID":"a","fields":[{"protected":true,"value":"v","name":"n"}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":true}]})") << true;
+    QTest::newRow("times differ") << QByteArray(R"({"ID":"a","created":"2026-01-01T00:00:00Z"})")
+                                  << QByteArray(R"({"ID":"a","created":"2026-01-01T00:00:01Z"})") << false;
+    QTest::newRow("created and modified swapped")
+        << QByteArray(R"({"ID":"a","created":"x","modified":"y"})")
+        << QByteArray(R"({"ID":"a","created":"y","modified":"x"})") << false;
+    QTest::newRow("time and tag of one text")
+        << QByteArray(R"({"ID":"a","created":"x"})") << QByteArray(R"({"ID":"a","tags":["x"]})") << false;
+    QTest::newRow("tags of their shape and of another")
+        << QByteArray(R"({"ID":"a","tags":["1"]})") << QByteArray(R"({"ID":"a","tags":[1]})") << false;
     QTest::newRow("not an object") << QByteArray(R"("a")") << QByteArray(R"({"ID":"a"})") << false;
 }
 

@@ -129,7 +129,44 @@ private:
             object.insert(QLatin1String("pinned"), scalar());
         for (int others = below(4) == 0 ? below(3) + 1 : 0; others > 0; --others)
             object.insert(below(2) == 0 ? text() : QStringLiteral("modified"), value(1));
+        if (below(2) == 0)
+            object.insert(QStringLiteral("created"), below(4) == 0 ? scalar() : QJsonValue(text()));
+        if (below(2) == 0)
+            object.insert(QStringLiteral("tags"), tags());
+        if (below(2) == 0)
+            object.insert(QStringLiteral("fields"), fields());
         return object;
+    }
+
+    // Mostly of the shape the block holds, now and then of another.
+    QJsonValue tags()
+    {
+        if (below(6) == 0)
+            return value(1);
+        QJsonArray tags;
+        for (int count = below(4); count > 0; --count)
+            tags.append(below(10) == 0 ? scalar() : QJsonValue(text()));
+        return tags;
+    }
+
+    QJsonValue fields()
+    {
+        if (below(6) == 0)
+            return value(1);
+        QJsonArray fields;
+        for (int count = below(3); count > 0; --count) {
+            QJsonObject field{{QStringLiteral("name"), text()},
+                              {QStringLiteral("value"), text()},
+                              {QStringLiteral("protected"), below(2) == 0}};
+            if (const int odd = below(12); odd == 0)
+                field.insert(QStringLiteral("protected"), scalar());
+            else if (odd == 1)
+                field.insert(text(), scalar());
+            else if (odd == 2)
+                field.remove(QStringLiteral("value"));
+            fields.append(below(15) == 0 ? scalar() : QJsonValue(field));
+        }
+        return fields;
     }
 
     QRandomGenerator m_random;
@@ -195,6 +232,32 @@ void compareStores(const EntryStore& actual, const EntryStore& expected)
     }
 }
 
+QJsonObject field(const QString& name, const QString& value, bool isProtected)
+{
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("value"), value},
+                       {QStringLiteral("protected"), isProtected}};
+}
+
+// An entry with every member the block holds.
+QJsonObject richEntry(int i)
+{
+    QJsonObject entry = ordinaryEntry(i);
+    entry.insert(QStringLiteral("created"), QStringLiteral("2026-12-16T03:12:24Z"));
+    entry.insert(QStringLiteral("modified"), QStringLiteral("2027-01-02T10:00:00Z"));
+    entry.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("Work/Servers"), QStringLiteral("home")});
+    entry.insert(QStringLiteral("fields"),
+                 QJsonArray{field(QStringLiteral("PIN"), QStringLiteral("1234"), true),
+                            field(QStringLiteral("Account"), QStringLiteral("77"), false)});
+    return entry;
+}
+
+QJsonObject with(QJsonObject entry, const QString& key, const QJsonValue& value)
+{
+    entry.insert(key, value);
+    return entry;
+}
+
 QByteArray nested(int depth, const QByteArray& inner = {})
 {
     return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
@@ -213,6 +276,8 @@ private slots:
     void readsWhatQtReads();
     void readsMembersLikeEntry_data();
     void readsMembersLikeEntry();
+    void splitsCanonically_data();
+    void splitsCanonically();
     void findsEntryById_data();
     void findsEntryById();
 };
@@ -249,6 +314,29 @@ void TestEntryStore::writesWhatQtWrites_data()
                       true,
                       QStringLiteral("s\n"),
                       QJsonArray{QJsonArray{}, QJsonObject{{QStringLiteral("k"), 1e300}}}};
+    const QString tags = QStringLiteral("tags");
+    const QString fields = QStringLiteral("fields");
+    QTest::newRow("tags, fields and times") << QJsonArray{richEntry(1), richEntry(2)};
+    QTest::newRow("empty tags and fields")
+        << QJsonArray{with(with(ordinaryEntry(1), tags, QJsonArray()), fields, QJsonArray())};
+    QTest::newRow("every character in tags and fields")
+        << QJsonArray{with(with(ordinaryEntry(1), tags, QJsonArray{allCharacters(), QString()}), fields,
+                           QJsonArray{field(allCharacters(), allCharacters(), true), field({}, {}, false)})};
+    QTest::newRow("rich members beside other members")
+        << QJsonArray{with(with(richEntry(1), QStringLiteral("history"), QJsonArray{ordinaryEntry(0)}),
+                           QStringLiteral("attachments"),
+                           QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("a.txt")},
+                                                  {QStringLiteral("data"), QStringLiteral("aGk=")}}})};
+    QTest::newRow("rich members of other shapes") << QJsonArray{
+        with(
+            with(with(richEntry(1), tags, QJsonArray{QStringLiteral("a"), 1}), QStringLiteral("created"), 5),
+            fields,
+            QJsonArray{with(field(QStringLiteral("n"), QStringLiteral("v"), false), QStringLiteral("x"), 1)}),
+        with(with(richEntry(2), tags, QStringLiteral("a,b")), fields,
+             QJsonArray{with(field(QStringLiteral("n"), QStringLiteral("v"), false),
+                             QStringLiteral("protected"), QStringLiteral("yes"))}),
+        with(with(richEntry(3), tags, QJsonArray{QString(QChar(0xd800))}), fields,
+             QJsonArray{field(QStringLiteral("n"), QString(QChar(0xdc00)), true)})};
     for (quint32 seed = 1; seed <= 12; ++seed)
         QTest::addRow("random %u", seed) << RandomElements(seed).elements(150);
 }
@@ -338,6 +426,48 @@ void TestEntryStore::readsWhatQtReads_data()
     QTest::newRow("empty text") << QByteArray() << 0;
     QTest::newRow("whitespace only") << QByteArray(" \n") << 0;
     QTest::newRow("empty array") << QByteArray("[]") << 0;
+    QTest::newRow("tags, fields and times")
+        << QJsonDocument(QJsonArray{richEntry(1), richEntry(2)}).toJson(QJsonDocument::Indented) << 2;
+    QTest::newRow("empty tags and fields, spaced")
+        << QByteArray("[{\"tags\" : [ ] , \"fields\":[\n],\"created\":\"\"}]") << 1;
+    QTest::newRow("escapes and non-ASCII in tags and fields")
+        << QByteArray(R"([{"tags":["a\"b\\\n\u00e9\ud83d\ude00","Ã©â¨/x"],)"
+                      R"("fields":[{"name":"\t","value":"p\u0000\"w","protected":true}]}])")
+        << 1;
+    QTest::newRow("byte order marks in tags and fields")
+        << QByteArray("[{\"tags\":[\"\xef\xbb\xbf"
+                      "a\",\"\\ufeffb\"],\"fields\":[{\"name\":\"\xef\xbb\xbfn\","
+                      "\"value\":\"v\",\"protected\":false}]}]")
+        << 1;
+    QTest::newRow("a tag that is a number, null, an array")
+        << QByteArray(R"([{"tags":["a",1]},{"tags":[null]},{"tags":[["a"]]},{"tags":"a"}])") << 4;
+    QTest::newRow("lone surrogates in tags and fields")
+        << QByteArray(R"([{"tags":["\ud800"],"fields":[{"name":"n","value":"\udc00x","protected":true}]}])")
+        << 1;
+    QTest::newRow("fields of other shapes")
+        << QByteArray(R"([{"fields":[{"name":"n","value":"v","protected":true,"x":1}]},)"
+                      R"({"fields":[{"name":"n","value":"v","protected":"true"}]},)"
+                      R"({"fields":[{"name":"n","value":"v"}]},{"fields":[{}]},{"fields":["n"]},)"
+                      R"({"fields":[{"name":1,"value":"v","protected":true}]},{"fields":{"name":"n"}},)"
+                      R"({"fields":[{"n\u0061me":"n","value":"v","protected":false}]}])")
+        << 8;
+    QTest::newRow("duplicate keys in a field")
+        << QByteArray(R"([{"fields":[{"name":"a","value":"v","protected":true,"name":"b"}]},)"
+                      R"({"fields":[{"name":5,"name":"a","value":"v","protected":false}]},)"
+                      R"({"fields":[{"name":"a","value":"v","protected":true,"protected":1}]}])")
+        << 3;
+    QTest::newRow("duplicate rich members, the last one counts")
+        << QByteArray(
+               R"([{"tags":["a"],"tags":5,"created":"x","created":1,"fields":[],)"
+               R"("fields":[{"name":"n","value":"v","protected":true}],"modified":[],"modified":"m"}])")
+        << 1;
+    QTest::newRow("created as a number") << QByteArray(R"([{"created":5,"modified":null}])") << 1;
+    QTest::newRow("malformed tags") << QByteArray(R"([{"tags":["a" "b"]}])") << 0;
+    QTest::newRow("trailing comma in tags") << QByteArray(R"([{"tags":["a",]}])") << 0;
+    QTest::newRow("malformed field") << QByteArray(
+                                            R"([{"fields":[{"name":"a","value":"v","protected":tru}]}])")
+                                     << 0;
+    QTest::newRow("colon in a field") << QByteArray(R"([{"fields":[{"name":"a" : "v"}]}])") << 0;
     // Qt reads up to 1024 arrays and objects deep.
     QTest::newRow("deepest member value") << "[{\"a\":" + nested(1022) + "}]" << 1;
     QTest::newRow("too deep member value") << "[{\"a\":" + nested(1023) + "}]" << 0;
@@ -396,6 +526,18 @@ void TestEntryStore::readsMembersLikeEntry_data()
                                   {QStringLiteral("tags"), QJsonArray{QStringLiteral("x")}}});
     QTest::newRow("pinned false, empty texts")
         << QJsonValue(QJsonObject{{QStringLiteral("pinned"), false}, {QStringLiteral("title"), QString()}});
+    QTest::newRow("tags, fields and times") << QJsonValue(richEntry(3));
+    QTest::newRow("empty tags and fields") << QJsonValue(
+        QJsonObject{{QStringLiteral("tags"), QJsonArray()}, {QStringLiteral("fields"), QJsonArray()}});
+    QTest::newRow("rich members of other shapes")
+        << QJsonValue(QJsonObject{{QStringLiteral("tags"), QJsonArray{QStringLiteral("a"), 2}},
+                                  {QStringLiteral("fields"), QJsonArray{QStringLiteral("n")}},
+                                  {QStringLiteral("created"), 5},
+                                  {QStringLiteral("modified"), QJsonValue::Null}});
+    QTest::newRow("rich members UTF-8 cannot carry") << QJsonValue(QJsonObject{
+        {QStringLiteral("tags"), QJsonArray{QStringLiteral("a") + QChar(0xd800)}},
+        {QStringLiteral("fields"), QJsonArray{field(QStringLiteral("n"), QString(QChar(0xdc00)), true)}},
+        {QStringLiteral("modified"), QString(QChar(0xdc00))}});
     QTest::newRow("array element") << QJsonValue(QJsonArray{QJsonObject{{QStringLiteral("title"), 1}}});
     QTest::newRow("string element") << QJsonValue(QStringLiteral("title"));
 }
@@ -414,6 +556,8 @@ void TestEntryStore::readsMembersLikeEntry()
     for (int field = 0; field < EntryRecord::fieldCount; ++field)
         QCOMPARE(store.text(0, static_cast<Field>(field)), texts[field]);
     QCOMPARE(store.pinned(0), expected.pinned);
+    QCOMPARE(store.record(0).entryTags(), expected.tags());
+    QVERIFY(store.record(0).entryFields() == expected.fields());
     const Entry::Summary summary = store.summary(0);
     QCOMPARE(summary.title, expected.title);
     QCOMPARE(summary.id, expected.id);
@@ -424,6 +568,67 @@ void TestEntryStore::readsMembersLikeEntry()
     EntryStore fromEntry;
     fromEntry.append(expected);
     QVERIFY(fromEntry == EntryStore::fromJsonArray(QJsonArray{expected.toJson()}));
+    // So are the element read from its text and the element given member by
+    // member.
+    QVERIFY(EntryStore::fromJsonText(QJsonDocument(QJsonArray{element}).toJson()) == store);
+    if (element.isObject()) {
+        EntryRecord::Builder builder;
+        const QJsonObject object = element.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member)
+            builder.setOther(member.key(), member.value());
+        EntryStore fromMembers;
+        fromMembers.append(builder.build());
+        QVERIFY(fromMembers == store);
+    }
+}
+
+void TestEntryStore::splitsCanonically_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("others"); // the keys the block does not hold
+
+    QTest::newRow("every rich member") << QJsonDocument(QJsonArray{richEntry(1)}).toJson() << QStringList();
+    QTest::newRow("history and attachments")
+        << QByteArray(R"([{"tags":[],"history":[],"attachments":[],"fields":[]}])")
+        << QStringList{QStringLiteral("attachments"), QStringLiteral("history")};
+    QTest::newRow("a tag that is a number")
+        << QByteArray(R"([{"tags":["a",1],"created":"c"}])") << QStringList{QStringLiteral("tags")};
+    QTest::newRow("created as a number")
+        << QByteArray(R"([{"created":5,"modified":"m"}])") << QStringList{QStringLiteral("created")};
+    QTest::newRow("a field with an extra key")
+        << QByteArray(R"([{"fields":[{"name":"n","value":"v","protected":true,"x":1}]}])")
+        << QStringList{QStringLiteral("fields")};
+    QTest::newRow("a field of a wrong type")
+        << QByteArray(R"([{"fields":[{"name":"n","value":"v","protected":0}]}])")
+        << QStringList{QStringLiteral("fields")};
+    QTest::newRow("escaped keys in a field")
+        << QByteArray(R"([{"fields":[{"n\u0061me":"n","value":"v","protected":true}]}])") << QStringList();
+    QTest::newRow("a lone surrogate in a tag")
+        << QByteArray(R"([{"tags":["\ud800"],"fields":[]}])") << QStringList{QStringLiteral("tags")};
+}
+
+// A member is in the block exactly when it has its own shape, whichever way
+// the record was made.
+void TestEntryStore::splitsCanonically()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, others);
+    const QJsonObject object = QJsonDocument::fromJson(text).array().at(0).toObject();
+    EntryStore stores[3] = {EntryStore::fromJsonText(text), EntryStore::fromJsonArray(QJsonArray{object})};
+    stores[2].append(Entry::fromJson(object));
+    for (const EntryStore& store : stores) {
+        const QJsonObject* kept = store.record(0).otherMembers();
+        QCOMPARE(kept ? kept->keys() : QStringList(), others);
+        const EntryRecord::Rich rich[] = {EntryRecord::Rich::Created, EntryRecord::Rich::Modified,
+                                          EntryRecord::Rich::Tags, EntryRecord::Rich::Fields};
+        for (const EntryRecord::Rich member : rich) {
+            const QString key = QStringList{
+                QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("tags"),
+                QStringLiteral(
+                    "fields")}[static_cast<int>(member) - static_cast<int>(EntryRecord::Rich::Created)];
+            QCOMPARE(store.record(0).has(member), object.contains(key) && !others.contains(key));
+        }
+    }
 }
 
 void TestEntryStore::findsEntryById_data()
