@@ -1,6 +1,9 @@
 #pragma once
 
 #include "vault/database.h"
+#include "vault/entry.h"
+
+#include <QDateTime>
 
 #include <QRandomGenerator>
 #include <QString>
@@ -26,6 +29,27 @@ inline void fill(Database& database, int count, QRandomGenerator& random)
         database.addEntry(randomText(random, 20), randomText(random, 15), randomText(random, 26),
                           QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example"),
                           randomText(random, 100), false, QUuid::createUuid().toString(QUuid::WithBraces));
+    }
+}
+
+// The same entries, each also with two tags, its times and one custom
+// field, as a vault taken in from another manager holds them.
+inline void fillRich(Database& database, int count, QRandomGenerator& random)
+{
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-01-01T00:00:00Z"), Qt::ISODate);
+    for (int i = 0; i < count; ++i) {
+        Entry entry;
+        entry.title = randomText(random, 20);
+        entry.user = randomText(random, 15);
+        entry.password = randomText(random, 26);
+        entry.url = QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example");
+        entry.notes = randomText(random, 100);
+        entry.id = QUuid::createUuid().toString(QUuid::WithBraces);
+        entry.setTags({QStringLiteral("Work/") + randomText(random, 8), randomText(random, 6)});
+        entry.setCreated(start.addSecs(random.bounded(10000000)));
+        entry.setModified(start.addSecs(10000000 + random.bounded(10000000)));
+        entry.setFields({{QStringLiteral("Account"), randomText(random, 16), random.bounded(2) == 0}});
+        database.addEntry(entry);
     }
 }
 
