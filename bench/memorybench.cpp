@@ -1,5 +1,6 @@
 // Resident memory of the window over vaults of 0, 10,000 and 100,000 ordinary
-// entries: while unlocked, at its peak, and one second after the lock, each
+// entries and 100,000 richer ones (two tags, the times and a custom field
+// each): while unlocked, at its peak, and one second after the lock, each
 // size in a fresh process of its own, on the offscreen platform. The
 // after-lock figure is also given as a ratio to the empty vault's: a window
 // that gives its memory back after a lock ends near the empty one.
@@ -111,12 +112,19 @@ int main(int argc, char* argv[])
     std::printf(
         "Resident memory of the window over a vault, MiB, each size in a fresh process;\n"
         "\"after lock\" is one second after the lock, \"ratio\" that figure over the empty vault's.\n\n");
-    std::printf("%9s  %10s  %9s  %11s  %6s\n", "entries", "unlocked", "peak", "after lock", "ratio");
+    std::printf("%9s  %5s  %10s  %9s  %11s  %6s  %s\n", "entries", "kind", "unlocked", "peak", "after lock",
+                "ratio", "target");
     qint64 emptyAfterLock = 0;
-    for (const int count : {0, 10000, 100000}) {
+    struct Row
+    {
+        int count;
+        bool rich;
+    };
+    for (const Row row : {Row{0, false}, Row{10000, false}, Row{100000, false}, Row{100000, true}}) {
+        const int count = row.count;
         QTemporaryDir folder;
         Database database;
-        benchentries::fill(database, count, random);
+        (row.rich ? benchentries::fillRich : benchentries::fill)(database, count, random);
         const QString data = folder.path() + QStringLiteral("/data/");
         if (!folder.isValid() || !QDir().mkpath(data) || !database.save(passphrase, data, true)) {
             std::fprintf(stderr, "memorybench: the vault of %d entries was not written\n", count);
@@ -141,9 +149,13 @@ int main(int argc, char* argv[])
         const qint64 afterLock = figures[2].toLongLong();
         if (count == 0)
             emptyAfterLock = afterLock;
-        std::printf("%9d  %10s  %9s  %11s  %6.2f\n", count, qPrintable(mib(unlocked)), qPrintable(mib(peak)),
-                    qPrintable(mib(afterLock)),
-                    emptyAfterLock ? double(afterLock) / double(emptyAfterLock) : 0.0);
+        const QString target =
+            row.rich ? QStringLiteral("unlocked <= 120 MiB: %1")
+                           .arg(unlocked <= 120 * 1024 ? QStringLiteral("met") : QStringLiteral("MISSED"))
+                     : QString();
+        std::printf("%9d  %5s  %10s  %9s  %11s  %6.2f  %s\n", count, row.rich ? "rich" : "plain",
+                    qPrintable(mib(unlocked)), qPrintable(mib(peak)), qPrintable(mib(afterLock)),
+                    emptyAfterLock ? double(afterLock) / double(emptyAfterLock) : 0.0, qPrintable(target));
     }
     return 0;
 }
