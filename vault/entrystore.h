@@ -155,7 +155,7 @@ public:
     void setString(QByteArrayView key, QByteArrayView utf8);
     void setString(const QString& key, const QString& value);
     void setBool(QByteArrayView key, bool value);
-    // Any other value (or a string with an unpaired surrogate).
+    // Any value; a known member of its own shape still goes to the block.
     void setOther(const QString& key, const QJsonValue& value);
     // "tags" and "fields" of their own shape, as UTF-8 that need not stay
     // once the call returns.
