@@ -6,6 +6,7 @@
 #include "sync/vaultsession.h"
 #include "vault/duplicates.h"
 #include "vault/entry.h"
+#include "vault/filereader.h"
 #include "vault/jsonexchange.h"
 #include "vault/passwordgenerator.h"
 #include "vault/passwordstrength.h"
@@ -20,7 +21,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <algorithm>
@@ -38,8 +42,10 @@ QCommandLineOption json()
 }
 QCommandLineOption password()
 {
-    return {QStringLiteral("password"),
-            QCoreApplication::translate("Cli", "Show the password and the one-time code's secret too.")};
+    return {
+        QStringLiteral("password"),
+        QCoreApplication::translate(
+            "Cli", "Show the password, the one-time code's secret and the values of protected fields too.")};
 }
 QCommandLineOption otp()
 {
@@ -85,6 +91,42 @@ QCommandLineOption passwordStdin()
             QCoreApplication::translate(
                 "Cli", "Read the password: the next line of standard input, or a prompt without echo "
                        "on a terminal.")};
+}
+
+QCommandLineOption tag()
+{
+    return {QStringLiteral("tag"),
+            QCoreApplication::translate(
+                "Cli", "A tag; may be given more than once. On edit the tags given replace the entry's."),
+            QStringLiteral("TAG")};
+}
+QCommandLineOption noTags()
+{
+    return {QStringLiteral("no-tags"), QCoreApplication::translate("Cli", "Remove all tags of the entry.")};
+}
+QCommandLineOption field()
+{
+    return {QStringLiteral("field"),
+            QCoreApplication::translate("Cli", "Set or add an unprotected custom field; may be given more "
+                                               "than once."),
+            QStringLiteral("NAME=VALUE")};
+}
+QCommandLineOption protectedField()
+{
+    return {QStringLiteral("protected-field"),
+            QCoreApplication::translate(
+                "Cli", "Set or add a protected custom field, its value read like the password (after it); "
+                       "may be given more than once."),
+            QStringLiteral("NAME")};
+}
+QCommandLineOption replace()
+{
+    return {QStringLiteral("replace"),
+            QCoreApplication::translate("Cli", "Replace an attachment of the same name.")};
+}
+QCommandLineOption force()
+{
+    return {QStringLiteral("force"), QCoreApplication::translate("Cli", "Overwrite FILE if it exists.")};
 }
 
 } // namespace Options
@@ -442,6 +484,109 @@ int readPassword(QString& password)
     return Done;
 }
 
+// Whether the entry holds the member in a shape this version does not read
+// (a later or foreign writer's): such a member is kept as it is, and neither
+// shown nor changed.
+bool hasForeignShape(const Entry& entry, QLatin1String key)
+{
+    const QJsonValue value = entry.otherMembers.value(key);
+    if (value.isUndefined())
+        return false;
+    if (key == Entry::tagsKey())
+        return !Entry::readsAsTags(value);
+    if (key == Entry::fieldsKey())
+        return !Entry::readsAsFields(value);
+    if (key == Entry::createdKey())
+        return !entry.created().isValid();
+    if (key == Entry::modifiedKey())
+        return !entry.modified().isValid();
+    // The readers give nothing for a shape of their own: only an empty array
+    // reads as empty.
+    if (!value.isArray())
+        return true;
+    if (key == Entry::historyKey())
+        return entry.history().isEmpty() && !value.toArray().isEmpty();
+    QList<Attachment> attachments = entry.attachments();
+    const bool foreign = attachments.isEmpty() && !value.toArray().isEmpty();
+    for (Attachment& attachment : attachments)
+        wipeSecret(attachment.data);
+    return foreign;
+}
+
+int refuseForeignShape(QLatin1String key)
+{
+    printError(QCoreApplication::translate("Cli",
+                                           "The entry's \"%1\" member has a form this version does not "
+                                           "read; it is left as it is, and nothing was changed.")
+                   .arg(key));
+    return UsageError;
+}
+
+// The value of a protected field, read like the password.
+int readFieldValue(const QString& name, QString& value)
+{
+    if (!Terminal::readSecret(
+            QCoreApplication::translate("Cli", "Value of the protected field \"%1\": ").arg(oneLine(name)),
+            value, Terminal::noLimit) ||
+        value.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "No value was given for the field \"%1\".")
+                       .arg(oneLine(name)));
+        return UsageError;
+    }
+    return Done;
+}
+
+// The tags and custom fields the options give, set on the entry; the values
+// of protected fields are read here, in the order given. A field of the same
+// name (in any letter case) is set where it stands; --field leaves it
+// unprotected, --protected-field protects it.
+int applyTagsAndFields(const QCommandLineParser& parser, Entry& entry)
+{
+    const QStringList given = parser.optionNames();
+    if (given.contains(QStringLiteral("tag")) || given.contains(QStringLiteral("no-tags"))) {
+        if (hasForeignShape(entry, Entry::tagsKey()))
+            return refuseForeignShape(Entry::tagsKey());
+        entry.setTags(parser.values(QStringLiteral("tag")));
+    }
+    const QStringList plain = parser.values(QStringLiteral("field"));
+    const QStringList secret = parser.values(QStringLiteral("protected-field"));
+    if (plain.isEmpty() && secret.isEmpty())
+        return Done;
+    if (hasForeignShape(entry, Entry::fieldsKey()))
+        return refuseForeignShape(Entry::fieldsKey());
+    QList<CustomField> fields = entry.fields();
+    const auto wipeFields = qScopeGuard([&fields] {
+        for (CustomField& field : fields)
+            wipeSecret(field.value);
+    });
+    // The value is moved in: a protected one is read into a buffer wiped at
+    // its scope's end, which a shared copy would lose with it.
+    const auto set = [&fields](const QString& name, QString value, bool isProtected) {
+        for (CustomField& field : fields) {
+            if (field.name.compare(name, Qt::CaseInsensitive) == 0) {
+                wipeSecret(field.value);
+                field.value = std::move(value);
+                field.isProtected = isProtected;
+                return;
+            }
+        }
+        fields.append({name, std::move(value), isProtected});
+    };
+    for (const QString& nameAndValue : plain) {
+        const qsizetype equals = nameAndValue.indexOf(QLatin1Char('='));
+        set(nameAndValue.left(equals), nameAndValue.mid(equals + 1), false);
+    }
+    for (const QString& name : secret) {
+        QString value;
+        const SecretGuard wipeValue(value);
+        if (const int status = readFieldValue(name, value))
+            return status;
+        set(name, std::move(value), true);
+    }
+    entry.setFields(fields);
+    return Done;
+}
+
 // Argument checks that need no vault, so that a wrong call asks for nothing.
 int checkEntryOptions(const Invocation& invocation)
 {
@@ -461,7 +606,135 @@ int checkEntryOptions(const Invocation& invocation)
     if (title.trimmed().isEmpty())
         return usageError(QCoreApplication::translate("Cli", "The title must not be blank."),
                           &invocation.command);
+    const QStringList tags = parser.values(QStringLiteral("tag"));
+    if (!tags.isEmpty() && given.contains(QStringLiteral("no-tags")))
+        return usageError(QCoreApplication::translate("Cli", "--tag and --no-tags exclude each other."),
+                          &invocation.command);
+    for (const QString& tag : tags) {
+        if (Entry::tidyTag(tag).isEmpty())
+            return usageError(QCoreApplication::translate("Cli", "A tag must not be blank."),
+                              &invocation.command);
+    }
+    // The names are checked among those given; one the entry has already is
+    // that field, set anew.
+    QStringList names;
+    for (const QString& nameAndValue : parser.values(QStringLiteral("field"))) {
+        if (!nameAndValue.contains(QLatin1Char('=')))
+            return usageError(QCoreApplication::translate("Cli", "--field takes NAME=VALUE, not \"%1\".")
+                                  .arg(oneLine(nameAndValue)),
+                              &invocation.command);
+        names.append(nameAndValue.left(nameAndValue.indexOf(QLatin1Char('='))));
+    }
+    names += parser.values(QStringLiteral("protected-field"));
+    QStringList checked;
+    for (const QString& name : std::as_const(names)) {
+        const QString problem = Entry::fieldNameProblem(name, checked);
+        if (!problem.isEmpty())
+            return usageError(oneLine(problem), &invocation.command);
+        checked.append(name);
+    }
     return Done;
+}
+
+// The entry as `show --json` gives it: the members in their own shapes, but
+// without the password, the one-time code's secret and the values of
+// protected fields unless they are asked for; attachments by name and size,
+// never their data; the earlier versions under the same rule. A member this
+// version reads but finds in another shape is left out.
+QJsonObject shownJson(const Entry& entry, bool withPassword, bool withOtp)
+{
+    QJsonObject shown = entry.toJson();
+    if (!withPassword)
+        shown.remove(Entry::passwordKey());
+    if (!withOtp)
+        shown.remove(Entry::otpKey());
+    for (const QLatin1String key : {Entry::tagsKey(), Entry::fieldsKey(), Entry::createdKey(),
+                                    Entry::modifiedKey(), Entry::historyKey(), Entry::attachmentsKey()}) {
+        if (hasForeignShape(entry, key))
+            shown.remove(key);
+    }
+    if (!withPassword && shown.contains(Entry::fieldsKey())) {
+        QJsonArray fields = shown.value(Entry::fieldsKey()).toArray();
+        for (QJsonValueRef field : fields) {
+            QJsonObject object = field.toObject();
+            if (object.value(QLatin1String("protected")).toBool()) {
+                object.remove(QLatin1String("value"));
+                field = object;
+            }
+        }
+        shown.insert(Entry::fieldsKey(), fields);
+    }
+    if (shown.contains(Entry::attachmentsKey())) {
+        QJsonArray attachments;
+        QList<Attachment> held = entry.attachments();
+        for (Attachment& attachment : held) {
+            attachments.append(QJsonObject{{QLatin1String("name"), attachment.name},
+                                           {QLatin1String("size"), attachment.data.size()}});
+            wipeSecret(attachment.data);
+        }
+        shown.insert(Entry::attachmentsKey(), attachments);
+    }
+    if (shown.contains(Entry::historyKey())) {
+        QJsonArray versions;
+        for (const Entry& version : entry.history())
+            versions.append(shownJson(version, withPassword, withOtp));
+        shown.insert(Entry::historyKey(), versions);
+    }
+    return shown;
+}
+
+// The lines `show` gives of the richer members, each only when the entry has
+// it; a protected value only `withPassword`.
+void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
+{
+    const QStringList tags = entry.tags();
+    if (!tags.isEmpty()) {
+        QStringList shown;
+        for (const QString& tag : tags)
+            shown.append(oneLine(tag));
+        text += QCoreApplication::translate("Cli", "Tags: %1").arg(shown.join(QStringLiteral(", "))) +
+                QLatin1Char('\n');
+    }
+    QList<CustomField> fields = entry.fields();
+    if (!fields.isEmpty()) {
+        text += QCoreApplication::translate("Cli", "Fields:") + QLatin1Char('\n');
+        for (CustomField& field : fields) {
+            QString value = field.isProtected && !withPassword
+                                ? QCoreApplication::translate("Cli", "(protected; shown with --password)")
+                                : oneLine(field.value);
+            text += QStringLiteral("  %1: %2\n").arg(oneLine(field.name), value);
+            wipeSecret(value);
+            wipeSecret(field.value);
+        }
+    }
+    if (entry.created().isValid())
+        text += QCoreApplication::translate("Cli", "Created: %1").arg(Entry::timeText(entry.created())) +
+                QLatin1Char('\n');
+    if (entry.modified().isValid())
+        text += QCoreApplication::translate("Cli", "Modified: %1").arg(Entry::timeText(entry.modified())) +
+                QLatin1Char('\n');
+    QList<Attachment> attachments = entry.attachments();
+    if (!attachments.isEmpty()) {
+        text += QCoreApplication::translate("Cli", "Attachments:") + QLatin1Char('\n');
+        for (Attachment& attachment : attachments) {
+            const qsizetype size = attachment.data.size();
+            const QString name = oneLine(attachment.name);
+            text +=
+                QStringLiteral("  ") +
+                (size == 1
+                     ? QCoreApplication::translate("Cli", "%1 (%n byte)", nullptr, int(size)).arg(name)
+                     : QCoreApplication::translate("Cli", "%1 (%n bytes)", nullptr, int(size)).arg(name)) +
+                QLatin1Char('\n');
+            wipeSecret(attachment.data);
+        }
+    }
+    const int versions = int(entry.history().size());
+    if (versions > 0)
+        text +=
+            (versions == 1
+                 ? QCoreApplication::translate("Cli", "History: %n earlier version", nullptr, versions)
+                 : QCoreApplication::translate("Cli", "History: %n earlier versions", nullptr, versions)) +
+            QLatin1Char('\n');
 }
 
 // ---- the commands ----
@@ -516,12 +789,7 @@ int runShow(const Invocation& invocation)
     const SecretGuard wipeOtp(otp);
 
     if (invocation.parser.isSet(QStringLiteral("json"))) {
-        QJsonObject shown = entry.toJson();
-        if (!withPassword)
-            shown.remove(Entry::passwordKey());
-        if (!withOtp)
-            shown.remove(Entry::otpKey());
-        printJson(QJsonDocument(shown));
+        printJson(QJsonDocument(shownJson(entry, withPassword, withOtp)));
         return Done;
     }
     QString text;
@@ -545,6 +813,7 @@ int runShow(const Invocation& invocation)
                                   : QCoreApplication::translate("Cli", "no")) +
             QLatin1Char('\n');
     text += QCoreApplication::translate("Cli", "ID: %1").arg(oneLine(id)) + QLatin1Char('\n');
+    appendRicherMembers(text, entry, withPassword);
     // Notes keep their line breaks; each line is made safe on its own.
     const QStringList noteLines = entry.notes.split(QLatin1Char('\n'));
     QStringList shown;
@@ -558,6 +827,19 @@ int runShow(const Invocation& invocation)
     printData(bytes);
     wipeSecret(bytes);
     return Done;
+}
+
+// As in the window: an edited entry keeps its creation time, puts the entry
+// as it was into its history and is stored as a new one, with a new ID at the
+// end of the store. Prints the new ID.
+int storeEdited(Run& run, const Entry& before, const Entry& after)
+{
+    run.session.database().removeEntry(before.id);
+    const QString newId = addEntry(run, Entry::edited(before, after, QDateTime::currentDateTimeUtc()));
+    const int status = saveAndUpload(run);
+    if (status == Done || status == NotUploaded)
+        printLine(newId);
+    return status;
 }
 
 int runAdd(const Invocation& invocation)
@@ -584,7 +866,9 @@ int runAdd(const Invocation& invocation)
         if (const int status = readPassword(fields.password))
             return status;
     }
-    const QString id = addEntry(run, fields);
+    if (const int status = applyTagsAndFields(parser, fields))
+        return status;
+    const QString id = addEntry(run, Entry::added(fields, QDateTime::currentDateTimeUtc()));
     const int status = saveAndUpload(run);
     if (status == Done || status == NotUploaded)
         printLine(id);
@@ -612,7 +896,8 @@ int runEdit(const Invocation& invocation)
 
     // Fields not given keep their values, and so do members the program
     // does not know.
-    Entry fields = *run.session.database().entry(id);
+    const Entry before = *run.session.database().entry(id);
+    Entry fields = before;
     const SecretGuard wipePassword(fields.password);
     const auto given = [&parser](const char* option, QString& field) {
         const QString name = QLatin1String(option);
@@ -633,15 +918,132 @@ int runEdit(const Invocation& invocation)
         if (const int status = readPassword(fields.password))
             return status;
     }
+    if (const int status = applyTagsAndFields(parser, fields))
+        return status;
+    return storeEdited(run, before, fields);
+}
 
-    // As in the window: an edited entry is stored as a new one, with a new ID
-    // at the end of the store.
-    run.session.database().removeEntry(id);
-    const QString newId = addEntry(run, fields);
-    const int status = saveAndUpload(run);
-    if (status == Done || status == NotUploaded)
-        printLine(newId);
-    return status;
+// The size of the file at `path` within what an entry with attachments of
+// `othersSize` bytes may take, or a refusal printed. Nothing is read of it.
+int checkAttachmentFile(const QString& path, qint64 othersSize)
+{
+    QByteArray head;
+    qint64 size = 0;
+    const FileReader::Result checked = FileReader::readHead(path, 0, head, size);
+    // A file too large for any read is still refused with the attachment limit.
+    QString problem = checked || checked.refusal == platform::ReadRefusal::TooLarge
+                          ? Entry::attachmentSizeProblem(size, othersSize)
+                          : QString();
+    if (problem.isEmpty() && !checked)
+        problem = checked.message;
+    if (!problem.isEmpty()) {
+        printError(
+            QCoreApplication::translate("Cli", "%1 cannot be attached: %2").arg(oneLine(path), problem));
+        return UsageError;
+    }
+    return Done;
+}
+
+int runAttachmentAdd(const Invocation& invocation)
+{
+    const QString path = invocation.arguments.at(1);
+    // A file that can never be attached is refused before the vault is asked for.
+    if (const int status = checkAttachmentFile(path, 0))
+        return status;
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    const Entry before = *run.session.database().entry(id);
+    if (hasForeignShape(before, Entry::attachmentsKey()))
+        return refuseForeignShape(Entry::attachmentsKey());
+
+    QList<Attachment> attachments = before.attachments();
+    const auto wipeAttachments = qScopeGuard([&attachments] {
+        for (Attachment& attachment : attachments)
+            wipeSecret(attachment.data);
+    });
+    const QString name = QFileInfo(path).fileName();
+    const auto same = std::find_if(attachments.begin(), attachments.end(),
+                                   [&name](const Attachment& attachment) { return attachment.name == name; });
+    if (same != attachments.end() && !invocation.parser.isSet(QStringLiteral("replace"))) {
+        printError(QCoreApplication::translate(
+                       "Cli", "The entry already has an attachment named \"%1\"; --replace replaces it.")
+                       .arg(oneLine(name)));
+        return UsageError;
+    }
+    const qint64 othersSize = before.attachmentsSize() - (same != attachments.end() ? same->data.size() : 0);
+    if (const int status = checkAttachmentFile(path, othersSize))
+        return status;
+    QByteArray data;
+    const SecretGuard wipeData(data);
+    // Read under the limit again: the file may have grown since.
+    const FileReader::Result read = FileReader::read(path, data, Entry::attachmentLimit);
+    const QString problem = read ? Entry::attachmentSizeProblem(data.size(), othersSize) : read.message;
+    if (!problem.isEmpty()) {
+        printError(
+            QCoreApplication::translate("Cli", "%1 cannot be attached: %2").arg(oneLine(path), problem));
+        return UsageError;
+    }
+    if (same != attachments.end())
+        same->data = data;
+    else
+        attachments.append({name, data});
+    Entry after = before;
+    after.setAttachments(attachments);
+    return storeEdited(run, before, after);
+}
+
+int runAttachmentGet(const Invocation& invocation)
+{
+    const QString name = invocation.arguments.at(1);
+    const QString path = invocation.arguments.at(2);
+    const bool toOutput = path == QLatin1String("-");
+    // A dangling link counts as a file, so that nothing is written where it points.
+    const QFileInfo target(path);
+    if (!toOutput && (target.exists() || target.isSymLink()) &&
+        !invocation.parser.isSet(QStringLiteral("force"))) {
+        printError(QCoreApplication::translate("Cli", "%1 exists already; --force overwrites it.")
+                       .arg(oneLine(path)));
+        return UsageError;
+    }
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    QList<Attachment> attachments = run.session.database().entry(id)->attachments();
+    const auto wipeAttachments = qScopeGuard([&attachments] {
+        for (Attachment& attachment : attachments)
+            wipeSecret(attachment.data);
+    });
+    const auto found =
+        std::find_if(attachments.cbegin(), attachments.cend(),
+                     [&name](const Attachment& attachment) { return attachment.name == name; });
+    if (found == attachments.cend()) {
+        printError(QCoreApplication::translate("Cli", "The entry has no attachment named \"%1\".")
+                       .arg(oneLine(name)));
+        return NoSuchEntry;
+    }
+    if (toOutput) {
+        printData(found->data);
+        return Done;
+    }
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.write(found->data) == found->data.size() && file.commit();
+    }
+    if (!written) {
+        printError(QCoreApplication::translate("Cli", "%1 could not be written: %2")
+                       .arg(oneLine(path), file.errorString()));
+        return NotWritten;
+    }
+    return Done;
 }
 
 int runRemove(const Invocation& invocation)
@@ -781,8 +1183,8 @@ int runPasswd(const Invocation& invocation)
 const QList<Command>& commands()
 {
     using namespace Options;
-    const QList<QCommandLineOption> entryOptions{user(),   url(),      notes(),
-                                                 pinned(), generate(), passwordStdin()};
+    const QList<QCommandLineOption> entryOptions{user(),          url(), notes(), pinned(),        generate(),
+                                                 passwordStdin(), tag(), field(), protectedField()};
     static const QList<Command> all{
         {QStringLiteral("ls"),
          QString(),
@@ -794,8 +1196,9 @@ const QList<Command>& commands()
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
          QCoreApplication::translate(
-             "Cli", "Show an entry; the password only with --password, the one-time code's secret only "
-                    "with --password or --otp."),
+             "Cli", "Show an entry with its tags, custom fields, times, attachments and the count of "
+                    "earlier versions; the password and protected values only with --password, the "
+                    "one-time code's secret only with --password or --otp."),
          {password(), otp(), json()},
          1,
          1,
@@ -806,10 +1209,29 @@ const QList<Command>& commands()
          entryOptions, 1, 1, runAdd},
         {QStringLiteral("edit"), QStringLiteral("TITLE|ID"),
          QCoreApplication::translate(
-             "Cli", "Change an entry; it gets a new ID (printed) and moves to the end. Fields not given "
-                    "keep their values."),
-         QList<QCommandLineOption>{title()} + entryOptions + QList<QCommandLineOption>{unpinned()}, 1, 1,
-         runEdit},
+             "Cli", "Change an entry; it gets a new ID (printed) and moves to the end, the entry as it "
+                    "was goes to its history. Fields not given keep their values; --tag replaces all "
+                    "tags."),
+         QList<QCommandLineOption>{title()} + entryOptions + QList<QCommandLineOption>{unpinned(), noTags()},
+         1, 1, runEdit},
+        {QStringLiteral("attachment-add"),
+         QStringLiteral("TITLE|ID FILE"),
+         QCoreApplication::translate(
+             "Cli", "Attach a file under its name, as an edit: the entry gets a new ID (printed). A name "
+                    "the entry has already is refused unless --replace is given."),
+         {replace()},
+         2,
+         2,
+         runAttachmentAdd},
+        {QStringLiteral("attachment-get"),
+         QStringLiteral("TITLE|ID NAME FILE"),
+         QCoreApplication::translate(
+             "Cli", "Write an attachment to an owner-only FILE (\"-\": standard output); an existing FILE "
+                    "only with --force."),
+         {force()},
+         3,
+         3,
+         runAttachmentGet},
         {QStringLiteral("rm"),
          QStringLiteral("TITLE|ID"),
          QCoreApplication::translate("Cli", "Remove an entry."),

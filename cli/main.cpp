@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 QCommandLineOption folderOption()
@@ -76,8 +78,11 @@ QString programHelp(const QCommandLineParser& parser)
             QStringLiteral("\n\n");
     text += optionsSection(parser) + QStringLiteral("\n\n") +
             QCoreApplication::translate("Cli", "Commands:") + QLatin1Char('\n');
+    qsizetype width = 0;
     for (const cli::Command& command : cli::commands())
-        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(9), command.summary);
+        width = std::max(width, command.name.size());
+    for (const cli::Command& command : cli::commands())
+        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(width), command.summary);
     text += QLatin1Char('\n') +
             QCoreApplication::translate("Cli", "%1 COMMAND --help shows a command's options.")
                 .arg(cli::programName) +

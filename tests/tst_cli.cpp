@@ -14,6 +14,7 @@
 #include "sync/vaultsession.h"
 #include "vault/database.h"
 #include "vault/duplicates.h"
+#include "vault/entry.h"
 #include "vault/passwordgenerator.h"
 #include "vault/vaultbackup.h"
 
@@ -154,6 +155,17 @@ private slots:
     void editKeepsUnsetFieldsAndMovesToEnd();
     void showGivesOtpSecretOnlyWhenAsked_data();
     void showGivesOtpSecretOnlyWhenAsked();
+    void showRicherMembers_data();
+    void showRicherMembers();
+    void foreignShapesNeitherShownNorChanged();
+    void tagsAndFields_data();
+    void tagsAndFields();
+    void editsKeepMembersAndFillHistory_data();
+    void editsKeepMembersAndFillHistory();
+    void attachmentRoundTrip();
+    void attachmentSizeRefused_data();
+    void attachmentSizeRefused();
+    void attachmentFileRefusedBeforeUnlock();
     void reorderingCharactersShownEscaped_data();
     void reorderingCharactersShownEscaped();
     void passphrasePastLimitRefusedAtOnce_data();
@@ -414,6 +426,504 @@ void tst_Cli::showGivesOtpSecretOnlyWhenAsked()
     } else if (withOtp) {
         QVERIFY2(shown.output.contains("\nOne-time code secret: " + secret.toUtf8() + "\n"),
                  qPrintable(describe(shown)));
+    }
+}
+
+namespace {
+
+// An entry with every richer member, written as JSON by hand as another
+// writer would: two tags, an unprotected and a protected field, both times,
+// an attachment and two earlier versions, one with a protected field.
+const QString protectedValue = QStringLiteral("pin-now-5831");
+const QString oldProtectedValue = QStringLiteral("pin-then-2207");
+const QString oldPassword = QStringLiteral("pw-then-7710");
+const QByteArray attachmentBytes("attached \x00\x01\xff bytes", 19);
+const QString created = QStringLiteral("2020-01-02T03:04:05Z");
+const QString modified = QStringLiteral("2021-06-07T08:09:10Z");
+
+QJsonObject field(const QString& name, const QString& value, bool isProtected)
+{
+    return QJsonObject{{"name", name}, {"value", value}, {"protected", isProtected}};
+}
+
+QJsonObject richEntry()
+{
+    const QJsonObject older{
+        {"ID", "{id-0}"},          {"title", "Mail"},
+        {"password", oldPassword}, {"fields", QJsonArray{field("PIN", oldProtectedValue, true)}},
+        {"created", created},      {"modified", created}};
+    QJsonObject newer = older;
+    newer.insert("password", "pw-mail");
+    newer.insert("modified", "2021-01-01T00:00:00Z");
+    return QJsonObject{
+        {"ID", "{id-1}"},
+        {"title", "Mail"},
+        {"user", "me"},
+        {"password", "pw-mail"},
+        {"tags", QJsonArray{"Work/Servers", "Home"}},
+        {"fields", QJsonArray{field("Account", "acct-1234", false), field("PIN", protectedValue, true)}},
+        {"created", created},
+        {"modified", modified},
+        {"attachments", QJsonArray{QJsonObject{{"name", "key.bin"},
+                                               {"data", QString::fromLatin1(attachmentBytes.toBase64())}}}},
+        {"history", QJsonArray{older, newer}},
+        {"later", "kept"}};
+}
+
+QJsonObject lastEntry(const QString& location)
+{
+    return readVault(location).last().toObject();
+}
+
+} // namespace
+
+void tst_Cli::showRicherMembers_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("withPassword");
+
+    QTest::newRow("text") << QStringList{} << false;
+    QTest::newRow("text, --otp") << QStringList{"--otp"} << false;
+    QTest::newRow("text, --password") << QStringList{"--password"} << true;
+    QTest::newRow("json") << QStringList{"--json"} << false;
+    QTest::newRow("json, --otp") << QStringList{"--json", "--otp"} << false;
+    QTest::newRow("json, --password") << QStringList{"--json", "--password"} << true;
+}
+
+// A protected value is a secret like the password, in the entry and in its
+// earlier versions; an attachment's bytes are never printed by show.
+void tst_Cli::showRicherMembers()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, withPassword);
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{richEntry()}));
+
+    const Outcome shown =
+        run(QStringList{"--folder", folder.location(), "show"} + options + QStringList{"Mail"},
+            lines({passphrase}));
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QCOMPARE(shown.output.contains(protectedValue.toUtf8()), withPassword);
+    QVERIFY(shown.output.contains("acct-1234"));
+    QVERIFY(!shown.output.contains(attachmentBytes));
+    QVERIFY(!shown.output.contains(attachmentBytes.toBase64()));
+    QVERIFY(!shown.errors.contains(protectedValue.toUtf8()));
+
+    if (!options.contains("--json")) {
+        const QString text = QString::fromUtf8(shown.output);
+        const QString pin =
+            withPassword ? protectedValue : QStringLiteral("(protected; shown with --password)");
+        QVERIFY2(text.contains(
+                     "\nID: {id-1}\nTags: Work/Servers, Home\nFields:\n  Account: acct-1234\n  PIN: " + pin +
+                     "\nCreated: " + created + "\nModified: " + modified +
+                     "\nAttachments:\n  key.bin (19 bytes)\nHistory: 2 earlier versions\nNotes: \n"),
+                 qPrintable(describe(shown)));
+        QVERIFY(!shown.output.contains(oldProtectedValue.toUtf8()));
+        return;
+    }
+    QCOMPARE(shown.output.contains(oldProtectedValue.toUtf8()), withPassword);
+    QCOMPARE(shown.output.contains(oldPassword.toUtf8()), withPassword);
+    const QJsonObject entry = QJsonDocument::fromJson(shown.output).object();
+    QCOMPARE(entry.value("tags").toArray(), (QJsonArray{"Work/Servers", "Home"}));
+    QJsonObject pin = field("PIN", protectedValue, true);
+    if (!withPassword)
+        pin.remove("value");
+    QCOMPARE(entry.value("fields").toArray(), (QJsonArray{field("Account", "acct-1234", false), pin}));
+    QCOMPARE(entry.value("created").toString(), created);
+    QCOMPARE(entry.value("modified").toString(), modified);
+    QCOMPARE(entry.value("attachments").toArray(),
+             (QJsonArray{QJsonObject{{"name", "key.bin"}, {"size", 19}}}));
+    const QJsonArray history = entry.value("history").toArray();
+    QCOMPARE(history.size(), 2);
+    QCOMPARE(history.first().toObject().contains("password"), withPassword);
+    QCOMPARE(entry.value("later").toString(), QStringLiteral("kept"));
+}
+
+// A later or foreign writer's shape of a member this version reads is kept
+// as it is: show leaves it out, an option that would change it is refused,
+// and other edits carry it through.
+void tst_Cli::foreignShapesNeitherShownNorChanged()
+{
+    const QJsonObject foreignFields{{"secret", "foreign-secret-41"}};
+    const QJsonValue foreignTags("not-an-array");
+    const QJsonArray foreignAttachments{QJsonObject{{"name", "x"}, {"blob", "foreign-blob-17"}}};
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                                                 {"title", "Mail"},
+                                                                 {"password", "pw"},
+                                                                 {"fields", foreignFields},
+                                                                 {"tags", foreignTags},
+                                                                 {"attachments", foreignAttachments},
+                                                                 {"created", "yesterday"}}}));
+    for (const QStringList& options :
+         {QStringList{"--json"}, QStringList{"--json", "--password"}, QStringList{}}) {
+        const Outcome shown =
+            run(QStringList{"--folder", folder.location(), "show", "Mail"} + options, lines({passphrase}));
+        QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+        for (const char* hidden : {"foreign-secret-41", "not-an-array", "foreign-blob-17", "yesterday"})
+            QVERIFY2(!shown.output.contains(hidden), qPrintable(describe(shown)));
+    }
+
+    const QByteArray before = folder.vaultBytes();
+    QTemporaryDir work;
+    const QString file = work.filePath("note.txt");
+    QFile note(file);
+    QVERIFY(note.open(QIODevice::WriteOnly) && note.write("note") == 4);
+    note.close();
+    for (const QStringList& refused :
+         {QStringList{"edit", "Mail", "--field", "a=1"}, QStringList{"edit", "Mail", "--tag", "T"},
+          QStringList{"edit", "Mail", "--no-tags"}, QStringList{"attachment-add", "Mail", file}}) {
+        const Outcome outcome =
+            run(QStringList{"--folder", folder.location()} + refused, lines({passphrase}));
+        QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains("form this version does not read"), qPrintable(describe(outcome)));
+        QVERIFY(folder.vaultBytes() == before);
+    }
+
+    const Outcome edited =
+        run({"--folder", folder.location(), "edit", "Mail", "--user", "me2"}, lines({passphrase}));
+    QVERIFY2(edited.exited && edited.exitCode == 0, qPrintable(describe(edited)));
+    const QJsonObject after = lastEntry(folder.location());
+    QCOMPARE(after.value("user").toString(), QStringLiteral("me2"));
+    QCOMPARE(after.value("fields"), QJsonValue(foreignFields));
+    QCOMPARE(after.value("tags"), foreignTags);
+    QCOMPARE(after.value("attachments"), QJsonValue(foreignAttachments));
+}
+
+void tst_Cli::tagsAndFields_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder; "Mail" has tag "Old" and two fields
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");    // found in standard error
+    QTest::addColumn<QJsonValue>("tags");   // of the last entry after the run; undefined: none
+    QTest::addColumn<QJsonValue>("fields"); // likewise
+
+    const QJsonValue none(QJsonValue::Undefined);
+    const QJsonArray held{field("Account", "a1", false), field("PIN", "p1", true)};
+    const QStringList unlock{passphrase};
+
+    QTest::newRow("add: tags repeated, tidied, the same one once")
+        << QStringList{"add",   "New",    "--generate", "--tag", "Work / Servers",
+                       "--tag", " Home ", "--tag",      "Home"}
+        << unlock << 0 << "" << QJsonValue(QJsonArray{"Work/Servers", "Home"}) << none;
+    QTest::newRow("add: fields in order, split at the first =")
+        << QStringList{"add", "New", "--generate", "--field", "b=1=2", "--field", "a="} << unlock << 0 << ""
+        << none << QJsonValue(QJsonArray{field("b", "1=2", false), field("a", "", false)});
+    QTest::newRow("add: protected values read after the password")
+        << QStringList{"add", "New", "--password-stdin", "--protected-field", "PIN", "--protected-field",
+                       "Code"}
+        << QStringList{passphrase, "new-pw", "pin-from-stdin", "code-from-stdin"} << 0 << "" << none
+        << QJsonValue(
+               QJsonArray{field("PIN", "pin-from-stdin", true), field("Code", "code-from-stdin", true)});
+    QTest::newRow("edit: the tags given replace the entry's")
+        << QStringList{"edit", "Mail", "--tag", "A", "--tag", "B"} << unlock << 0 << ""
+        << QJsonValue(QJsonArray{"A", "B"}) << QJsonValue(held);
+    QTest::newRow("edit: --no-tags removes them")
+        << QStringList{"edit", "Mail", "--no-tags"} << unlock << 0 << "" << none << QJsonValue(held);
+    QTest::newRow("edit: other options keep tags and fields")
+        << QStringList{"edit", "Mail", "--user", "me2"} << unlock << 0 << "" << QJsonValue(QJsonArray{"Old"})
+        << QJsonValue(held);
+    QTest::newRow("edit: a field of the name in another case is set in its place")
+        << QStringList{"edit", "Mail", "--field", "account=a2", "--field", "New=n"} << unlock << 0 << ""
+        << QJsonValue(QJsonArray{"Old"})
+        << QJsonValue(
+               QJsonArray{field("Account", "a2", false), field("PIN", "p1", true), field("New", "n", false)});
+    QTest::newRow("edit: --field leaves a protected field unprotected")
+        << QStringList{"edit", "Mail", "--field", "PIN=plain"} << unlock << 0 << ""
+        << QJsonValue(QJsonArray{"Old"})
+        << QJsonValue(QJsonArray{field("Account", "a1", false), field("PIN", "plain", false)});
+    QTest::newRow("edit: --protected-field protects one and sets its value")
+        << QStringList{"edit", "Mail", "--protected-field", "Account"} << QStringList{passphrase, "a-secret"}
+        << 0 << "" << QJsonValue(QJsonArray{"Old"})
+        << QJsonValue(QJsonArray{field("Account", "a-secret", true), field("PIN", "p1", true)});
+
+    // Refused: nothing is written.
+    QTest::newRow("refused: a built-in name")
+        << QStringList{"edit", "Mail", "--field", "Password=x"} << unlock << 1
+        << "\"Password\" is the name of a built-in field." << none << none;
+    QTest::newRow("refused: a name of a built-in member beyond the seven")
+        << QStringList{"add", "New", "--generate", "--protected-field", "history"} << unlock << 1
+        << "\"history\" is the name of a built-in field." << none << none;
+    QTest::newRow("refused: no name") << QStringList{"add", "New", "--generate", "--field", "=x"} << unlock
+                                      << 1 << "A custom field needs a name." << none << none;
+    QTest::newRow("refused: one name twice, in either kind")
+        << QStringList{"edit", "Mail", "--field", "Extra=1", "--protected-field", "extra"} << unlock << 1
+        << "already has a field named \"Extra\"" << none << none;
+    QTest::newRow("refused: --field without =") << QStringList{"edit", "Mail", "--field", "Extra"} << unlock
+                                                << 1 << "--field takes NAME=VALUE" << none << none;
+    QTest::newRow("refused: a blank tag") << QStringList{"edit", "Mail", "--tag", " / "} << unlock << 1
+                                          << "A tag must not be blank." << none << none;
+    QTest::newRow("refused: --tag with --no-tags") << QStringList{"edit", "Mail", "--tag", "A", "--no-tags"}
+                                                   << unlock << 1 << "exclude each other" << none << none;
+    QTest::newRow("refused: no line for a protected value")
+        << QStringList{"edit", "Mail", "--protected-field", "Extra"} << unlock << 1
+        << "No value was given for the field \"Extra\"." << none << none;
+}
+
+void tst_Cli::tagsAndFields()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(QJsonValue, tags);
+    QFETCH(QJsonValue, fields);
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(),
+                       QJsonArray{QJsonObject{{"ID", "{id-1}"},
+                                              {"title", "Mail"},
+                                              {"password", "pw-mail"},
+                                              {"tags", QJsonArray{"Old"}},
+                                              {"fields", QJsonArray{field("Account", "a1", false),
+                                                                    field("PIN", "p1", true)}}}}));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines(input));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+    if (exitCode != 0) {
+        QVERIFY2(folder.vaultBytes() == before, "a refused call rewrote the vault");
+        return;
+    }
+    QVERIFY(!outcome.output.contains("from-stdin") && !outcome.errors.contains("from-stdin"));
+    const QJsonObject last = lastEntry(folder.location());
+    QCOMPARE(last.value("tags"), tags);
+    QCOMPARE(last.value("fields"), fields);
+    if (arguments.first() == QLatin1String("add")) {
+        QCOMPARE(last.value("title").toString(), QStringLiteral("New"));
+        QVERIFY(!last.value("password").toString().isEmpty());
+        // Added: both times set, to the same second.
+        QVERIFY(QDateTime::fromString(last.value("created").toString(), Qt::ISODate).isValid());
+        QCOMPARE(last.value("modified"), last.value("created"));
+        if (input.size() > 1)
+            QCOMPARE(last.value("password").toString(), input.at(1));
+    }
+}
+
+void tst_Cli::editsKeepMembersAndFillHistory_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @file@ stands for a file of "note" bytes
+    QTest::addColumn<QString>("user");          // of the edited entry
+    QTest::addColumn<QJsonArray>("attachmentNames");
+
+    QTest::newRow("edit") << QStringList{"edit", "Mail", "--user", "me2"} << "me2" << QJsonArray{"key.bin"};
+    QTest::newRow("attachment-add") << QStringList{"attachment-add", "{id-1}", "@file@"} << "me"
+                                    << QJsonArray{"key.bin", "note.txt"};
+}
+
+// As in the window, an edit through the command line keeps what it does not
+// change and when the entry was made, and puts the entry as it was at the
+// end of the history.
+void tst_Cli::editsKeepMembersAndFillHistory()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, user);
+    QFETCH(QJsonArray, attachmentNames);
+    TempVaultFolder folder;
+    const QJsonObject rich = richEntry();
+    QVERIFY(writeVault(folder.location(), QJsonArray{rich}));
+    QTemporaryDir work;
+    const QString file = work.filePath("note.txt");
+    QFile note(file);
+    QVERIFY(note.open(QIODevice::WriteOnly) && note.write("note") == 4);
+    note.close();
+    arguments.replaceInStrings("@file@", file);
+
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const Outcome edited = run(QStringList{"--folder", folder.location()} + arguments, lines({passphrase}));
+    QVERIFY2(edited.exited && edited.exitCode == 0, qPrintable(describe(edited)));
+    const QString newId = QString::fromUtf8(edited.output.trimmed());
+    QVERIFY(isBracedUuid(newId));
+
+    const QJsonObject after = lastEntry(folder.location());
+    QCOMPARE(after.value("ID").toString(), newId);
+    QCOMPARE(after.value("user").toString(), user);
+    QCOMPARE(after.value("created").toString(), created);
+    const QDateTime modifiedAt = QDateTime::fromString(after.value("modified").toString(), Qt::ISODate);
+    QVERIFY2(modifiedAt >= start && modifiedAt <= QDateTime::currentDateTimeUtc(),
+             qPrintable(after.value("modified").toString()));
+    for (const char* kept : {"password", "tags", "fields", "later"})
+        QCOMPARE(after.value(kept), rich.value(kept));
+    QJsonArray names;
+    for (const QJsonValue& attachment : after.value("attachments").toArray())
+        names.append(attachment.toObject().value("name"));
+    QCOMPARE(names, attachmentNames);
+    QCOMPARE(after.value("attachments").toArray().first(), rich.value("attachments").toArray().first());
+
+    const QJsonArray history = after.value("history").toArray();
+    QCOMPARE(history.size(), 3);
+    QCOMPARE(Entry::fromJson(history.at(0).toObject()),
+             Entry::fromJson(rich.value("history").toArray().at(0).toObject()));
+    QJsonObject wasBefore = rich;
+    wasBefore.remove("history");
+    QCOMPARE(Entry::fromJson(history.at(2).toObject()), Entry::fromJson(wasBefore));
+}
+
+void tst_Cli::attachmentRoundTrip()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), QJsonArray{QJsonObject{{"ID", "{id-1}"}, {"title", "Mail"}}}));
+    QTemporaryDir work;
+    QByteArray bytes;
+    for (int i = 0; i < 3 * 256; ++i)
+        bytes.append(char(i % 256));
+    const auto writeFile = [](const QString& path, const QByteArray& content) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    const QString source = work.filePath("id_ed25519");
+    QVERIFY(writeFile(source, bytes));
+
+    const Outcome added =
+        run({"--folder", folder.location(), "attachment-add", "Mail", source}, lines({passphrase}));
+    QVERIFY2(added.exited && added.exitCode == 0, qPrintable(describe(added)));
+    QVERIFY(!added.output.contains(bytes.toBase64()));
+
+    // Out to a new file: the bytes as they were, readable by the owner only.
+    const QString copy = work.filePath("copy");
+    const Outcome got = run({"--folder", folder.location(), "attachment-get", "Mail", "id_ed25519", copy},
+                            lines({passphrase}));
+    QVERIFY2(got.exited && got.exitCode == 0, qPrintable(describe(got)));
+    QFile written(copy);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
+    written.close();
+    QCOMPARE(modeOf(copy), 0600);
+
+    const Outcome toOutput = run({"--folder", folder.location(), "attachment-get", "Mail", "id_ed25519", "-"},
+                                 lines({passphrase}));
+    QVERIFY2(toOutput.exited && toOutput.exitCode == 0, qPrintable(describe(toOutput)));
+    QCOMPARE(toOutput.output, bytes);
+
+    // An existing file is overwritten only with --force, and is then owner-only.
+    const QString existing = work.filePath("existing");
+    QVERIFY(writeFile(existing, "mine"));
+    QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString dangling = work.filePath("dangling");
+    QVERIFY(QFile::link(work.filePath("nowhere"), dangling));
+    for (const QString& target : {existing, dangling}) {
+        const Outcome refused =
+            run({"--folder", folder.location(), "attachment-get", "Mail", "id_ed25519", target},
+                lines({passphrase}));
+        QVERIFY2(refused.exited && refused.exitCode == 1, qPrintable(describe(refused)));
+        QVERIFY2(refused.errors.contains("--force"), qPrintable(describe(refused)));
+    }
+    QVERIFY(!QFileInfo::exists(work.filePath("nowhere")));
+    QFile mine(existing);
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    mine.close();
+    const Outcome forced =
+        run({"--folder", folder.location(), "attachment-get", "--force", "Mail", "id_ed25519", existing},
+            lines({passphrase}));
+    QVERIFY2(forced.exited && forced.exitCode == 0, qPrintable(describe(forced)));
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), bytes);
+    mine.close();
+    QCOMPARE(modeOf(existing), 0600);
+
+    const Outcome missing =
+        run({"--folder", folder.location(), "attachment-get", "Mail", "other", work.filePath("other")},
+            lines({passphrase}));
+    QVERIFY2(missing.exited && missing.exitCode == 3, qPrintable(describe(missing)));
+    QVERIFY(!QFileInfo::exists(work.filePath("other")));
+
+    // A second file of the same name: refused, or with --replace put in the
+    // first one's place.
+    const QByteArray vaultBefore = folder.vaultBytes();
+    QVERIFY(writeFile(source, "second"));
+    const Outcome again =
+        run({"--folder", folder.location(), "attachment-add", "Mail", source}, lines({passphrase}));
+    QVERIFY2(again.exited && again.exitCode == 1, qPrintable(describe(again)));
+    QVERIFY2(again.errors.contains("already has an attachment named \"id_ed25519\""),
+             qPrintable(describe(again)));
+    QVERIFY(folder.vaultBytes() == vaultBefore);
+    const Outcome replaced = run(
+        {"--folder", folder.location(), "attachment-add", "--replace", "Mail", source}, lines({passphrase}));
+    QVERIFY2(replaced.exited && replaced.exitCode == 0, qPrintable(describe(replaced)));
+    const QJsonObject after = lastEntry(folder.location());
+    QCOMPARE(after.value("attachments").toArray(),
+             (QJsonArray{QJsonObject{{"name", "id_ed25519"},
+                                     {"data", QString::fromLatin1(QByteArray("second").toBase64())}}}));
+    QCOMPARE(after.value("history").toArray().size(), 2);
+}
+
+void tst_Cli::attachmentSizeRefused_data()
+{
+    QTest::addColumn<QList<qint64>>("held"); // sizes of the attachments the entry has
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<bool>("replace");    // the file has the name of the first held one
+    QTest::addColumn<QString>("refusal"); // empty: the file is attached
+
+    const qint64 limit = Entry::attachmentLimit;
+    const qint64 entryLimit = Entry::entryAttachmentsLimit;
+    QTest::newRow("a file past the limit")
+        << QList<qint64>{} << limit + 1 << false << "an attachment may be at most 16.0 MiB";
+    QTest::newRow("all of the entry past its limit")
+        << QList<qint64>{limit, limit, limit, entryLimit - 3 * limit - 10} << qint64(11) << false
+        << "they may be at most 64.0 MiB together";
+    QTest::newRow("what is replaced frees its room")
+        << QList<qint64>{limit, limit, limit, limit} << limit << true << "";
+}
+
+// The size is known before the file is read: a file past the limits is
+// refused with its size and the limit, and the vault is not written.
+void tst_Cli::attachmentSizeRefused()
+{
+    QFETCH(QList<qint64>, held);
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, replace);
+    QFETCH(QString, refusal);
+    TempVaultFolder folder;
+    QTemporaryDir work;
+    QList<Attachment> attachments;
+    for (qsizetype i = 0; i < held.size(); ++i)
+        attachments.append({i == 0 && replace ? QStringLiteral("big") : QStringLiteral("held-%1").arg(i),
+                            QByteArray(held.at(i), 'h')});
+    Entry entry;
+    entry.id = QStringLiteral("{id-1}");
+    entry.title = QStringLiteral("Mail");
+    entry.setAttachments(attachments);
+    attachments.clear();
+    QVERIFY(writeVault(folder.location(), QJsonArray{entry.toJson()}));
+    entry = Entry();
+    const QByteArray before = folder.vaultBytes();
+    // Sparse: no bytes written, and none read when it is refused.
+    const QString big = work.filePath("big");
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(fileSize));
+    file.close();
+
+    QStringList arguments{"--folder", folder.location(), "attachment-add", "Mail", big};
+    if (replace)
+        arguments.insert(3, "--replace");
+    const Outcome outcome = run(arguments, lines({passphrase}));
+    if (!refusal.isEmpty()) {
+        QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains(refusal.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY(folder.vaultBytes() == before);
+        return;
+    }
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    const Entry after = Entry::fromJson(lastEntry(folder.location()));
+    QCOMPARE(after.attachments().size(), held.size());
+    QCOMPARE(after.attachments().first().data.size(), fileSize);
+}
+
+// A file that cannot be attached at all is refused before the passphrase is
+// asked for.
+void tst_Cli::attachmentFileRefusedBeforeUnlock()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    QTemporaryDir work;
+    for (const QString& path : {work.path(), work.filePath("missing")}) {
+        const Outcome outcome = run({"--folder", folder.location(), "attachment-add", "Mail", path}, {});
+        QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains("cannot be attached"), qPrintable(describe(outcome)));
+        QVERIFY2(!outcome.errors.contains("passphrase"), qPrintable(describe(outcome)));
     }
 }
 
