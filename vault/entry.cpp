@@ -136,6 +136,26 @@ void setOrRemove(QJsonObject& members, QLatin1String key, const QJsonValue& valu
         members.insert(key, value);
 }
 
+// The number of bytes base64 text decodes to, read from its length alone,
+// or -1 when it is not base64 (padded or not, no line breaks). Checking the
+// text instead of decoding it keeps a large file from being decoded, and
+// its bytes from being copied, whenever the attachments are only looked at.
+qint64 base64Size(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.size() - end < 2 && text.at(end - 1) == QLatin1Char('='))
+        --end;
+    if ((end < text.size() && text.size() % 4 != 0) || end % 4 == 1)
+        return -1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+              c == u'/'))
+            return -1;
+    }
+    return qint64(end) / 4 * 3 + (end % 4 == 0 ? 0 : end % 4 - 1);
+}
+
 // An attachment as kept: a string "name" and a string "data" in base64.
 bool readsAsAttachments(const QJsonValue& value)
 {
@@ -146,8 +166,7 @@ bool readsAsAttachments(const QJsonValue& value)
         if (!element.isObject() || object.size() != 2 || !object.value(attachmentNameName).isString() ||
             !object.value(attachmentDataName).isString())
             return false;
-        const QByteArray data = object.value(attachmentDataName).toString().toLatin1();
-        if (!QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors))
+        if (base64Size(object.value(attachmentDataName).toString()) < 0)
             return false;
     }
     return true;
@@ -394,16 +413,8 @@ qint64 Entry::attachmentsSize() const
     if (!readsAsAttachments(value))
         return 0;
     qint64 size = 0;
-    for (const QJsonValue& element : value.toArray()) {
-        const QString data = element.toObject().value(attachmentDataName).toString();
-        // Decoded size of padded base64, without decoding it.
-        qint64 bytes = data.size() / 4 * 3;
-        if (data.endsWith(QLatin1String("==")))
-            bytes -= 2;
-        else if (data.endsWith(QLatin1Char('=')))
-            bytes -= 1;
-        size += bytes;
-    }
+    for (const QJsonValue& element : value.toArray())
+        size += base64Size(element.toObject().value(attachmentDataName).toString());
     return size;
 }
 
