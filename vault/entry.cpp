@@ -307,16 +307,19 @@ void Entry::setFields(const QList<CustomField>& fields)
 
 QString Entry::fieldNameProblem(const QString& name, const QStringList& otherNames)
 {
-    if (name.trimmed().isEmpty())
+    // Spaces around a name do not make it another one.
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
         return QCoreApplication::translate("Entry", "A custom field needs a name.");
     for (const QLatin1String builtIn : builtInNames) {
-        if (name.compare(builtIn, Qt::CaseInsensitive) == 0)
-            return QCoreApplication::translate("Entry", "\"%1\" is the name of a built-in field.").arg(name);
+        if (trimmed.compare(builtIn, Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("Entry", "\"%1\" is the name of a built-in field.")
+                .arg(trimmed);
     }
     for (const QString& other : otherNames) {
-        if (name.compare(other, Qt::CaseInsensitive) == 0)
+        if (trimmed.compare(other.trimmed(), Qt::CaseInsensitive) == 0)
             return QCoreApplication::translate("Entry", "The entry already has a field named \"%1\".")
-                .arg(other);
+                .arg(other.trimmed());
     }
     return {};
 }
