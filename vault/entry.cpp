@@ -370,8 +370,10 @@ QList<Entry> Entry::history() const
     if (!readsAsHistory(value))
         return {};
     QList<Entry> versions;
-    for (const QJsonValue& element : value.toArray())
+    for (const QJsonValue& element : value.toArray()) {
         versions.append(fromJson(element.toObject()));
+        versions.last().otherMembers.remove(historyName);
+    }
     return versions;
 }
 
@@ -473,11 +475,17 @@ Entry Entry::edited(const Entry& before, Entry after, const QDateTime& now)
     const QJsonValue kept = before.otherMembers.value(historyName);
     if (!kept.isUndefined() && !readsAsHistory(kept))
         return after;
-    QList<Entry> versions = before.history();
-    versions.append(before);
+    // The versions already kept stay as they were written (reading and
+    // writing them again would fill in members they lack and drop any of a
+    // shape the program reads otherwise); only the version that ends now is
+    // added.
+    QJsonArray versions = kept.toArray();
+    QJsonObject version = before.toJson();
+    version.remove(historyName);
+    versions.append(version);
     while (versions.size() > historyLimit)
         versions.removeFirst();
-    after.setHistory(versions);
+    after.otherMembers.insert(historyName, versions);
     return after;
 }
 
