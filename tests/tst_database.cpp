@@ -76,6 +76,8 @@ private slots:
     void typedEntry_data();
     void typedEntry();
     void unknownMembersSurviveSaveAndLoad();
+    void everyMemberFromAnIndependentWriter();
+    void vaultWithoutNewMembersWritesAsBefore();
     void wipeReachesSharedCopies();
     void wipeReleasesStaticData();
     void saveMergesWhatAnotherWriterSaved_data();
@@ -491,6 +493,177 @@ void TestDatabase::unknownMembersSurviveSaveAndLoad()
     QVERIFY(entry);
     QCOMPARE(entry->otherMembers.value(QStringLiteral("colour")).toString(), QStringLiteral("blue"));
     QVERIFY(!read.entry(id(2)));
+}
+
+// A vault another program wrote, by hand here rather than through any JSON
+// writer: spacing and member order of its own, every member an entry can
+// have, and a later writer's members of shapes this version does not read.
+const char independentVault[] = R"([
+ {"ID":"{0a1b2c3d-0000-4000-8000-000000000001}","title":"Bank","user":"anna","password":"pw-now",
+  "url":"https://bank.example","notes":"line one\nline two","pinned":true,
+  "tags":["Work/Servers","Home"],
+  "fields":[{"protected":true,"name":"PIN","value":"1234"},{"name":"Branch","value":"Main St","protected":false}],
+  "created":"2026-12-16T03:12:24Z","modified":"2026-12-20T18:00:05Z",
+  "history":[{"title":"Bank","password":"pw-then","pinned":false,"created":"2026-12-16T03:12:24Z",
+              "modified":"2026-12-16T03:12:24Z","attachments":[{"name":"old.key","data":"b2xkIGtleQ=="}]}],
+  "attachments":[{"data":"LS0tLS1CRUdJTi0tLS0t","name":"key.pem"}],
+  "otp":"otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP"},
+ {"title" : "Later" , "ID" : "{0a1b2c3d-0000-4000-8000-000000000002}",
+  "tags" : "x",
+  "fields" : [ {"name":"a", "value":1, "protected":"yes"} ],
+  "history" : { },
+  "attachments" : [ {"name":"f", "data":"*not base64*"} ],
+  "created" : 1781579544, "modified" : "tomorrow",
+  "icon" : {"set":"material", "n":[3, 4.5, null, false]}
+ },
+ {"title":"Plain","user":"bob","password":"pw-plain","url":"","notes":"","pinned":false,
+  "ID":"{0a1b2c3d-0000-4000-8000-000000000003}"}
+]
+)";
+
+const char* const later = "{0a1b2c3d-0000-4000-8000-000000000002}";
+
+// Every member reads as the entry model says; a save keeps each of them, the
+// later writer's shapes included, with the same value, and so does an edit
+// of the entry that holds them.
+void TestDatabase::everyMemberFromAnIndependentWriter()
+{
+    TempVaultFolder folder;
+    writeFile(folder.vaultPath(), sealVault(independentVault, "vault passphrase"));
+    const QJsonArray written = QJsonDocument::fromJson(independentVault).array();
+    QCOMPARE(written.size(), 3);
+
+    Database database;
+    QVERIFY(database.load(passphrase, folder.location()));
+    QCOMPARE(database.entries().size(), 3);
+
+    const Entry bank = database.entries().entry(0);
+    QCOMPARE(bank.title, QStringLiteral("Bank"));
+    QCOMPARE(bank.password, QStringLiteral("pw-now"));
+    QCOMPARE(bank.pinned, true);
+    QCOMPARE(bank.tags(), (QStringList{"Work/Servers", "Home"}));
+    QCOMPARE(database.entries().record(0).entryTags(), bank.tags());
+    const QList<CustomField> fields{{QStringLiteral("PIN"), QStringLiteral("1234"), true},
+                                    {QStringLiteral("Branch"), QStringLiteral("Main St"), false}};
+    QCOMPARE(bank.fields(), fields);
+    QCOMPARE(database.entries().record(0).entryFields(), fields);
+    QCOMPARE(bank.created(), QDateTime(QDate(2026, 12, 16), QTime(3, 12, 24), Qt::UTC));
+    QCOMPARE(bank.modified(), QDateTime(QDate(2026, 12, 20), QTime(18, 0, 5), Qt::UTC));
+    const QList<Entry> history = bank.history();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.at(0).password, QStringLiteral("pw-then"));
+    QCOMPARE(history.at(0).pinned, false);
+    QCOMPARE(history.at(0).attachments(), (QList<Attachment>{{QStringLiteral("old.key"), "old key"}}));
+    QCOMPARE(bank.attachments(), (QList<Attachment>{{QStringLiteral("key.pem"), "-----BEGIN-----"}}));
+    QCOMPARE(bank.attachmentsSize(), 15);
+    QCOMPARE(bank.otp(), QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP"));
+
+    const Entry shaped = database.entries().entry(1);
+    QCOMPARE(shaped.title, QStringLiteral("Later"));
+    QVERIFY(shaped.tags().isEmpty());
+    QVERIFY(shaped.fields().isEmpty());
+    QVERIFY(database.entries().record(1).entryTags().isEmpty());
+    QVERIFY(database.entries().record(1).entryFields().isEmpty());
+    QVERIFY(shaped.history().isEmpty());
+    QVERIFY(shaped.attachments().isEmpty());
+    QCOMPARE(shaped.attachmentsSize(), 0);
+    QVERIFY(!shaped.created().isValid());
+    QVERIFY(!shaped.modified().isValid());
+
+    const Entry plain = database.entries().entry(2);
+    QCOMPARE(plain.otherMembers, QJsonObject());
+    QVERIFY(plain.tags().isEmpty() && plain.fields().isEmpty() && plain.history().isEmpty());
+    QVERIFY(!plain.created().isValid());
+
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    const QByteArray saved = unsealVault(folder.vaultBytes(), "vault passphrase");
+    QCOMPARE(QJsonDocument::fromJson(saved).array(), written);
+    // Each member of the later writer's, as text, is what it wrote.
+    const QJsonObject savedShaped = QJsonDocument::fromJson(saved).array().at(1).toObject();
+    const QJsonObject writtenShaped = written.at(1).toObject();
+    QCOMPARE(savedShaped.keys(), writtenShaped.keys());
+    for (const QString& key : writtenShaped.keys())
+        QCOMPARE(QJsonDocument(QJsonArray{savedShaped.value(key)}).toJson(QJsonDocument::Compact),
+                 QJsonDocument(QJsonArray{writtenShaped.value(key)}).toJson(QJsonDocument::Compact));
+
+    // An edit of each entry (as the window and the CLI make one: a new ID)
+    // keeps what it did not change.
+    const QDateTime now(QDate(2027, 1, 2), QTime(10, 0), Qt::UTC);
+    for (const QString& id : {bank.id, QString::fromLatin1(later)}) {
+        const Entry before = *database.entry(id);
+        Entry after = before;
+        after.id = Entry::newId();
+        after.notes = QStringLiteral("edited");
+        database.removeEntry(id);
+        database.addEntry(Entry::edited(before, after, now));
+    }
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    Database read;
+    QVERIFY(read.load(passphrase, folder.location()));
+    QCOMPARE(read.entries().size(), 3);
+    const QJsonObject editedShaped = read.entries().object(2);
+    for (const QString& key : writtenShaped.keys()) {
+        if (key != QLatin1String("ID") && key != QLatin1String("modified"))
+            QCOMPARE(editedShaped.value(key), writtenShaped.value(key));
+    }
+    QCOMPARE(editedShaped.value(QStringLiteral("modified")).toString(),
+             QStringLiteral("2027-01-02T10:00:00Z"));
+    const QJsonArray editedHistory = read.entries().object(1).value(QStringLiteral("history")).toArray();
+    QCOMPARE(editedHistory.size(), 2);
+    QCOMPARE(editedHistory.at(0), written.at(0).toObject().value(QStringLiteral("history")).toArray().at(0));
+    QCOMPARE(read.entries().entry(1).history().at(1).password, QStringLiteral("pw-now"));
+    QCOMPARE(read.entries().entry(1).fields(), fields);
+    QCOMPARE(read.entries().entry(1).created(), bank.created());
+}
+
+// A vault of entries without the richer members (one with a member of its
+// own) is written exactly as before: the indented text, keys in order.
+void TestDatabase::vaultWithoutNewMembersWritesAsBefore()
+{
+    const QByteArray compact =
+        R"([{"title":"Mail \u00fc \u20ac","user":"anna","password":"p\"w","url":"mail.example",)"
+        R"("notes":"a\tb\nc/d","pinned":true,"ID":"{1}"},)"
+        R"({"ID":"{2}","colour":"blue","pinned":false,"title":"","user":"","password":"","url":"","notes":""}])";
+    const QByteArray before = "[\n"
+                              "    {\n"
+                              "        \"ID\": \"{1}\",\n"
+                              "        \"notes\": \"a\\tb\\nc/d\",\n"
+                              "        \"password\": \"p\\\"w\",\n"
+                              "        \"pinned\": true,\n"
+                              "        \"title\": \"Mail \xc3\xbc \xe2\x82\xac\",\n"
+                              "        \"url\": \"mail.example\",\n"
+                              "        \"user\": \"anna\"\n"
+                              "    },\n"
+                              "    {\n"
+                              "        \"ID\": \"{2}\",\n"
+                              "        \"colour\": \"blue\",\n"
+                              "        \"notes\": \"\",\n"
+                              "        \"password\": \"\",\n"
+                              "        \"pinned\": false,\n"
+                              "        \"title\": \"\",\n"
+                              "        \"url\": \"\",\n"
+                              "        \"user\": \"\"\n"
+                              "    }\n"
+                              "]\n";
+    TempVaultFolder folder;
+    writeFile(folder.vaultPath(), sealVault(compact, "vault passphrase"));
+    Database database;
+    QVERIFY(database.load(passphrase, folder.location()));
+    QVERIFY(database.save(passphrase, folder.location(), false));
+    QCOMPARE(unsealVault(folder.vaultBytes(), "vault passphrase"), before);
+
+    // The same through entries the program makes, as the editor's add does
+    // when the user leaves the new members empty.
+    Database made;
+    Entry mail = database.entries().entry(0);
+    mail.setTags({});
+    mail.setFields({});
+    mail.setAttachments({});
+    mail.setHistory({});
+    made.addEntry(mail);
+    made.addEntry(database.entries().entry(1));
+    QVERIFY(made.save(passphrase, folder.location(), false));
+    QCOMPARE(unsealVault(folder.vaultBytes(), "vault passphrase"), before);
 }
 
 // A secret handed out by its holder (a field's text) shares the holder's

@@ -1,11 +1,15 @@
 // The three-way merge of entry lists, and the versions it compares.
 
+#include "vault/entry.h"
 #include "vault/entrymerge.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -35,7 +39,46 @@ QString titles(const EntryStore& list)
     return result.join(QLatin1Char(' '));
 }
 
+const QDateTime created(QDate(2026, 12, 16), QTime(3, 12, 24), Qt::UTC);
+
+// The bank entry as both sides had it at the last merge, with a custom
+// field, an attachment and one earlier version.
+Entry bank()
+{
+    Entry entry;
+    entry.id = QStringLiteral("b");
+    entry.title = QStringLiteral("Bank");
+    entry.user = QStringLiteral("anna");
+    entry.password = QStringLiteral("pw");
+    entry.setFields({{QStringLiteral("PIN"), QStringLiteral("1234"), true}});
+    entry.setAttachments({{QStringLiteral("key.pem"), QByteArray("-----BEGIN-----")}});
+    entry = Entry::added(entry, created);
+    Entry later = entry;
+    later.password = QStringLiteral("pw 2");
+    return Entry::edited(entry, later, created.addDays(1));
+}
+
+// What the editor makes of `before` once `change` is applied: a new ID (the
+// given one), the change, and the history grown by the version before.
+Entry edit(const Entry& before, const QString& id, const std::function<void(Entry&)>& change)
+{
+    Entry after = before;
+    after.id = id;
+    change(after);
+    return Entry::edited(before, after, created.addDays(2));
+}
+
+EntryStore storeOf(const QList<Entry>& list)
+{
+    EntryStore store;
+    for (const Entry& entry : list)
+        store.append(entry);
+    return store;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class TestEntryMerge : public QObject
 {
@@ -44,6 +87,8 @@ class TestEntryMerge : public QObject
 private slots:
     void merge_data();
     void merge();
+    void mergeOfRicherMembers_data();
+    void mergeOfRicherMembers();
     void versionsTellEntriesApart_data();
     void versionsTellEntriesApart();
 };
@@ -191,6 +236,81 @@ void TestEntryMerge::merge()
     QVERIFY(mergedVersions == EntryVersions(result));
 }
 
+void TestEntryMerge::mergeOfRicherMembers_data()
+{
+    QTest::addColumn<QList<Entry>>("mine");
+    QTest::addColumn<QList<Entry>>("theirs");
+    QTest::addColumn<QStringList>("merged"); // "mine/ID" or "theirs/ID": the entry as that side holds it
+
+    const Entry base = bank();
+    const auto tag = [](Entry& entry) { entry.setTags({QStringLiteral("Work/Banks")}); };
+    const auto newPassword = [](Entry& entry) { entry.password = QStringLiteral("pw 3"); };
+    const auto fieldAdded = [](const QString& name) {
+        return [name](Entry& entry) {
+            QList<CustomField> fields = entry.fields();
+            fields.append({name, QStringLiteral("value"), false});
+            entry.setFields(fields);
+        };
+    };
+    const auto attachmentRemoved = [](Entry& entry) { entry.setAttachments({}); };
+    const auto newNotes = [](Entry& entry) { entry.notes = QStringLiteral("branch moved"); };
+
+    const Entry tagged = edit(base, QStringLiteral("mine tagged"), tag);
+    const Entry passwordChanged = edit(base, QStringLiteral("theirs new password"), newPassword);
+    QTest::newRow("tagged on mine, edited on theirs")
+        << QList<Entry>{tagged} << QList<Entry>{passwordChanged}
+        << QStringList{"mine/mine tagged", "theirs/theirs new password"};
+    QTest::newRow("tagged on mine, untouched on theirs")
+        << QList<Entry>{tagged} << QList<Entry>{base} << QStringList{"mine/mine tagged"};
+    QTest::newRow("untouched on mine, tagged on theirs")
+        << QList<Entry>{base} << QList<Entry>{tagged} << QStringList{"theirs/mine tagged"};
+    QTest::newRow("tagged on mine, removed on theirs")
+        << QList<Entry>{tagged} << QList<Entry>{} << QStringList{"mine/mine tagged"};
+    QTest::newRow("different fields added on both")
+        << QList<Entry>{edit(base, QStringLiteral("mine Branch"), fieldAdded(QStringLiteral("Branch")))}
+        << QList<Entry>{edit(base, QStringLiteral("theirs Card"), fieldAdded(QStringLiteral("Card")))}
+        << QStringList{"mine/mine Branch", "theirs/theirs Card"};
+    QTest::newRow("attachment removed on mine, edited on theirs")
+        << QList<Entry>{edit(base, QStringLiteral("mine no attachment"), attachmentRemoved)}
+        << QList<Entry>{edit(base, QStringLiteral("theirs notes"), newNotes)}
+        << QStringList{"mine/mine no attachment", "theirs/theirs notes"};
+    QTest::newRow("attachment removed on theirs, untouched on mine")
+        << QList<Entry>{base}
+        << QList<Entry>{edit(base, QStringLiteral("theirs no attachment"), attachmentRemoved)}
+        << QStringList{"theirs/theirs no attachment"};
+    // Each side's entry keeps its own history, both grown from the common one.
+    const Entry twiceMine = edit(tagged, QStringLiteral("mine twice"), newNotes);
+    QTest::newRow("history grown on both") << QList<Entry>{twiceMine} << QList<Entry>{passwordChanged}
+                                           << QStringList{"mine/mine twice", "theirs/theirs new password"};
+    // The same entry, apart from the history alone, is another version.
+    Entry historyOnly = base;
+    historyOnly.setHistory({});
+    QTest::newRow("same ID, history dropped on theirs")
+        << QList<Entry>{base} << QList<Entry>{historyOnly} << QStringList{"theirs/b"};
+}
+
+// The new members are content like the others: an edit is a new ID with
+// new content, and wins over the side that left the entry alone; when both
+// sides changed the entry, both versions are kept.
+void TestEntryMerge::mergeOfRicherMembers()
+{
+    QFETCH(QList<Entry>, mine);
+    QFETCH(QList<Entry>, theirs);
+    QFETCH(QStringList, merged);
+
+    const EntryStore result = mergeEntries(EntryVersions(storeOf({bank()})), storeOf(mine), storeOf(theirs));
+    QCOMPARE(result.size(), merged.size());
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QString side = merged.at(i).section(QLatin1Char('/'), 0, 0);
+        const QString id = merged.at(i).section(QLatin1Char('/'), 1);
+        const QList<Entry>& from = side == QLatin1String("mine") ? mine : theirs;
+        const auto origin =
+            std::find_if(from.begin(), from.end(), [&id](const Entry& entry) { return entry.id == id; });
+        QVERIFY2(origin != from.end(), qPrintable(merged.at(i)));
+        QCOMPARE(result.entry(i), *origin);
+    }
+}
+
 void TestEntryMerge::versionsTellEntriesApart_data()
 {
     QTest::addColumn<QByteArray>("first");
@@ -253,6 +373,23 @@ void TestEntryMerge::versionsTellEntriesApart_data()
     QTest::newRow("tags of their shape and of another")
         << QByteArray(R"({"ID":"a","tags":["1"]})") << QByteArray(R"({"ID":"a","tags":[1]})") << false;
     QTest::newRow("not an object") << QByteArray(R"("a")") << QByteArray(R"({"ID":"a"})") << false;
+    QTest::newRow("tags in another order") << QByteArray(R"({"ID":"a","tags":["a","b"]})")
+                                           << QByteArray(R"({"ID":"a","tags":["b","a"]})") << false;
+    QTest::newRow("field protected or not")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":true}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":false}]})") << false;
+    QTest::newRow("field members in another order")
+        << QByteArray(R"({"ID":"a","fields":[{"name":"n","value":"v","protected":true}]})")
+        << QByteArray(R"({"ID":"a","fields":[{"protected":true,"value":"v","name":"n"}]})") << true;
+    QTest::newRow("attachment bytes differ")
+        << QByteArray(R"({"ID":"a","attachments":[{"name":"f","data":"YQ=="}]})")
+        << QByteArray(R"({"ID":"a","attachments":[{"name":"f","data":"Yg=="}]})") << false;
+    QTest::newRow("history version differs")
+        << QByteArray(R"({"ID":"a","history":[{"title":"t","password":"p"}]})")
+        << QByteArray(R"({"ID":"a","history":[{"title":"t","password":"q"}]})") << false;
+    QTest::newRow("modified time differs")
+        << QByteArray(R"({"ID":"a","modified":"2026-12-16T03:12:24Z"})")
+        << QByteArray(R"({"ID":"a","modified":"2026-12-16T03:12:25Z"})") << false;
 }
 
 void TestEntryMerge::versionsTellEntriesApart()

@@ -15,6 +15,8 @@
 #include "support/testapplication.h"
 #include "sync/sshsync.h"
 #include "ui_quillmarte.h"
+#include "vault/database.h"
+#include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
 
 #include <QApplication>
@@ -183,7 +185,8 @@ std::vector<Copies> scan(const Secrets& secrets)
 // Opens the entry in the editor and locks the vault while it shows; the scan
 // runs a second after the lock, before anything ends an editor the lock left
 // open.
-std::vector<Copies> lockWhileEditing(Session& session, const Secrets& secrets, bool change)
+std::vector<Copies> lockWhileEditing(Session& session, const std::function<std::vector<Copies>()>& scanNow,
+                                     bool change)
 {
     session.select();
     std::vector<Copies> found;
@@ -197,8 +200,8 @@ std::vector<Copies> lockWhileEditing(Session& session, const Secrets& secrets, b
             QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
                              QStringLiteral(" 2"));
         session.window->form()->actionEncrypt->trigger();
-        QTimer::singleShot(1000, session.window.get(), [&found, &secrets, editor] {
-            found = scan(secrets);
+        QTimer::singleShot(1000, session.window.get(), [&found, &scanNow, editor] {
+            found = scanNow();
             if (editor)
                 editor->reject();
         });
@@ -207,6 +210,82 @@ std::vector<Copies> lockWhileEditing(Session& session, const Secrets& secrets, b
     if (!QTest::qWaitFor([&found] { return !found.empty(); }, 5000))
         return {};
     return found;
+}
+
+std::vector<Copies> lockWhileEditing(Session& session, const Secrets& secrets, bool change)
+{
+    return lockWhileEditing(
+        session, [&secrets] { return scan(secrets); }, change);
+}
+
+// The secrets an entry holds beyond its built-in members.
+struct RicherSecrets
+{
+    Secret fieldValue{26};      // a protected custom field's value
+    Secret historyPassword{22}; // the password of an earlier version
+    Secret attachment{48};      // the bytes of an attached text file
+    // The stored (base64) form of an attached binary file: the text is valid
+    // base64 of a length that decodes without padding, so the file's bytes
+    // are written back as exactly this text.
+    Secret attachmentText{48};
+
+    std::vector<Copies> scan() const
+    {
+        return memoryscan::count({&fieldValue, &historyPassword, &attachment, &attachmentText});
+    }
+};
+
+// Builds a secret's text for a moment; the caller wipes it.
+QString textOf(const Secret& secret)
+{
+    QString text(secret.length(), Qt::Uninitialized);
+    for (int i = 0; i < secret.length(); ++i)
+        text[i] = QLatin1Char(secret.at(i));
+    return text;
+}
+
+// Writes a vault holding one entry with a protected field, an earlier
+// version and an attachment into `location`, through the vault's own
+// writer, and wipes what it built for it.
+bool plantRicherEntry(const QString& location, const Secret& passphrase, const RicherSecrets& secrets)
+{
+    std::u16string typed(static_cast<std::size_t>(passphrase.length()), u'\0');
+    for (int i = 0; i < passphrase.length(); ++i)
+        typed[static_cast<std::size_t>(i)] = static_cast<char16_t>(passphrase.at(i));
+    QString fieldValue = textOf(secrets.fieldValue);
+    QString historyPassword = textOf(secrets.historyPassword);
+    QString attachmentText = textOf(secrets.attachment);
+    QByteArray attachment = attachmentText.toLatin1();
+    QString storedText = textOf(secrets.attachmentText);
+    QByteArray storedLatin1 = storedText.toLatin1();
+    QByteArray binary = QByteArray::fromBase64(storedLatin1);
+    bool saved = false;
+    {
+        Entry entry;
+        entry.id = Entry::newId();
+        entry.title = QStringLiteral("Bank");
+        entry.password = historyPassword;
+        entry.setFields({{QStringLiteral("PIN"), fieldValue, true}});
+        entry.setAttachments(
+            {{QStringLiteral("notes.txt"), attachment}, {QStringLiteral("key.bin"), binary}});
+        const QDateTime then = QDateTime::currentDateTimeUtc().addDays(-1);
+        entry = Entry::added(entry, then);
+        Entry later = entry;
+        later.password = QStringLiteral("a password not asked after");
+        Database database;
+        database.addEntry(Entry::edited(entry, later, then.addSecs(60)));
+        saved = database.save(typed.c_str(), location, true).saved;
+    }
+    ::explicit_bzero(typed.data(), typed.size() * sizeof(char16_t));
+    wipeSecret(fieldValue);
+    wipeSecret(historyPassword);
+    wipeSecret(attachmentText);
+    wipeSecret(attachment);
+    wipeSecret(storedText);
+    wipeSecret(storedLatin1);
+    wipeSecret(binary);
+    platform::releaseFreedMemory();
+    return saved;
 }
 
 QString describe(const Copies& copies)
@@ -261,6 +340,8 @@ private slots:
     void nothingLeftAfterLock_data();
     void nothingLeftAfterLock();
     void nothingLeftAfterLockWhosePushMerged();
+    void nothingLeftOfRicherMembersAfterLock_data();
+    void nothingLeftOfRicherMembersAfterLock();
 };
 
 // The heap is set up as the program sets it up at start.
@@ -524,6 +605,79 @@ void TestMemoryScan::nothingLeftAfterLockWhosePushMerged()
     for (const Copies& found : copies)
         QCOMPARE(found.total(), 0);
     settings->setValue(SettingsKeys::SSHenabled, false);
+}
+
+void TestMemoryScan::nothingLeftOfRicherMembersAfterLock_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+
+    QTest::newRow("unlocked only") << QList<Step>{};
+    QTest::newRow("editor cancelled") << QList<Step>{Step::EditCancelled};
+    QTest::newRow("editor saved") << QList<Step>{Step::EditSaved};
+    QTest::newRow("locked and unlocked again") << QList<Step>{Step::LockAndUnlock, Step::EditCancelled};
+    QTest::newRow("locked with the editor open") << QList<Step>{Step::LockInEditor};
+    QTest::newRow("locked with a changed editor open") << QList<Step>{Step::LockInChangedEditor};
+}
+
+// An entry with a protected field, an earlier version and an attachment,
+// planted in the vault before the window opens it: none of the three is left
+// one second after the lock.
+void TestMemoryScan::nothingLeftOfRicherMembersAfterLock()
+{
+    QFETCH(QList<Step>, steps);
+
+    const Secrets secrets;
+    const RicherSecrets richer;
+    Session session(secrets);
+    QVERIFY(plantRicherEntry(session.folder().location(), secrets.passphrase, richer));
+    // Planting left nothing behind: what the scan finds later is the window's.
+    for (const Copies& found : richer.scan())
+        QVERIFY2(found.total() == 0, qPrintable(describe(found)));
+
+    QVERIFY(session.createVault());
+    QCOMPARE(session.window->form()->listWidget->count(), 1);
+    // The store holds them while the vault is open, the attachments as base64
+    // until something reads them.
+    const std::vector<Copies> open = richer.scan();
+    QVERIFY2(open[0].total() >= 1, qPrintable(describe(open[0])));
+    QVERIFY2(open[1].total() >= 1, qPrintable(describe(open[1])));
+    QVERIFY2(open[3].total() >= 1, qPrintable(describe(open[3])));
+
+    std::vector<Copies> copies;
+    for (Step step : steps) {
+        switch (step) {
+        case Step::LockAndUnlock:
+            session.lock();
+            QVERIFY(session.unlock());
+            break;
+        case Step::EditCancelled:
+            session.edit(QDialogButtonBox::Cancel);
+            break;
+        case Step::EditSaved:
+            session.edit(QDialogButtonBox::Save);
+            break;
+        case Step::LockInEditor:
+        case Step::LockInChangedEditor:
+            copies = lockWhileEditing(
+                session, [&richer] { return richer.scan(); }, step == Step::LockInChangedEditor);
+            QVERIFY(!copies.empty());
+            QVERIFY(session.window->lockStatePointer()->isLocked());
+            break;
+        default:
+            QFAIL("not a step of this test");
+        }
+    }
+    if (copies.empty()) {
+        session.lock();
+        QTest::qWait(1000);
+        copies = richer.scan();
+    }
+    QCOMPARE(copies.size(), std::size_t{4});
+    qInfo().noquote() << "field" << describe(copies[0]) << "| history password" << describe(copies[1])
+                      << "| attachment" << describe(copies[2]) << "| stored attachment"
+                      << describe(copies[3]);
+    for (const Copies& found : copies)
+        QCOMPARE(found.total(), 0);
 }
 
 QTEST_MAIN(TestMemoryScan)

@@ -136,6 +136,26 @@ void setOrRemove(QJsonObject& members, QLatin1String key, const QJsonValue& valu
         members.insert(key, value);
 }
 
+// The number of bytes base64 text decodes to, read from its length alone,
+// or -1 when it is not base64 (padded or not, no line breaks). Checking the
+// text instead of decoding it keeps a large file from being decoded, and
+// its bytes from being copied, whenever the attachments are only looked at.
+qint64 base64Size(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.size() - end < 2 && text.at(end - 1) == QLatin1Char('='))
+        --end;
+    if ((end < text.size() && text.size() % 4 != 0) || end % 4 == 1)
+        return -1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+              c == u'/'))
+            return -1;
+    }
+    return qint64(end) / 4 * 3 + (end % 4 == 0 ? 0 : end % 4 - 1);
+}
+
 // An attachment as kept: a string "name" and a string "data" in base64.
 bool readsAsAttachments(const QJsonValue& value)
 {
@@ -146,8 +166,7 @@ bool readsAsAttachments(const QJsonValue& value)
         if (!element.isObject() || object.size() != 2 || !object.value(attachmentNameName).isString() ||
             !object.value(attachmentDataName).isString())
             return false;
-        const QByteArray data = object.value(attachmentDataName).toString().toLatin1();
-        if (!QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors))
+        if (base64Size(object.value(attachmentDataName).toString()) < 0)
             return false;
     }
     return true;
@@ -288,16 +307,19 @@ void Entry::setFields(const QList<CustomField>& fields)
 
 QString Entry::fieldNameProblem(const QString& name, const QStringList& otherNames)
 {
-    if (name.trimmed().isEmpty())
+    // Spaces around a name do not make it another one.
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
         return QCoreApplication::translate("Entry", "A custom field needs a name.");
     for (const QLatin1String builtIn : builtInNames) {
-        if (name.compare(builtIn, Qt::CaseInsensitive) == 0)
-            return QCoreApplication::translate("Entry", "\"%1\" is the name of a built-in field.").arg(name);
+        if (trimmed.compare(builtIn, Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("Entry", "\"%1\" is the name of a built-in field.")
+                .arg(trimmed);
     }
     for (const QString& other : otherNames) {
-        if (name.compare(other, Qt::CaseInsensitive) == 0)
+        if (trimmed.compare(other.trimmed(), Qt::CaseInsensitive) == 0)
             return QCoreApplication::translate("Entry", "The entry already has a field named \"%1\".")
-                .arg(other);
+                .arg(other.trimmed());
     }
     return {};
 }
@@ -348,8 +370,10 @@ QList<Entry> Entry::history() const
     if (!readsAsHistory(value))
         return {};
     QList<Entry> versions;
-    for (const QJsonValue& element : value.toArray())
+    for (const QJsonValue& element : value.toArray()) {
         versions.append(fromJson(element.toObject()));
+        versions.last().otherMembers.remove(historyName);
+    }
     return versions;
 }
 
@@ -394,16 +418,8 @@ qint64 Entry::attachmentsSize() const
     if (!readsAsAttachments(value))
         return 0;
     qint64 size = 0;
-    for (const QJsonValue& element : value.toArray()) {
-        const QString data = element.toObject().value(attachmentDataName).toString();
-        // Decoded size of padded base64, without decoding it.
-        qint64 bytes = data.size() / 4 * 3;
-        if (data.endsWith(QLatin1String("==")))
-            bytes -= 2;
-        else if (data.endsWith(QLatin1Char('=')))
-            bytes -= 1;
-        size += bytes;
-    }
+    for (const QJsonValue& element : value.toArray())
+        size += base64Size(element.toObject().value(attachmentDataName).toString());
     return size;
 }
 
@@ -459,11 +475,17 @@ Entry Entry::edited(const Entry& before, Entry after, const QDateTime& now)
     const QJsonValue kept = before.otherMembers.value(historyName);
     if (!kept.isUndefined() && !readsAsHistory(kept))
         return after;
-    QList<Entry> versions = before.history();
-    versions.append(before);
+    // The versions already kept stay as they were written (reading and
+    // writing them again would fill in members they lack and drop any of a
+    // shape the program reads otherwise); only the version that ends now is
+    // added.
+    QJsonArray versions = kept.toArray();
+    QJsonObject version = before.toJson();
+    version.remove(historyName);
+    versions.append(version);
     while (versions.size() > historyLimit)
         versions.removeFirst();
-    after.setHistory(versions);
+    after.otherMembers.insert(historyName, versions);
     return after;
 }
 

@@ -22,3 +22,23 @@ inline QByteArray sealVault(const QByteArray& plaintext, const char* passphraseU
                    reinterpret_cast<unsigned char*>(tag.data()));
     return iv + QByteArray(reinterpret_cast<const char*>(key.salt), 64) + tag + ciphertext;
 }
+
+// The plaintext of a vault file, opened with the passphrase; empty when it
+// does not open.
+inline QByteArray unsealVault(const QByteArray& fileBytes, const char* passphraseUtf8)
+{
+    if (fileBytes.size() < Crypto::headerLength())
+        return {};
+    const Crypto crypto;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(fileBytes.constData());
+    bool ok = false;
+    DerivedKey key = crypto.deriveKey(passphraseUtf8, bytes + Crypto::ivLength(), &ok);
+    if (!ok)
+        return {};
+    QByteArray plaintext(fileBytes.size() - Crypto::headerLength(), '\0');
+    const int length = crypto.decrypt(bytes + Crypto::headerLength(), static_cast<int>(plaintext.size()),
+                                      bytes + Crypto::ivLength() + Crypto::saltLength(), key.key, bytes,
+                                      Crypto::ivLength(), reinterpret_cast<unsigned char*>(plaintext.data()));
+    wipeDerivedKey(key);
+    return length == plaintext.size() ? plaintext : QByteArray();
+}
