@@ -755,8 +755,10 @@ void tst_Cli::editsKeepMembersAndFillHistory()
     QCOMPARE(history.size(), 3);
     QCOMPARE(Entry::fromJson(history.at(0).toObject()),
              Entry::fromJson(rich.value("history").toArray().at(0).toObject()));
+    // The version keeps the entry's values; its files stay with the entry.
     QJsonObject wasBefore = rich;
     wasBefore.remove("history");
+    wasBefore.remove("attachments");
     QCOMPARE(Entry::fromJson(history.at(2).toObject()), Entry::fromJson(wasBefore));
 }
 
@@ -860,10 +862,10 @@ void tst_Cli::attachmentSizeRefused_data()
     const qint64 limit = Entry::attachmentLimit;
     const qint64 entryLimit = Entry::entryAttachmentsLimit;
     QTest::newRow("a file past the limit")
-        << QList<qint64>{} << limit + 1 << false << "an attachment may be at most 16.0 MiB";
+        << QList<qint64>{} << limit + 1 << false << "an attachment may be at most 16,777,216 bytes";
     QTest::newRow("all of the entry past its limit")
         << QList<qint64>{limit, limit, limit, entryLimit - 3 * limit - 10} << qint64(11) << false
-        << "they may be at most 64.0 MiB together";
+        << "they may be at most 67,108,864 bytes together";
     QTest::newRow("what is replaced frees its room")
         << QList<qint64>{limit, limit, limit, limit} << limit << true << "";
 }

@@ -306,9 +306,13 @@ void TestEntry::editKeepsOrAppendsHistory()
     if (versionAdded) {
         QJsonObject then = before.toJson();
         then.remove(Entry::historyKey());
+        // The files stay with the entry, not with each of its versions.
+        QVERIFY(!before.attachments().isEmpty());
+        then.remove(Entry::attachmentsKey());
         QCOMPARE(edited.otherMembers.value(Entry::historyKey()).toArray().last().toObject(), then);
         QCOMPARE(history.last().password, QStringLiteral("pw"));
-        QCOMPARE(history.last().attachments(), before.attachments());
+        QVERIFY(history.last().attachments().isEmpty());
+        QCOMPARE(edited.attachments(), after.attachments());
     }
     // Everything else is the edit's.
     QJsonObject editedRest = edited.toJson();
@@ -453,14 +457,15 @@ void TestEntry::attachmentSizeProblem_data()
     QTest::newRow("nothing") << qint64(0) << qint64(0) << QString();
     QTest::newRow("one file at its limit") << 16 * mib << qint64(0) << QString();
     QTest::newRow("one file a byte over")
-        << 16 * mib + 1 << qint64(0) << "The file is 16.0 MiB; an attachment may be at most 16.0 MiB.";
+        << 16 * mib + 1 << qint64(0)
+        << "The file is 16,777,217 bytes; an attachment may be at most 16,777,216 bytes.";
     QTest::newRow("one file far over")
         << 20 * mib << qint64(0) << "The file is 20.0 MiB; an attachment may be at most 16.0 MiB.";
     QTest::newRow("entry at its limit") << 16 * mib << 48 * mib << QString();
     QTest::newRow("entry a byte over")
         << 16 * mib << 48 * mib + 1
-        << "With this file of 16.0 MiB the attachments of the entry would be 64.0 MiB; they may be at most "
-           "64.0 MiB together.";
+        << "With this file of 16.0 MiB the attachments of the entry would be 67,108,865 bytes; they may be "
+           "at most 67,108,864 bytes together.";
     QTest::newRow("entry over") << 15 * mib << 50 * mib
                                 << "With this file of 15.0 MiB the attachments of the entry would be 65.0 "
                                    "MiB; they may be at most 64.0 MiB together.";

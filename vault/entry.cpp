@@ -6,6 +6,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
 constexpr QLatin1String titleName("title");
@@ -186,6 +188,18 @@ bool readsAsHistory(const QJsonValue& value)
 QString sizeText(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+}
+
+// A size beside the limit it passes, in bytes where the rounded texts would
+// read alike.
+std::pair<QString, QString> sizeTexts(qint64 size, qint64 limit)
+{
+    if (sizeText(size) != sizeText(limit))
+        return {sizeText(size), sizeText(limit)};
+    const auto inBytes = [](qint64 bytes) {
+        return QCoreApplication::translate("Entry", "%1 bytes").arg(QLocale().toString(bytes));
+    };
+    return {inBytes(size), inBytes(limit)};
 }
 
 // Every built-in member's name, which no custom field may take.
@@ -427,13 +441,14 @@ QString Entry::attachmentSizeProblem(qint64 size, qint64 othersSize)
 {
     if (size > attachmentLimit) {
         return QCoreApplication::translate("Entry", "The file is %1; an attachment may be at most %2.")
-            .arg(sizeText(size), sizeText(attachmentLimit));
+            .arg(sizeTexts(size, attachmentLimit).first, sizeTexts(size, attachmentLimit).second);
     }
     if (othersSize + size > entryAttachmentsLimit) {
         return QCoreApplication::translate(
                    "Entry", "With this file of %1 the attachments of the entry would be %2; they may be at "
                             "most %3 together.")
-            .arg(sizeText(size), sizeText(othersSize + size), sizeText(entryAttachmentsLimit));
+            .arg(sizeText(size), sizeTexts(othersSize + size, entryAttachmentsLimit).first,
+                 sizeTexts(othersSize + size, entryAttachmentsLimit).second);
     }
     return {};
 }
@@ -482,6 +497,9 @@ Entry Entry::edited(const Entry& before, Entry after, const QDateTime& now)
     QJsonArray versions = kept.toArray();
     QJsonObject version = before.toJson();
     version.remove(historyName);
+    // The files stay with the entry itself: twenty copies of them would
+    // soon outgrow what a vault can hold.
+    version.remove(attachmentsName);
     versions.append(version);
     while (versions.size() > historyLimit)
         versions.removeFirst();

@@ -136,8 +136,9 @@ struct Entry
 
     // What adding, editing and cloning do to an entry, at time `now`.
     // Added: the times are set. Edited: "created" is kept; when anything but
-    // the ID changed, "modified" is set and the entry as it was goes to the
-    // end of the history, of which the newest `historyLimit` versions stay.
+    // the ID changed, "modified" is set and the entry as it was, without its
+    // attachments, goes to the end of the history, of which the newest
+    // `historyLimit` versions stay.
     // Cloned: both times are set and the history is left behind.
     static Entry added(Entry entry, const QDateTime& now);
     static Entry edited(const Entry& before, Entry after, const QDateTime& now);
