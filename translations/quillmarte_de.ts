@@ -371,10 +371,6 @@
         <translation>Einen Eintrag hinzufügen; gibt seine ID aus. Das Passwort wird gelesen, außer --generate ist angegeben.</translation>
     </message>
     <message>
-        <source>Change an entry; it gets a new ID (printed) and moves to the end. Fields not given keep their values.</source>
-        <translation>Einen Eintrag ändern; er erhält eine neue ID (wird ausgegeben) und rückt ans Ende. Nicht angegebene Felder behalten ihre Werte.</translation>
-    </message>
-    <message>
         <source>Remove an entry.</source>
         <translation>Einen Eintrag entfernen.</translation>
     </message>
@@ -411,10 +407,6 @@
         <translation>Die Kopie auf dem Server wurde zusammengeführt; der Tresor öffnet sich jetzt mit ihrer Passphrase.</translation>
     </message>
     <message>
-        <source>Show the password and the one-time code&apos;s secret too.</source>
-        <translation>Auch das Passwort und das Geheimnis des Einmalcodes zeigen.</translation>
-    </message>
-    <message>
         <source>Show the one-time code&apos;s secret too.</source>
         <translation>Auch das Geheimnis des Einmalcodes zeigen.</translation>
     </message>
@@ -445,16 +437,148 @@
         </translation>
     </message>
     <message>
-        <source>Show an entry; the password only with --password, the one-time code&apos;s secret only with --password or --otp.</source>
-        <translation>Einen Eintrag zeigen; das Passwort nur mit --password, das Geheimnis des Einmalcodes nur mit --password oder --otp.</translation>
-    </message>
-    <message>
         <source>Replace all entries by those of a JSON file; the vault before is kept beside it.</source>
         <translation>Alle Einträge durch die einer JSON-Datei ersetzen; der Tresor davor wird daneben aufbewahrt.</translation>
     </message>
     <message>
         <source>The passphrase is longer than the %L1 characters it may have.</source>
         <translation>Die Passphrase ist länger als die %L1 Zeichen, die sie haben darf.</translation>
+    </message>
+    <message>
+        <source>Show the password, the one-time code&apos;s secret and the values of protected fields too.</source>
+        <translation>Auch das Passwort, das Geheimnis des Einmalcodes und die Werte geschützter Felder zeigen.</translation>
+    </message>
+    <message>
+        <source>A tag; may be given more than once. On edit the tags given replace the entry&apos;s.</source>
+        <translation>Ein Schlagwort; darf mehrfach angegeben werden. Beim Bearbeiten ersetzen die angegebenen Schlagwörter die des Eintrags.</translation>
+    </message>
+    <message>
+        <source>Remove all tags of the entry.</source>
+        <translation>Alle Schlagwörter des Eintrags entfernen.</translation>
+    </message>
+    <message>
+        <source>Set or add an unprotected custom field; may be given more than once.</source>
+        <translation>Ein ungeschütztes eigenes Feld setzen oder hinzufügen; darf mehrfach angegeben werden.</translation>
+    </message>
+    <message>
+        <source>Set or add a protected custom field, its value read like the password (after it); may be given more than once.</source>
+        <translation>Ein geschütztes eigenes Feld setzen oder hinzufügen, dessen Wert wie das Passwort (nach ihm) gelesen wird; darf mehrfach angegeben werden.</translation>
+    </message>
+    <message>
+        <source>Replace an attachment of the same name.</source>
+        <translation>Einen gleichnamigen Anhang ersetzen.</translation>
+    </message>
+    <message>
+        <source>Overwrite FILE if it exists.</source>
+        <translation>FILE überschreiben, wenn es existiert.</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s &quot;%1&quot; member has a form this version does not read; it is left as it is, and nothing was changed.</source>
+        <translation>Das Element „%1“ des Eintrags hat eine Form, die diese Version nicht liest; es bleibt, wie es ist, und nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Value of the protected field &quot;%1&quot;: </source>
+        <translation>Wert des geschützten Feldes „%1“: </translation>
+    </message>
+    <message>
+        <source>No value was given for the field &quot;%1&quot;.</source>
+        <translation>Für das Feld „%1“ wurde kein Wert angegeben.</translation>
+    </message>
+    <message>
+        <source>--tag and --no-tags exclude each other.</source>
+        <translation>--tag und --no-tags schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>A tag must not be blank.</source>
+        <translation>Ein Schlagwort darf nicht leer sein.</translation>
+    </message>
+    <message>
+        <source>--field takes NAME=VALUE, not &quot;%1&quot;.</source>
+        <translation>--field erwartet NAME=VALUE, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Schlagwörter: %1</translation>
+    </message>
+    <message>
+        <source>Fields:</source>
+        <translation>Felder:</translation>
+    </message>
+    <message>
+        <source>(protected; shown with --password)</source>
+        <translation>(geschützt; mit --password gezeigt)</translation>
+    </message>
+    <message>
+        <source>Created: %1</source>
+        <translation>Angelegt: %1</translation>
+    </message>
+    <message>
+        <source>Modified: %1</source>
+        <translation>Geändert: %1</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n byte)</source>
+        <translation>
+            <numerusform>%1 (%n Byte)</numerusform>
+            <numerusform>%1 (%n Bytes)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n bytes)</source>
+        <translation>
+            <numerusform>%1 (%n Byte)</numerusform>
+            <numerusform>%1 (%n Bytes)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>History: %n earlier version</source>
+        <translation>
+            <numerusform>Verlauf: %n frühere Version</numerusform>
+            <numerusform>Verlauf: %n frühere Versionen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>History: %n earlier versions</source>
+        <translation>
+            <numerusform>Verlauf: %n frühere Version</numerusform>
+            <numerusform>Verlauf: %n frühere Versionen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 cannot be attached: %2</source>
+        <translation>%1 kann nicht angehängt werden: %2</translation>
+    </message>
+    <message>
+        <source>The entry already has an attachment named &quot;%1&quot;; --replace replaces it.</source>
+        <translation>Der Eintrag hat bereits einen Anhang namens „%1“; --replace ersetzt ihn.</translation>
+    </message>
+    <message>
+        <source>%1 exists already; --force overwrites it.</source>
+        <translation>%1 existiert bereits; --force überschreibt es.</translation>
+    </message>
+    <message>
+        <source>The entry has no attachment named &quot;%1&quot;.</source>
+        <translation>Der Eintrag hat keinen Anhang namens „%1“.</translation>
+    </message>
+    <message>
+        <source>Show an entry with its tags, custom fields, times, attachments and the count of earlier versions; the password and protected values only with --password, the one-time code&apos;s secret only with --password or --otp.</source>
+        <translation>Einen Eintrag mit seinen Schlagwörtern, eigenen Feldern, Zeiten, Anhängen und der Zahl früherer Versionen zeigen; das Passwort und geschützte Werte nur mit --password, das Geheimnis des Einmalcodes nur mit --password oder --otp.</translation>
+    </message>
+    <message>
+        <source>Change an entry; it gets a new ID (printed) and moves to the end, the entry as it was goes to its history. Fields not given keep their values; --tag replaces all tags.</source>
+        <translation>Einen Eintrag ändern; er erhält eine neue ID (ausgegeben) und rückt ans Ende, der Eintrag, wie er war, kommt in seinen Verlauf. Nicht angegebene Felder behalten ihre Werte; --tag ersetzt alle Schlagwörter.</translation>
+    </message>
+    <message>
+        <source>Attach a file under its name, as an edit: the entry gets a new ID (printed). A name the entry has already is refused unless --replace is given.</source>
+        <translation>Eine Datei unter ihrem Namen anhängen, als Bearbeitung: Der Eintrag erhält eine neue ID (ausgegeben). Ein Name, den der Eintrag schon hat, wird abgelehnt, außer --replace ist angegeben.</translation>
+    </message>
+    <message>
+        <source>Write an attachment to an owner-only FILE (&quot;-&quot;: standard output); an existing FILE only with --force.</source>
+        <translation>Einen Anhang in eine nur für den Eigentümer lesbare FILE schreiben („-“: Standardausgabe); eine vorhandene FILE nur mit --force.</translation>
     </message>
 </context>
 <context>
@@ -673,6 +797,33 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
             <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
             <numerusform>Gleiche Passwörter %n-mal wiederverwendet</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>Entry</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>A custom field needs a name.</source>
+        <translation>Ein eigenes Feld braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the name of a built-in field.</source>
+        <translation>„%1“ ist der Name eines eingebauten Feldes.</translation>
+    </message>
+    <message>
+        <source>The entry already has a field named &quot;%1&quot;.</source>
+        <translation>Der Eintrag hat bereits ein Feld namens „%1“.</translation>
+    </message>
+    <message>
+        <source>The file is %1; an attachment may be at most %2.</source>
+        <translation>Die Datei ist %1 groß; ein Anhang darf höchstens %2 groß sein.</translation>
+    </message>
+    <message>
+        <source>With this file of %1 the attachments of the entry would be %2; they may be at most %3 together.</source>
+        <translation>Mit dieser Datei von %1 wären die Anhänge des Eintrags %2 groß; zusammen dürfen sie höchstens %3 groß sein.</translation>
     </message>
 </context>
 <context>
