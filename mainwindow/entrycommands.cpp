@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace {
@@ -92,7 +93,7 @@ void Quillmarte::addNewEntry()
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
-    createEntry(editor.edited(Entry()));
+    createEntry(Entry::added(editor.edited(Entry()), now()));
 }
 
 // An edited entry is stored as a new one: new ID, end of the store, and a
@@ -115,7 +116,8 @@ void Quillmarte::editEntry()
         return;
     database.removeEntryAt(current);
     delete item;
-    createEntry(editor.edited(Entry::fromJson(stored)));
+    const Entry before = Entry::fromJson(stored);
+    createEntry(Entry::edited(before, editor.edited(before), now()));
 }
 
 void Quillmarte::cloneEntry()
@@ -123,7 +125,7 @@ void Quillmarte::cloneEntry()
     const qsizetype index = storeIndexOf(database, visibleSelectedItem(ui->listWidget));
     if (index < 0)
         return;
-    createEntry(Entry::fromJson(database.entries().object(index)));
+    createEntry(Entry::cloned(Entry::fromJson(database.entries().object(index)), now()));
 }
 
 void Quillmarte::deleteSelectedItem()
@@ -176,6 +178,11 @@ void Quillmarte::setClock(Clock source)
     clock = std::move(source);
 }
 
+QDateTime Quillmarte::now() const
+{
+    return clock ? QDateTime::fromSecsSinceEpoch(clock(), QTimeZone::utc()) : QDateTime::currentDateTimeUtc();
+}
+
 // The code of this moment goes with the same hints as a password.
 void Quillmarte::copyTotp()
 {
@@ -194,7 +201,7 @@ void Quillmarte::copyTotp()
             2000);
         return;
     }
-    const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
+    const qint64 time = now().toSecsSinceEpoch();
     const QString code = Totp::code(parsed.parameters, time);
     wipeSecret(parsed.parameters.secret);
     if (code.isEmpty())

@@ -235,7 +235,8 @@ void Quillmarte::keepAtLock(AddNewEntry& editor, EntryRecordPointer record)
         }
         // The entry keeps its ID, so that the server's copy merges it as an
         // edit; one that went meanwhile comes back as a new entry.
-        Entry kept = editor.edited(stored.value_or(Entry()));
+        Entry kept = stored ? Entry::edited(*stored, editor.edited(*stored), now())
+                            : Entry::added(editor.edited(Entry()), now());
         if (stored)
             database.removeEntryAt(index);
         else
