@@ -9,6 +9,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/secretwipe.h"
 #include "vault/totp.h"
@@ -79,6 +80,7 @@ void Quillmarte::createEntry(Entry entry)
     const EntryStore& entries = database.entries();
     const EntryRecordPointer added = entries.recordPointer(entries.size() - 1);
     addEntryItem(added);
+    tagTree->rebuild(entries);
     saveVault();
     // The user goes on with what was just saved. A save that took in another
     // writer's changes has refilled the list, with the same record.
@@ -150,6 +152,7 @@ void Quillmarte::deleteSelectedItem()
 
     database.removeEntryAt(index);
     delete item;
+    tagTree->rebuild(database.entries());
     saveVault();
     updateEntryCount();
 }

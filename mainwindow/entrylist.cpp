@@ -5,6 +5,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/entrysearch.h"
 #include "vault/secretwipe.h"
@@ -93,6 +94,7 @@ void Quillmarte::populateEntryList()
             list->addItem(item);
     }
 
+    tagTree->rebuild(entries);
     searchChanged();
     listItemSelectionChanged();
     QApplication::restoreOverrideCursor();
@@ -135,17 +137,22 @@ void Quillmarte::updateEntryCount()
 //
 // A selected row that the search hides loses its selection: the commands
 // must not act on an entry the user no longer sees.
+//
+// The tag chosen in the tag list filters together with the search: a row
+// shows when both let it.
 void Quillmarte::searchChanged()
 {
     QListWidget* list = ui->listWidget;
     const EntrySearch search(ui->lineEditSearch->text());
+    const QString tag = tagTree->chosenTag();
     const int rows = list->count();
 
     {
         UpdatesSuspended suspended(list);
         for (int row = 0; row < rows; ++row) {
             const auto* item = static_cast<const CustomListWidgetItem*>(list->item(row));
-            const bool hide = !search.isEmpty() && !search.matches(item->entry());
+            const bool hide = (!search.isEmpty() && !search.matches(item->entry())) ||
+                              (!tag.isEmpty() && !EntrySearch::isTaggedUnder(item->entry().entryTags(), tag));
             if (list->isRowHidden(row) != hide)
                 list->setRowHidden(row, hide);
         }

@@ -16,6 +16,7 @@ class CustomListWidgetItem;
 class IdleFilter;
 class SecretClipboard;
 class ServerSync;
+class TagTree;
 class QActionGroup;
 class QDateTime;
 class QLabel;
@@ -153,6 +154,7 @@ private:
     Database& database = vault.database();
     IdleFilter* idleFilter = nullptr;
     SecretClipboard* secretClipboard = nullptr;
+    TagTree* tagTree = nullptr;
     QLabel* entryCountLabel = nullptr;
     QActionGroup* profileGroup = nullptr;
     LockState lockState;

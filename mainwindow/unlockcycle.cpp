@@ -10,6 +10,7 @@
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
 #include "vault/secretwipe.h"
@@ -276,6 +277,7 @@ Database::SaveResult Quillmarte::saveAndLock()
     const Database::SaveResult saved = vault.save();
     if (saved) {
         ui->listWidget->clear();
+        tagTree->clear();
         SecretFields typedSearch;
         typedSearch.add(ui->lineEditSearch);
         typedSearch.wipe();
