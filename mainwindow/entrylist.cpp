@@ -181,8 +181,8 @@ void Quillmarte::listItemSelectionChanged()
     showDetails(item);
 }
 
-// The selected entry's user name and URL, never its password: what the user
-// needs to tell similar entries apart without opening the editor.
+// The selected entry's user name, URL and tags, never its password: what the
+// user needs to tell similar entries apart without opening the editor.
 void Quillmarte::showDetails(const CustomListWidgetItem* item)
 {
     QStringList parts;
@@ -193,6 +193,9 @@ void Quillmarte::showDetails(const CustomListWidgetItem* item)
             parts << tr("User: %1").arg(user);
         if (!url.isEmpty())
             parts << tr("URL: %1").arg(url);
+        const QStringList tags = item->entry().entryTags();
+        if (!tags.isEmpty())
+            parts << tr("Tags: %1").arg(tags.join(QStringLiteral(", ")));
     }
     const QString details = parts.join(QStringLiteral("    "));
     ui->labelDetails->setText(details);
