@@ -369,6 +369,8 @@ private slots:
     void cloneKeepsContentsWithNewId();
     void timesAndHistory_data();
     void timesAndHistory();
+    void storedAtLockGetsTimesAndHistory_data();
+    void storedAtLockGetsTimesAndHistory();
     void deleteEntry_data();
     void deleteEntry();
     void copyToClipboard_data();
@@ -644,6 +646,61 @@ void TestEntryCommands::timesAndHistory()
         QCOMPARE(result[QStringLiteral("history")].toArray().last()[QStringLiteral("password")].toString(),
                  QStringLiteral("b4nk"));
     VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::storedAtLockGetsTimesAndHistory_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("an edit") << true;
+    QTest::newRow("a new entry") << false;
+}
+
+// A lock stores what an open editor holds as its Save would: with the same
+// times and history.
+void TestEntryCommands::storedAtLockGetsTimesAndHistory()
+{
+    QFETCH(bool, edit);
+
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                             QStringLiteral("bank.example"), false, 1);
+    bank.insert(QStringLiteral("created"), QStringLiteral("2020-01-02T03:04:05Z"));
+    Fixture fixture(QJsonArray{bank});
+    QVERIFY(fixture.unlocked);
+    setTestClock(*fixture.window);
+    fixture.select(QStringLiteral("Bank"));
+    {
+        bool typed = false;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* editor = qobject_cast<AddNewEntry*>(modal);
+            if (!editor || typed)
+                return;
+            typed = true;
+            auto* title = editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title"));
+            title->clear();
+            QTest::keyClicks(title, QStringLiteral("Savings"));
+            if (!edit)
+                QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password")),
+                                 QStringLiteral("pw"));
+            fixture.window->form()->actionEncrypt->trigger();
+        });
+        if (edit)
+            fixture.window->editEntry();
+        else
+            fixture.window->addNewEntry();
+    }
+    QVERIFY(fixture.window->lockStatePointer()->isLocked());
+
+    const QJsonArray onDisk = fixture.vaultOnDisk();
+    QCOMPARE(onDisk.size(), edit ? 1 : 2);
+    const QJsonObject saved = onDisk.last().toObject();
+    QCOMPARE(saved[QStringLiteral("title")].toString(), QStringLiteral("Savings"));
+    QCOMPARE(saved[QStringLiteral("created")].toString(),
+             edit ? QStringLiteral("2020-01-02T03:04:05Z") : testNowText);
+    QCOMPARE(saved[QStringLiteral("modified")].toString(), testNowText);
+    const QJsonArray history = saved[QStringLiteral("history")].toArray();
+    QCOMPARE(history.size(), edit ? 1 : 0);
+    if (edit)
+        QCOMPARE(history.first()[QStringLiteral("title")].toString(), QStringLiteral("Bank"));
 }
 
 void TestEntryCommands::deleteEntry_data()
