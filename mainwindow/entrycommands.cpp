@@ -9,6 +9,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/secretwipe.h"
 #include "vault/totp.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace {
@@ -78,6 +80,7 @@ void Quillmarte::createEntry(Entry entry)
     const EntryStore& entries = database.entries();
     const EntryRecordPointer added = entries.recordPointer(entries.size() - 1);
     addEntryItem(added);
+    tagTree->rebuild(entries);
     saveVault();
     // The user goes on with what was just saved. A save that took in another
     // writer's changes has refilled the list, with the same record.
@@ -92,7 +95,7 @@ void Quillmarte::addNewEntry()
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
         return;
-    createEntry(editor.edited(Entry()));
+    createEntry(Entry::added(editor.edited(Entry()), now()));
 }
 
 // An edited entry is stored as a new one: new ID, end of the store, and a
@@ -115,7 +118,8 @@ void Quillmarte::editEntry()
         return;
     database.removeEntryAt(current);
     delete item;
-    createEntry(editor.edited(Entry::fromJson(stored)));
+    const Entry before = Entry::fromJson(stored);
+    createEntry(Entry::edited(before, editor.edited(before), now()));
 }
 
 void Quillmarte::cloneEntry()
@@ -123,7 +127,7 @@ void Quillmarte::cloneEntry()
     const qsizetype index = storeIndexOf(database, visibleSelectedItem(ui->listWidget));
     if (index < 0)
         return;
-    createEntry(Entry::fromJson(database.entries().object(index)));
+    createEntry(Entry::cloned(Entry::fromJson(database.entries().object(index)), now()));
 }
 
 void Quillmarte::deleteSelectedItem()
@@ -148,6 +152,7 @@ void Quillmarte::deleteSelectedItem()
 
     database.removeEntryAt(index);
     delete item;
+    tagTree->rebuild(database.entries());
     saveVault();
     updateEntryCount();
 }
@@ -176,6 +181,11 @@ void Quillmarte::setClock(Clock source)
     clock = std::move(source);
 }
 
+QDateTime Quillmarte::now() const
+{
+    return clock ? QDateTime::fromSecsSinceEpoch(clock(), QTimeZone::utc()) : QDateTime::currentDateTimeUtc();
+}
+
 // The code of this moment goes with the same hints as a password.
 void Quillmarte::copyTotp()
 {
@@ -194,7 +204,7 @@ void Quillmarte::copyTotp()
             2000);
         return;
     }
-    const qint64 time = clock ? clock() : QDateTime::currentSecsSinceEpoch();
+    const qint64 time = now().toSecsSinceEpoch();
     const QString code = Totp::code(parsed.parameters, time);
     wipeSecret(parsed.parameters.secret);
     if (code.isEmpty())

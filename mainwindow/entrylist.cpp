@@ -5,6 +5,7 @@
 #include "mainwindow/customlistwidgetitem.h"
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/entrysearch.h"
 #include "vault/secretwipe.h"
@@ -93,6 +94,7 @@ void Quillmarte::populateEntryList()
             list->addItem(item);
     }
 
+    tagTree->rebuild(entries);
     searchChanged();
     listItemSelectionChanged();
     QApplication::restoreOverrideCursor();
@@ -135,17 +137,22 @@ void Quillmarte::updateEntryCount()
 //
 // A selected row that the search hides loses its selection: the commands
 // must not act on an entry the user no longer sees.
+//
+// The tag chosen in the tag list filters together with the search: a row
+// shows when both let it.
 void Quillmarte::searchChanged()
 {
     QListWidget* list = ui->listWidget;
     const EntrySearch search(ui->lineEditSearch->text());
+    const QString tag = tagTree->chosenTag();
     const int rows = list->count();
 
     {
         UpdatesSuspended suspended(list);
         for (int row = 0; row < rows; ++row) {
             const auto* item = static_cast<const CustomListWidgetItem*>(list->item(row));
-            const bool hide = !search.isEmpty() && !search.matches(item->entry());
+            const bool hide = (!search.isEmpty() && !search.matches(item->entry())) ||
+                              (!tag.isEmpty() && !EntrySearch::isTaggedUnder(item->entry().entryTags(), tag));
             if (list->isRowHidden(row) != hide)
                 list->setRowHidden(row, hide);
         }
@@ -174,8 +181,8 @@ void Quillmarte::listItemSelectionChanged()
     showDetails(item);
 }
 
-// The selected entry's user name and URL, never its password: what the user
-// needs to tell similar entries apart without opening the editor.
+// The selected entry's user name, URL and tags, never its password: what the
+// user needs to tell similar entries apart without opening the editor.
 void Quillmarte::showDetails(const CustomListWidgetItem* item)
 {
     QStringList parts;
@@ -186,6 +193,9 @@ void Quillmarte::showDetails(const CustomListWidgetItem* item)
             parts << tr("User: %1").arg(user);
         if (!url.isEmpty())
             parts << tr("URL: %1").arg(url);
+        const QStringList tags = item->entry().entryTags();
+        if (!tags.isEmpty())
+            parts << tr("Tags: %1").arg(tags.join(QStringLiteral(", ")));
     }
     const QString details = parts.join(QStringLiteral("    "));
     ui->labelDetails->setText(details);

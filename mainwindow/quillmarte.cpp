@@ -5,6 +5,7 @@
 #include "mainwindow/entrylistkeys.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
+#include "mainwindow/tagtree.h"
 #include "platform/sessionnotification.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
@@ -126,6 +127,12 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     keys->takeShortcut(ui->actionCopyUsername, [this] { copyUsername(); });
     keys->takeShortcut(ui->actionCopyTOTP, [this] { copyTotp(); });
     connect(ui->actionCopyTOTP, &QAction::triggered, this, &Quillmarte::copyTotp);
+
+    tagTree = new TagTree(ui->treeTags, ui->lineEditSearch, ui->listWidget, this);
+    connect(tagTree, &TagTree::chosenTagChanged, this, &Quillmarte::searchChanged);
+    // A wider window widens the list; the tags keep their width.
+    ui->splitterEntries->setStretchFactor(0, 0);
+    ui->splitterEntries->setStretchFactor(1, 1);
 
     for (QAction* action : {ui->actionDelete, ui->actionCopyPassword, ui->actionCopyUsername,
                             ui->actionOpen_in_Browser, ui->actionEdit, ui->actionClone, ui->actionCopyTOTP})

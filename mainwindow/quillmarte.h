@@ -16,7 +16,9 @@ class CustomListWidgetItem;
 class IdleFilter;
 class SecretClipboard;
 class ServerSync;
+class TagTree;
 class QActionGroup;
+class QDateTime;
 class QLabel;
 class QListWidgetItem;
 class QUrl;
@@ -72,8 +74,9 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
     void setUrlOpener(UrlOpener opener);
 
-    // Seconds since the Unix epoch, for the one-time codes Copy TOTP makes;
-    // empty means the system's clock.
+    // Seconds since the Unix epoch, for the one-time codes Copy TOTP makes
+    // and the times an added, edited or cloned entry gets; empty means the
+    // system's clock.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
 
@@ -143,6 +146,7 @@ private:
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
     void copySecret(const QString& text);
+    QDateTime now() const;
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
@@ -150,6 +154,7 @@ private:
     Database& database = vault.database();
     IdleFilter* idleFilter = nullptr;
     SecretClipboard* secretClipboard = nullptr;
+    TagTree* tagTree = nullptr;
     QLabel* entryCountLabel = nullptr;
     QActionGroup* profileGroup = nullptr;
     LockState lockState;

@@ -10,6 +10,7 @@
 #include "mainwindow/quillmarte.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
+#include "mainwindow/tagtree.h"
 #include "ui_quillmarte.h"
 #include "vault/datalocation.h"
 #include "vault/secretwipe.h"
@@ -235,7 +236,8 @@ void Quillmarte::keepAtLock(AddNewEntry& editor, EntryRecordPointer record)
         }
         // The entry keeps its ID, so that the server's copy merges it as an
         // edit; one that went meanwhile comes back as a new entry.
-        Entry kept = editor.edited(stored.value_or(Entry()));
+        Entry kept = stored ? Entry::edited(*stored, editor.edited(*stored), now())
+                            : Entry::added(editor.edited(Entry()), now());
         if (stored)
             database.removeEntryAt(index);
         else
@@ -275,6 +277,7 @@ Database::SaveResult Quillmarte::saveAndLock()
     const Database::SaveResult saved = vault.save();
     if (saved) {
         ui->listWidget->clear();
+        tagTree->clear();
         SecretFields typedSearch;
         typedSearch.add(ui->lineEditSearch);
         typedSearch.wipe();

@@ -37,6 +37,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -230,6 +231,15 @@ bool isFreshId(const QString& id)
     return braced.match(id).hasMatch() && !id.startsWith(QLatin1String("{00000000-"));
 }
 
+// The time the window's clock is set to where a test looks at entry times.
+const QDateTime testNow = QDateTime(QDate(2026, 12, 16), QTime(3, 12, 24), QTimeZone::utc());
+const QString testNowText = QStringLiteral("2026-12-16T03:12:24Z");
+
+void setTestClock(Quillmarte& window)
+{
+    window.setClock([] { return testNow.toSecsSinceEpoch(); });
+}
+
 enum class Command { Edit, Clone, Delete, CopyPassword, CopyUsername, OpenInBrowser, CopyTotp };
 
 // What happens after a password is copied, for the clipboard timer.
@@ -338,6 +348,10 @@ QString entryTouchedBy(Fixture& fixture, Command command, const std::function<vo
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+
+// What is done to an entry whose times and history are looked at.
+enum class Change { Add, Edit, EditUnchanged, Clone };
+Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(AfterCopy)
 
 class TestEntryCommands : public QObject
@@ -353,6 +367,10 @@ private slots:
     void editEntry_data();
     void editEntry();
     void cloneKeepsContentsWithNewId();
+    void timesAndHistory_data();
+    void timesAndHistory();
+    void storedAtLockGetsTimesAndHistory_data();
+    void storedAtLockGetsTimesAndHistory();
     void deleteEntry_data();
     void deleteEntry();
     void copyToClipboard_data();
@@ -415,6 +433,7 @@ void TestEntryCommands::addEntry()
 
     Fixture fixture;
     QVERIFY(fixture.unlocked);
+    setTestClock(*fixture.window);
     const QByteArray vaultBefore = fixture.folder.vaultBytes();
     const QStringList titlesBefore = fixture.titles();
 
@@ -442,7 +461,8 @@ void TestEntryCommands::addEntry()
         {QStringLiteral("title"), input.title},       {QStringLiteral("user"), input.user},
         {QStringLiteral("password"), input.password}, {QStringLiteral("url"), input.url},
         {QStringLiteral("notes"), input.notes},       {QStringLiteral("pinned"), pinned},
-        {QStringLiteral("ID"), added->id()}};
+        {QStringLiteral("ID"), added->id()},          {QStringLiteral("created"), testNowText},
+        {QStringLiteral("modified"), testNowText}};
     QCOMPARE(stored, expected);
     QCOMPARE(fixture.countText(), QStringLiteral("6 entries "));
     VERIFY_LIST_MATCHES_VAULT(fixture);
@@ -517,6 +537,7 @@ void TestEntryCommands::cloneKeepsContentsWithNewId()
 {
     Fixture fixture;
     QVERIFY(fixture.unlocked);
+    setTestClock(*fixture.window);
     fixture.select(QStringLiteral("Mail"));
 
     fixture.window->form()->actionClone->trigger();
@@ -527,9 +548,159 @@ void TestEntryCommands::cloneKeepsContentsWithNewId()
     QCOMPARE(fixture.item(2)->id(), idOf(2));
     QJsonObject expected = fixture.window->entryStore().findEntry(idOf(2));
     expected.insert(QStringLiteral("ID"), copyId);
+    expected.insert(QStringLiteral("created"), testNowText);
+    expected.insert(QStringLiteral("modified"), testNowText);
     QCOMPARE(fixture.window->entryStore().entries().toJsonArray().last().toObject(), expected);
     QCOMPARE(fixture.countText(), QStringLiteral("6 entries "));
     VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::timesAndHistory_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("storedVersions");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("modified");
+    QTest::addColumn<QStringList>("history"); // titles, oldest first
+
+    const QString made = QStringLiteral("2020-01-02T03:04:05Z");
+    const QString changed = QStringLiteral("2021-01-02T03:04:05Z");
+    const auto versions = [](int from, int to) {
+        QStringList titles;
+        for (int i = from; i < to; ++i)
+            titles << QStringLiteral("Bank v%1").arg(i);
+        return titles;
+    };
+    QTest::newRow("add sets both times") << Change::Add << 0 << testNowText << testNowText << QStringList{};
+    QTest::newRow("edit keeps created, sets modified, keeps the old version")
+        << Change::Edit << 0 << made << testNowText << QStringList{"Bank"};
+    QTest::newRow("edit appends to the earlier versions")
+        << Change::Edit << 2 << made << testNowText << versions(0, 2) + QStringList{"Bank"};
+    QTest::newRow("history keeps the newest twenty")
+        << Change::Edit << 20 << made << testNowText << versions(1, 20) + QStringList{"Bank"};
+    QTest::newRow("edit that changed nothing keeps time and history")
+        << Change::EditUnchanged << 2 << made << changed << versions(0, 2);
+    QTest::newRow("clone sets both times and leaves the history")
+        << Change::Clone << 2 << testNowText << testNowText << QStringList{};
+}
+
+// An entry says when it was made and last changed, and keeps the versions
+// an edit replaced.
+void TestEntryCommands::timesAndHistory()
+{
+    QFETCH(Change, change);
+    QFETCH(int, storedVersions);
+    QFETCH(QString, created);
+    QFETCH(QString, modified);
+    QFETCH(QStringList, history);
+
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                             QStringLiteral("bank.example"), false, 1);
+    bank.insert(QStringLiteral("created"), QStringLiteral("2020-01-02T03:04:05Z"));
+    bank.insert(QStringLiteral("modified"), QStringLiteral("2021-01-02T03:04:05Z"));
+    QJsonArray versions;
+    for (int i = 0; i < storedVersions; ++i)
+        versions.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("Bank v%1").arg(i)},
+                                    {QStringLiteral("password"), QStringLiteral("old-%1").arg(i)}});
+    if (!versions.isEmpty())
+        bank.insert(QStringLiteral("history"), versions);
+    Fixture fixture(QJsonArray{bank});
+    QVERIFY(fixture.unlocked);
+    setTestClock(*fixture.window);
+    fixture.select(QStringLiteral("Bank"));
+
+    const EditorInput input{QStringLiteral("Bank"),          QStringLiteral("anna.k"),
+                            QStringLiteral("n3w pw"),        QStringLiteral("bank.example"),
+                            QStringLiteral("notes of Bank"), false};
+    {
+        ModalAnswerer answerer(change == Change::EditUnchanged ? acceptEditorUnchanged()
+                                                               : editorAnswer(input));
+        switch (change) {
+        case Change::Add:
+            fixture.window->form()->actionNew->trigger();
+            break;
+        case Change::Edit:
+        case Change::EditUnchanged:
+            fixture.window->form()->actionEdit->trigger();
+            break;
+        case Change::Clone:
+            fixture.window->form()->actionClone->trigger();
+            break;
+        }
+    }
+
+    const QJsonArray onDisk = fixture.vaultOnDisk();
+    QCOMPARE(onDisk.size(), change == Change::Add || change == Change::Clone ? 2 : 1);
+    const QJsonObject result = onDisk.last().toObject();
+    QCOMPARE(result.value(QStringLiteral("created")).toString(), created);
+    QCOMPARE(result.value(QStringLiteral("modified")).toString(), modified);
+    QStringList titles;
+    for (const QJsonValue& version : result.value(QStringLiteral("history")).toArray()) {
+        titles << version[QStringLiteral("title")].toString();
+        QVERIFY(!version.toObject().contains(QStringLiteral("history")));
+    }
+    QCOMPARE(titles, history);
+    QCOMPARE(result.contains(QStringLiteral("history")), !history.isEmpty());
+    // The version an edit replaced is the entry as it was, password and all.
+    if (change == Change::Edit)
+        QCOMPARE(result[QStringLiteral("history")].toArray().last()[QStringLiteral("password")].toString(),
+                 QStringLiteral("b4nk"));
+    VERIFY_LIST_MATCHES_VAULT(fixture);
+}
+
+void TestEntryCommands::storedAtLockGetsTimesAndHistory_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("an edit") << true;
+    QTest::newRow("a new entry") << false;
+}
+
+// A lock stores what an open editor holds as its Save would: with the same
+// times and history.
+void TestEntryCommands::storedAtLockGetsTimesAndHistory()
+{
+    QFETCH(bool, edit);
+
+    QJsonObject bank = entry(QStringLiteral("Bank"), QStringLiteral("anna.k"), QStringLiteral("b4nk"),
+                             QStringLiteral("bank.example"), false, 1);
+    bank.insert(QStringLiteral("created"), QStringLiteral("2020-01-02T03:04:05Z"));
+    Fixture fixture(QJsonArray{bank});
+    QVERIFY(fixture.unlocked);
+    setTestClock(*fixture.window);
+    fixture.select(QStringLiteral("Bank"));
+    {
+        bool typed = false;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* editor = qobject_cast<AddNewEntry*>(modal);
+            if (!editor || typed)
+                return;
+            typed = true;
+            auto* title = editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title"));
+            title->clear();
+            QTest::keyClicks(title, QStringLiteral("Savings"));
+            if (!edit)
+                QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password")),
+                                 QStringLiteral("pw"));
+            fixture.window->form()->actionEncrypt->trigger();
+        });
+        if (edit)
+            fixture.window->editEntry();
+        else
+            fixture.window->addNewEntry();
+    }
+    QVERIFY(fixture.window->lockStatePointer()->isLocked());
+
+    const QJsonArray onDisk = fixture.vaultOnDisk();
+    QCOMPARE(onDisk.size(), edit ? 1 : 2);
+    const QJsonObject saved = onDisk.last().toObject();
+    QCOMPARE(saved[QStringLiteral("title")].toString(), QStringLiteral("Savings"));
+    QCOMPARE(saved[QStringLiteral("created")].toString(),
+             edit ? QStringLiteral("2020-01-02T03:04:05Z") : testNowText);
+    QCOMPARE(saved[QStringLiteral("modified")].toString(), testNowText);
+    const QJsonArray history = saved[QStringLiteral("history")].toArray();
+    QCOMPARE(history.size(), edit ? 1 : 0);
+    if (edit)
+        QCOMPARE(history.first()[QStringLiteral("title")].toString(), QStringLiteral("Bank"));
 }
 
 void TestEntryCommands::deleteEntry_data()
@@ -1171,7 +1342,14 @@ void TestEntryCommands::editKeepsWhatTheVaultHolds()
     expected.insert(QStringLiteral("ID"), saved.value(QStringLiteral("ID")));
     if (!expected.contains(QStringLiteral("user")))
         expected.insert(QStringLiteral("user"), QString());
-    QVERIFY(saved == expected);
+    // The edit's own marks: when it was made, and the entry as it was.
+    QJsonObject rest = saved;
+    QVERIFY(rest.contains(QStringLiteral("modified")));
+    rest.remove(QStringLiteral("modified"));
+    const QJsonArray history = rest.take(QStringLiteral("history")).toArray();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first()[QStringLiteral("title")].toString(), title);
+    QVERIFY(rest == expected);
     VERIFY_LIST_MATCHES_VAULT(fixture);
 }
 

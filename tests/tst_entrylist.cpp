@@ -690,6 +690,11 @@ void TestEntryList::detailsStrip_data()
     QTest::newRow("user name only, shown as text")
         << "Forum" << AfterSelecting::Nothing << "User: <b>carol</b>";
     QTest::newRow("neither") << "Empty" << AfterSelecting::Nothing << "";
+    QTest::newRow("tags after user name and URL")
+        << "Tagged" << AfterSelecting::Nothing
+        << "User: dave    URL: https://shop.test    Tags: Work/Shop, Home";
+    QTest::newRow("tags of another shape are not shown")
+        << "Odd tags" << AfterSelecting::Nothing << "User: eve";
     QTest::newRow("hidden by the search") << "Bank" << AfterSelecting::SearchHidesIt << "";
     QTest::newRow("locked") << "Bank" << AfterSelecting::Lock << "";
 }
@@ -712,9 +717,13 @@ void TestEntryList::detailsStrip()
                            {QStringLiteral("password"), QStringLiteral("pw-of-") + QLatin1String(title)},
                            {QStringLiteral("pinned"), false}};
     };
+    QJsonObject tagged = entry("Tagged", "dave", "https://shop.test");
+    tagged.insert(QStringLiteral("tags"), QJsonArray{QStringLiteral("Work/Shop"), QStringLiteral("Home")});
+    QJsonObject oddTags = entry("Odd tags", "eve", "");
+    oddTags.insert(QStringLiteral("tags"), QStringLiteral("Work"));
     fill(*window,
          QJsonArray{entry("Bank", "bob", "https://bank.test"), entry("Mail", "", "https://mail.test"),
-                    entry("Forum", "<b>carol</b>", ""), entry("Empty", "", "")});
+                    entry("Forum", "<b>carol</b>", ""), entry("Empty", "", ""), tagged, oddTags});
     const QLabel* strip = window->form()->labelDetails;
     QCOMPARE(strip->text(), QString());
 
