@@ -91,7 +91,7 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     // The report's edits go to the store, which the lock then saves.
     LockClose::keepAtLock(&editor, [this, &editor, &stored, &id, record] {
         if (editor.changedByUser() && editor.canSave())
-            store(editor.edited(Entry::fromJson(stored)), id, *record);
+            store(Entry::fromJson(stored), editor.edited(Entry::fromJson(stored)), id, *record);
         else if (editor.changedByUser())
             emit editDroppedAtLock(editor.GetTitle().trimmed().isEmpty()
                                        ? stored.value(QStringLiteral("title")).toString()
@@ -99,20 +99,23 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     });
     if (editor.exec() != QDialog::Accepted)
         return;
-    store(editor.edited(Entry::fromJson(stored)), id, *record);
+    store(Entry::fromJson(stored), editor.edited(Entry::fromJson(stored)), id, *record);
     searchDuplicates();
 }
 
 // The edited entry keeps its ID and the members the editor does not show, in
-// place of the cell's own entry. The vault may have locked while the editor
-// was open, which empties the store.
-void DuplicateDialog::store(Entry edited, const QString& id, const EntryRecord& record)
+// place of the cell's own entry, and gains its modified time and history as
+// any edit does. The vault may have locked while the editor was open, which
+// empties the store.
+void DuplicateDialog::store(const Entry& before, Entry edited, const QString& id, const EntryRecord& record)
 {
     const qsizetype current = database->entries().indexOfRecord(record);
     if (current < 0)
         return;
-    edited.id = id;
+    Entry result =
+        Entry::edited(before, std::move(edited), clock ? clock() : QDateTime::currentDateTimeUtc());
+    result.id = id;
     database->removeEntryAt(current);
-    database->addEntry(edited);
+    database->addEntry(result);
     changed = true;
 }

@@ -3,11 +3,13 @@
 #include "vault/duplicates.h"
 #include "vault/entry.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <QTableWidgetItem>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Database;
@@ -45,6 +47,10 @@ public:
     void searchDuplicates();
     bool entriesChanged() const { return changed; }
 
+    // The time an edit is stamped with; an empty clock means the system's.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock source) { clock = std::move(source); }
+
 public slots:
     void cellDoubleClicked(QTableWidgetItem* item);
 
@@ -56,10 +62,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void store(Entry edited, const QString& id, const EntryRecord& record);
+    void store(const Entry& before, Entry edited, const QString& id, const EntryRecord& record);
 
     std::unique_ptr<Ui::DialogDuplicates> ui;
     Database* database;
     QSettings* settings;
     bool changed = false;
+    Clock clock;
 };

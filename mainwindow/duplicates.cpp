@@ -7,6 +7,7 @@
 void Quillmarte::findDuplicates()
 {
     DuplicateDialog report(this, &database, &settings);
+    report.setClock([this] { return now(); });
     connect(&report, &DuplicateDialog::editDroppedAtLock, this,
             [this](const QString& title) { droppedAtLock.append(title); });
     report.exec();

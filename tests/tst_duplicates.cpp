@@ -173,6 +173,8 @@ void TestDuplicates::editFromReport()
                             entry(QStringLiteral("Forum"), QStringLiteral("other"), QStringLiteral("4"))};
     Fixture fixture(stored);
     QVERIFY(fixture.unlocked);
+    // 2026-12-16T03:12:24Z
+    fixture.window->setClock([] { return qint64(1797390744); });
     const QByteArray vaultBefore = fixture.folder.vaultBytes();
 
     enum class Stage { Report, WaitingForEditor, ReportAgain, Done };
@@ -242,9 +244,15 @@ void TestDuplicates::editFromReport()
         QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), stored);
         return;
     }
-    // Saved after the report closed: the edited entry keeps its ID and is last.
+    // Saved after the report closed: the edited entry keeps its ID and is
+    // last, stamped by the window's clock and with the entry as it was in its
+    // history.
     QJsonObject edited = stored.at(0).toObject();
     edited[QStringLiteral("password")] = *newPassword;
+    if (edited != stored.at(0).toObject()) {
+        edited[QStringLiteral("modified")] = QStringLiteral("2026-12-16T03:12:24Z");
+        edited[QStringLiteral("history")] = QJsonArray{stored.at(0)};
+    }
     const QJsonArray expected{stored.at(1), stored.at(2), stored.at(3), edited};
     QCOMPARE(fixture.window->entryStore().entries().toJsonArray(), expected);
     QCOMPARE(fixture.vaultOnDisk(), expected);
@@ -280,6 +288,8 @@ void TestDuplicates::editActsOnTheCellsOwnEntry()
     database.replaceFromDocument(QJsonDocument(stored));
     QSettings settings;
     DuplicateDialog report(nullptr, &database, &settings);
+    const QDateTime editedAt = QDateTime::fromString(QStringLiteral("2026-12-16T03:12:24Z"), Qt::ISODate);
+    report.setClock([editedAt] { return editedAt; });
     auto* table = report.findChild<QTableWidget*>(QStringLiteral("tableWidget"));
     QCOMPARE(describeTable(table), QStringLiteral("Bank/%1 ~ Bank (old)/%1").arg(id));
 
@@ -306,8 +316,11 @@ void TestDuplicates::editActsOnTheCellsOwnEntry()
     QCOMPARE(after.size(), 2);
     QCOMPARE(after.at(0).toObject(), stored.at(1 - column).toObject());
     QCOMPARE(after.at(0)[QStringLiteral("title")].toString(), kept);
+    // An edit like any other: stamped, and the entry as it was kept in its history.
     QJsonObject expected = stored.at(column).toObject();
     expected[QStringLiteral("password")] = QStringLiteral("fresh");
+    expected[QStringLiteral("modified")] = QStringLiteral("2026-12-16T03:12:24Z");
+    expected[QStringLiteral("history")] = QJsonArray{stored.at(column)};
     QCOMPARE(after.at(1).toObject(), expected);
     QCOMPARE(report.findChild<QLabel*>(QStringLiteral("labelInfo"))->text(), expectedLabel(0));
 }
