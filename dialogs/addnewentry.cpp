@@ -174,7 +174,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
     connect(ui->checkBoxPinned, &QCheckBox::toggled, this, changed);
     LockClose::mark(this, [this] {
         secretFields.wipe();
-        wipeHeld();
+        wipeHeld(true);
     });
     // A quit while the editor is up leaves no copy behind.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AddNewEntry::removeOpenedCopies);
@@ -710,7 +710,7 @@ void AddNewEntry::setUpAttachments(const Entry& shown)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(ui->tableAttachments, &QTableWidget::currentCellChanged, this,
-            [this] { showAttachments(currentAttachment()); });
+            &AddNewEntry::showAttachmentButtons);
     connect(ui->buttonAddAttachment, &QPushButton::clicked, this, &AddNewEntry::addAttachment);
     connect(ui->buttonSaveAttachment, &QPushButton::clicked, this, &AddNewEntry::saveAttachment);
     connect(ui->buttonOpenAttachment, &QPushButton::clicked, this, &AddNewEntry::openAttachment);
@@ -719,26 +719,30 @@ void AddNewEntry::setUpAttachments(const Entry& shown)
     showAttachments(attachmentRows.isEmpty() ? -1 : 0);
 }
 
+// Refills the table from the rows and makes `current` the current one.
 void AddNewEntry::showAttachments(int current)
 {
     QTableWidget* table = ui->tableAttachments;
     {
         const QSignalBlocker quiet(table);
-        if (table->rowCount() != attachmentRows.size() || current != table->currentRow()) {
-            table->setRowCount(int(attachmentRows.size()));
-            for (int row = 0; row < attachmentRows.size(); ++row) {
-                const Attachment& attachment = attachmentRows.at(row);
-                table->setItem(row, 0, new QTableWidgetItem(attachment.name));
-                table->setItem(row, 1,
-                               new QTableWidgetItem(QLocale().formattedDataSize(attachment.data.size(), 1,
-                                                                                QLocale::DataSizeIecFormat)));
-            }
-            if (current >= 0 && current < attachmentRows.size())
-                table->setCurrentCell(current, 0);
-            else
-                table->setCurrentCell(-1, -1);
+        table->setRowCount(int(attachmentRows.size()));
+        for (int row = 0; row < attachmentRows.size(); ++row) {
+            const Attachment& attachment = attachmentRows.at(row);
+            table->setItem(row, 0, new QTableWidgetItem(attachment.name));
+            table->setItem(row, 1,
+                           new QTableWidgetItem(QLocale().formattedDataSize(attachment.data.size(), 1,
+                                                                            QLocale::DataSizeIecFormat)));
         }
+        if (current >= 0 && current < attachmentRows.size())
+            table->setCurrentCell(current, 0);
+        else
+            table->setCurrentCell(-1, -1);
     }
+    showAttachmentButtons();
+}
+
+void AddNewEntry::showAttachmentButtons()
+{
     const bool has = currentAttachment() >= 0;
     ui->buttonAddAttachment->setEnabled(!readOnly);
     ui->buttonSaveAttachment->setEnabled(has);
@@ -856,7 +860,6 @@ void AddNewEntry::removeAttachment()
     attachmentRows.removeAt(row);
     attachmentsChanged = true;
     markChanged();
-    ui->tableAttachments->setRowCount(0);
     showAttachments(std::min(row, int(attachmentRows.size()) - 1));
     if (!ui->buttonRemoveAttachment->isEnabled())
         ui->buttonAddAttachment->setFocus(Qt::OtherFocusReason);
@@ -950,8 +953,11 @@ void AddNewEntry::restoreVersion()
     if (index < 0 || index >= all.size() || readOnly)
         return;
     takeVersion(all.at(index));
-    for (Entry& each : all)
-        wipeEntry(each);
+    // The chosen version's strings are the form's now, wiped with it.
+    for (qsizetype other = 0; other < all.size(); ++other) {
+        if (other != index)
+            wipeEntry(all[other]);
+    }
     ui->tabWidget->setCurrentWidget(ui->formLayoutWidget);
     ui->lineEdit_Title->setFocus(Qt::OtherFocusReason);
 }
@@ -979,7 +985,6 @@ void AddNewEntry::takeVersion(const Entry& version)
         wipeSecret(attachment.data);
     attachmentRows = version.attachments();
     attachmentsChanged = true;
-    ui->tableAttachments->setRowCount(0);
     showAttachments(attachmentRows.isEmpty() ? -1 : 0);
     markChanged();
 }
@@ -999,7 +1004,7 @@ void AddNewEntry::makeReadOnly()
     ui->buttonBox->button(QDialogButtonBox::Save)->hide();
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Close"));
     showFieldDetail();
-    showAttachments(currentAttachment());
+    showAttachmentButtons();
 }
 
 // Keys
@@ -1048,7 +1053,7 @@ void AddNewEntry::focusIntoPage()
     }
 }
 
-void AddNewEntry::wipeHeld()
+void AddNewEntry::wipeHeld(bool showing)
 {
     for (CustomField& field : fieldRows)
         wipeSecret(field.value);
@@ -1057,6 +1062,12 @@ void AddNewEntry::wipeHeld()
         wipeSecret(attachment.data);
     attachmentRows.clear();
     source = QJsonObject();
-    ui->listHistory->clear();
     removeOpenedCopies();
+    // While the dialog goes its tables may be half gone; at a lock they
+    // are emptied with the rows.
+    if (!showing)
+        return;
+    showFields(-1);
+    showAttachments(-1);
+    ui->listHistory->clear();
 }

@@ -128,6 +128,7 @@ private:
 
     void setUpAttachments(const Entry& shown);
     void showAttachments(int current);
+    void showAttachmentButtons();
     void addAttachment();
     void saveAttachment();
     void openAttachment();
@@ -146,8 +147,9 @@ private:
 
     void setUpKeys();
     void markChanged();
-    // Overwrites what the dialog holds of secrets beside its fields.
-    void wipeHeld();
+    // Overwrites what the dialog holds of secrets beside its fields;
+    // `showing` empties the tables that showed them too.
+    void wipeHeld(bool showing);
 
     void ValidateFields();
     void UpdateFieldStyles();
@@ -180,6 +182,6 @@ private:
     struct HeldWipe
     {
         AddNewEntry* dialog;
-        ~HeldWipe() { dialog->wipeHeld(); }
+        ~HeldWipe() { dialog->wipeHeld(false); }
     } heldWipe{this};
 };
