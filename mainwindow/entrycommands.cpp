@@ -91,6 +91,7 @@ void Quillmarte::createEntry(Entry entry)
 void Quillmarte::addNewEntry()
 {
     AddNewEntry editor(AddNewEntry::tr("Add New Entry"), false, QJsonObject(), &settings, this);
+    editor.setSecretCopier([this](const QString& text) { copySecret(text); });
     keepAtLock(editor, {});
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
@@ -109,6 +110,7 @@ void Quillmarte::editEntry()
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
     const QJsonObject stored = database.entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
+    editor.setSecretCopier([this](const QString& text) { copySecret(text); });
     keepAtLock(editor, EntryRecordPointer(&item->entry()));
     if (editor.exec() != QDialog::Accepted)
         return;

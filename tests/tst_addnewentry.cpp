@@ -1,34 +1,45 @@
 #include "dialogs/addnewentry.h"
 #include "dialogs/generatoroptionsdialog.h"
+#include "dialogs/lockclose.h"
 #include "dialogs/qrcodedialog.h"
 #include "dialogs/strengthmeter.h"
+#include "platform/privatefolder.h"
 #include "support/dialogdriver.h"
 #include "support/modalanswerer.h"
 #include "vault/settingskeys.h"
 #include "vault/totp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstring>
 #include <functional>
@@ -194,6 +205,28 @@ private slots:
     void qrCodeRender();
     void otpFieldWipedWithTheDialog();
     void longValuesKept();
+    void tabsByKeyboard_data();
+    void tabsByKeyboard();
+    void fieldsByKeyboard();
+    void badFieldNameRefused_data();
+    void badFieldNameRefused();
+    void protectedValueMasked_data();
+    void protectedValueMasked();
+    void copyGoesThroughTheCopier();
+    void heldSecretsWiped_data();
+    void heldSecretsWiped();
+    void editedRoundTrip_data();
+    void editedRoundTrip();
+    void tagsComplete();
+    void attachmentSizeRefused_data();
+    void attachmentSizeRefused();
+    void openedCopyIsPrivateAndGoes_data();
+    void openedCopyIsPrivateAndGoes();
+    void saveAsIsOwnerOnly();
+    void restoreFromHistory();
+    void showVersionReadOnly();
+    void timesShown_data();
+    void timesShown();
 
 private:
     QTemporaryDir m_root;
@@ -772,7 +805,7 @@ void TestAddNewEntry::strengthMeterFollowsTyping()
     // In the password's own row, under the field; the form keeps its rows.
     auto* formLayout = dialog.findChild<QFormLayout*>(QStringLiteral("formLayout"));
     QVERIFY(formLayout);
-    QCOMPARE(formLayout->rowCount(), 13);
+    QCOMPARE(formLayout->rowCount(), 12);
     QVERIFY(meter->geometry().top() >= form.password->geometry().bottom());
     QVERIFY(meter->geometry().bottom() < form.showPassword->geometry().top());
     QCOMPARE(label->text(), QString());
@@ -884,9 +917,9 @@ void TestAddNewEntry::windowFrame()
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
     QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QCOMPARE(dialog.size(), QSize(463, 416));
-    QCOMPARE(dialog.minimumSize(), QSize(463, 416));
-    QCOMPARE(dialog.maximumSize(), QSize(463, 416));
+    QCOMPARE(dialog.size(), QSize(520, 560));
+    QCOMPARE(dialog.minimumSize(), QSize(520, 560));
+    QCOMPARE(dialog.maximumSize(), QSize(520, 560));
 }
 
 void TestAddNewEntry::tabOrder_data()
@@ -906,15 +939,20 @@ void TestAddNewEntry::tabOrder_data()
                                          << "buttonGeneratorOptions";
     QTest::newRow("options -> URL") << "buttonGeneratorOptions"
                                     << "lineEdit_Url";
-    QTest::newRow("URL -> notes") << "lineEdit_Url"
-                                  << "plainTextEditNotes";
+    QTest::newRow("URL -> tags") << "lineEdit_Url"
+                                 << "lineEdit_Tags";
+    QTest::newRow("tags -> notes") << "lineEdit_Tags"
+                                   << "plainTextEditNotes";
     QTest::newRow("notes -> one-time code") << "plainTextEditNotes"
                                             << "lineEdit_Otp";
     // Show QR code is disabled without a one-time code, and so skipped.
     QTest::newRow("one-time code -> pinned") << "lineEdit_Otp"
                                              << "checkBoxPinned";
-    QTest::newRow("pinned -> save") << "checkBoxPinned"
-                                    << "save";
+    // The other tabs' controls are hidden, and so skipped.
+    QTest::newRow("pinned -> tab bar") << "checkBoxPinned"
+                                       << "qt_tabwidget_tabbar";
+    QTest::newRow("tab bar -> save") << "qt_tabwidget_tabbar"
+                                     << "save";
     QTest::newRow("save -> cancel") << "save"
                                     << "cancel";
 }
@@ -1227,6 +1265,724 @@ void TestAddNewEntry::longValuesKept()
     QJsonObject expected = entry;
     expected.insert(QStringLiteral("title"), QString(length, QLatin1Char('t')) + QLatin1Char('!'));
     QVERIFY(edited.toJson() == expected);
+}
+
+namespace {
+
+template <typename T> T* child(const QWidget& dialog, const char* name)
+{
+    return dialog.findChild<T*>(QLatin1String(name));
+}
+
+// A key as the user presses it: to the window, where shortcuts and
+// mnemonics are looked up, then to the focus widget.
+void press(QDialog& dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(dialog.windowHandle(), key, modifiers);
+    // A button's mnemonic shows the button pressed and clicks it 100 ms later.
+    if (modifiers == Qt::AltModifier)
+        QTest::qWait(150);
+}
+
+void typeHere(const QString& text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+QString focused()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+// An entry with every member, and two earlier versions.
+Entry richEntry()
+{
+    Entry older = Entry::fromJson(fullEntry());
+    older.title = QStringLiteral("Older mail");
+    older.password = QStringLiteral("older-pass");
+    older.setModified(utc(2026, 12, 18, 7, 0, 0));
+    Entry earlier = Entry::fromJson(fullEntry());
+    earlier.title = QStringLiteral("Old mail");
+    earlier.password = QStringLiteral("old-pass");
+    earlier.setTags({QStringLiteral("Old")});
+    earlier.setFields({{QStringLiteral("Recovery"), QStringLiteral("r-code"), true}});
+    earlier.setModified(utc(2026, 12, 20, 8, 0, 0));
+
+    Entry entry = Entry::fromJson(fullEntry());
+    entry.setTags({QStringLiteral("Work/Servers"), QStringLiteral("Mail")});
+    entry.setFields({{QStringLiteral("PIN"), QStringLiteral("4711"), true},
+                     {QStringLiteral("Account"), QStringLiteral("A-42"), false}});
+    entry.setAttachments({{QStringLiteral("key.txt"), QByteArray("key bytes")}});
+    entry.setCreated(utc(2026, 12, 16, 3, 12, 24));
+    entry.setModified(utc(2027, 1, 2, 4, 5, 6));
+    entry.setHistory({older, earlier});
+    return entry;
+}
+
+bool showActive(QDialog& dialog)
+{
+    dialog.show();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+QStringList fieldNames(const Entry& entry)
+{
+    QStringList names;
+    for (const CustomField& field : entry.fields())
+        names << field.name;
+    return names;
+}
+
+using Change = std::function<void(AddNewEntry&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void TestAddNewEntry::tabsByKeyboard_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("chain"); // the focus, then where Tab leads
+
+    const QStringList ending{QStringLiteral("qt_tabwidget_tabbar"), QStringLiteral("save"),
+                             QStringLiteral("cancel")};
+    const QStringList fields =
+        QStringList{
+            "tableFields",         "buttonAddField",      "buttonRemoveField",      "buttonFieldDown",
+            "lineEdit_FieldName",  "lineEdit_FieldValue", "checkBoxFieldProtected", "checkBoxShowFieldValue",
+            "buttonCopyFieldValue"} +
+        ending;
+    const QStringList attachments =
+        QStringList{"tableAttachments", "buttonAddAttachment", "buttonSaveAttachment", "buttonOpenAttachment",
+                    "buttonRemoveAttachment"} +
+        ending;
+    const QStringList history =
+        QStringList{"listHistory", "buttonShowVersion", "buttonRestoreVersion"} + ending;
+    const int ctrl = int(Qt::ControlModifier);
+    const int alt = int(Qt::AltModifier);
+
+    QTest::newRow("Ctrl+Tab") << "lineEdit_Title" << int(Qt::Key_Tab) << ctrl << "tabFields" << fields;
+    QTest::newRow("Ctrl+Tab from the notes")
+        << "plainTextEditNotes" << int(Qt::Key_Tab) << ctrl << "tabFields" << fields;
+    QTest::newRow("Ctrl+Tab from the fields table")
+        << "tableFields" << int(Qt::Key_Tab) << ctrl << "tabAttachments" << attachments;
+    QTest::newRow("Ctrl+PgDown") << "lineEdit_Title" << int(Qt::Key_PageDown) << ctrl << "tabFields"
+                                 << fields;
+    QTest::newRow("Ctrl+Shift+Tab wraps")
+        << "lineEdit_Title" << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
+        << "tabHistory" << history;
+    QTest::newRow("Ctrl+PgUp wraps") << "lineEdit_Title" << int(Qt::Key_PageUp) << ctrl << "tabHistory"
+                                     << history;
+    QTest::newRow("Alt+F") << "lineEdit_Title" << int(Qt::Key_F) << alt << "tabFields" << fields;
+    QTest::newRow("Alt+T") << "lineEdit_Title" << int(Qt::Key_T) << alt << "tabAttachments" << attachments;
+    QTest::newRow("Alt+H") << "lineEdit_Title" << int(Qt::Key_H) << alt << "tabHistory" << history;
+    QTest::newRow("Alt+E back to the form")
+        << "listHistory" << int(Qt::Key_E) << alt << "formLayoutWidget" << QStringList{"lineEdit_Title"};
+    QTest::newRow("Alt+G to the tags") << "lineEdit_Title" << int(Qt::Key_G) << alt << "formLayoutWidget"
+                                       << QStringList{"lineEdit_Tags", "plainTextEditNotes"};
+}
+
+// Every page and each of its controls is reached from the keyboard, and
+// Tab on a page goes through its controls to the tab bar and the buttons.
+void TestAddNewEntry::tabsByKeyboard()
+{
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, page);
+    QFETCH(QStringList, chain);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, richEntry().toJson(), m_settings.get());
+    dialog.setSecretCopier([](const QString&) {});
+    const Form form(dialog);
+    form.save->setObjectName(QStringLiteral("save"));
+    form.cancel->setObjectName(QStringLiteral("cancel"));
+    auto* tabs = child<QTabWidget>(dialog, "tabWidget");
+    QVERIFY(tabs && showActive(dialog));
+    auto* from = dialog.findChild<QWidget*>(start);
+    QVERIFY(from);
+    for (int index = 0; index < tabs->count(); ++index) {
+        if (tabs->widget(index)->isAncestorOf(from))
+            tabs->setCurrentIndex(index);
+    }
+    from->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focused(), start);
+
+    press(dialog, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->currentWidget()->objectName(), page);
+    QCOMPARE(focused(), chain.first());
+    for (qsizetype step = 1; step < chain.size(); ++step) {
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(focused(), chain.at(step));
+    }
+    QCOMPARE(dialog.GetNotes(), fullEntry().value(QStringLiteral("notes")).toString());
+}
+
+// Add, rename, reorder and remove, each with keys alone.
+void TestAddNewEntry::fieldsByKeyboard()
+{
+    const Entry stored = richEntry();
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    QVERIFY(showActive(dialog));
+    const auto names = [&dialog, &stored] { return fieldNames(dialog.edited(stored)); };
+
+    press(dialog, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("tableFields"));
+    press(dialog, Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("lineEdit_FieldName"));
+    typeHere(QStringLiteral("Email")); // over the suggested name, which is selected
+    press(dialog, Qt::Key_Tab);
+    typeHere(QStringLiteral("me@example.org"));
+    press(dialog, Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("checkBoxFieldProtected"));
+    press(dialog, Qt::Key_Space);
+    QCOMPARE(dialog.edited(stored).fields().last(),
+             (CustomField{QStringLiteral("Email"), QStringLiteral("me@example.org"), true}));
+    QVERIFY(dialog.changedByUser());
+
+    press(dialog, Qt::Key_N, Qt::AltModifier);
+    typeHere(QStringLiteral("Mail address"));
+    QCOMPARE(names(), (QStringList{"PIN", "Account", "Mail address"}));
+
+    press(dialog, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(names(), (QStringList{"PIN", "Mail address", "Account"}));
+    press(dialog, Qt::Key_U, Qt::AltModifier);
+    QCOMPARE(names(), (QStringList{"Mail address", "PIN", "Account"}));
+    press(dialog, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(names(), (QStringList{"PIN", "Mail address", "Account"}));
+
+    // A mnemonic clicks a button without taking the focus there, and the
+    // page gives the focus back where it was; the table comes first.
+    press(dialog, Qt::Key_E, Qt::AltModifier);
+    press(dialog, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("lineEdit_FieldName"));
+    for (int step = 0; step < 5; ++step)
+        press(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("tableFields"));
+    press(dialog, Qt::Key_Down);
+    press(dialog, Qt::Key_Delete);
+    QCOMPARE(names(), (QStringList{"PIN", "Mail address"}));
+    press(dialog, Qt::Key_R, Qt::AltModifier);
+    press(dialog, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(names(), QStringList());
+    QVERIFY(!dialog.edited(stored).otherMembers.contains(Entry::fieldsKey()));
+}
+
+void TestAddNewEntry::badFieldNameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blanks") << "  " << true;
+    QTest::newRow("built-in name") << "password" << true;
+    QTest::newRow("built-in member of this version") << "Tags" << true;
+    QTest::newRow("taken, in other case") << "pin" << true;
+    QTest::newRow("free") << "Recovery code" << false;
+}
+
+// Save names the reason and leaves the dialog open at the name; the
+// mended name then goes through.
+void TestAddNewEntry::badFieldNameRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    const Entry stored = richEntry();
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(showActive(dialog));
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QStringList told;
+    ModalAnswerer answerer([&told](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+
+    press(dialog, Qt::Key_F, Qt::AltModifier);
+    press(dialog, Qt::Key_A, Qt::AltModifier);
+    press(dialog, Qt::Key_Backspace);
+    typeHere(name);
+    QCOMPARE(dialog.canSave(), !refused);
+    form.save->click();
+    if (!refused) {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(accepted.count(), 1);
+        return;
+    }
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(told,
+             QStringList{Entry::fieldNameProblem(name, {QStringLiteral("PIN"), QStringLiteral("Account")})});
+    QCOMPARE(child<QTabWidget>(dialog, "tabWidget")->currentWidget()->objectName(),
+             QStringLiteral("tabFields"));
+    QCOMPARE(child<QTableWidget>(dialog, "tableFields")->currentRow(), 2);
+    QCOMPARE(dialog.focusWidget()->objectName(), QStringLiteral("lineEdit_FieldName"));
+
+    QTest::keyClicks(dialog.focusWidget(), QStringLiteral("Recovery code"));
+    form.save->click();
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(fieldNames(dialog.edited(stored)), (QStringList{"PIN", "Account", "Recovery code"}));
+}
+
+void TestAddNewEntry::protectedValueMasked_data()
+{
+    QTest::addColumn<bool>("isProtected");
+    QTest::newRow("protected") << true;
+    QTest::newRow("not protected") << false;
+}
+
+// A protected value is masked in the field and never written in the table;
+// Show shows it until the user hides it or turns to another field.
+void TestAddNewEntry::protectedValueMasked()
+{
+    QFETCH(bool, isProtected);
+
+    Entry stored = Entry::fromJson(fullEntry());
+    stored.setFields({{QStringLiteral("PIN"), QStringLiteral("4711"), isProtected},
+                      {QStringLiteral("Other"), QStringLiteral("x"), false}});
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    QVERIFY(showActive(dialog));
+    auto* value = child<QLineEdit>(dialog, "lineEdit_FieldValue");
+    auto* table = child<QTableWidget>(dialog, "tableFields");
+    QVERIFY(value && table);
+    const QLineEdit::EchoMode masked = isProtected ? QLineEdit::Password : QLineEdit::Normal;
+
+    press(dialog, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(value->echoMode(), masked);
+    QCOMPARE(table->item(0, 1)->text() == QStringLiteral("4711"), !isProtected);
+    QCOMPARE(table->item(0, 2)->text(), isProtected ? QStringLiteral("Yes") : QStringLiteral("No"));
+
+    press(dialog, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(value->echoMode(), QLineEdit::Normal);
+    QCOMPARE(value->displayText(), QStringLiteral("4711"));
+    press(dialog, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(value->echoMode(), masked);
+
+    press(dialog, Qt::Key_S, Qt::AltModifier);
+    table->setFocus(Qt::TabFocusReason);
+    press(dialog, Qt::Key_Down);
+    press(dialog, Qt::Key_Up);
+    QCOMPARE(value->echoMode(), masked);
+
+    // Turning protection over masks or unmasks at once, in the table too.
+    press(dialog, Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(value->echoMode(), isProtected ? QLineEdit::Normal : QLineEdit::Password);
+    QCOMPARE(table->item(0, 1)->text() == QStringLiteral("4711"), isProtected);
+    QCOMPARE(dialog.edited(stored).fields().first().isProtected, !isProtected);
+}
+
+void TestAddNewEntry::copyGoesThroughTheCopier()
+{
+    const Entry stored = richEntry();
+    {
+        AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+        QStringList copied;
+        dialog.setSecretCopier([&copied](const QString& text) { copied << text; });
+        QVERIFY(showActive(dialog));
+        press(dialog, Qt::Key_F, Qt::AltModifier);
+        press(dialog, Qt::Key_C, Qt::AltModifier);
+        press(dialog, Qt::Key_F, Qt::AltModifier);
+        press(dialog, Qt::Key_Down);
+        press(dialog, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(copied, (QStringList{"4711", "A-42"}));
+    }
+    // Without the window's path there is no other way to the clipboard.
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    QVERIFY(!child<QPushButton>(dialog, "buttonCopyFieldValue")->isEnabled());
+}
+
+void TestAddNewEntry::heldSecretsWiped_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("dialog goes") << false;
+    QTest::newRow("vault locks") << true;
+}
+
+// The value of a field not in the value field is wiped where it lies; the
+// copier's copy shares it. After a lock nothing of the rows or earlier
+// versions is left to show.
+void TestAddNewEntry::heldSecretsWiped()
+{
+    QFETCH(bool, locked);
+
+    Entry stored = richEntry();
+    stored.setFields({{QStringLiteral("PIN"), QStringLiteral("4711"), true},
+                      {QStringLiteral("Seed"), QStringLiteral("seed-words"), true}});
+    QString shared;
+    QWidget window;
+    auto dialog = std::make_unique<AddNewEntry>(QStringLiteral("Edit Entry"), true, stored.toJson(),
+                                                m_settings.get(), &window);
+    dialog->setSecretCopier([&shared](const QString& text) { shared = text; });
+    window.show();
+    QVERIFY(showActive(*dialog));
+    press(*dialog, Qt::Key_F, Qt::AltModifier);
+    press(*dialog, Qt::Key_Down);
+    press(*dialog, Qt::Key_C, Qt::AltModifier);
+    press(*dialog, Qt::Key_Up);
+    QCOMPARE(shared, QStringLiteral("seed-words"));
+
+    if (locked) {
+        QCOMPARE(LockClose::closeAll(&window), 1);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(child<QListWidget>(*dialog, "listHistory")->count(), 0);
+        QCOMPARE(child<QTableWidget>(*dialog, "tableFields")->rowCount(), 0);
+        QCOMPARE(child<QTableWidget>(*dialog, "tableAttachments")->rowCount(), 0);
+        QVERIFY(child<QLineEdit>(*dialog, "lineEdit_FieldValue")->text().isEmpty());
+    } else {
+        dialog.reset();
+    }
+    QCOMPARE(shared, QString(10, QChar(0)));
+}
+
+void TestAddNewEntry::editedRoundTrip_data()
+{
+    QTest::addColumn<QJsonObject>("stored");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QJsonObject rich = richEntry().toJson();
+    const auto with = [](QJsonObject object, const QString& key, const QJsonValue& value) {
+        if (value.isUndefined())
+            object.remove(key);
+        else
+            object.insert(key, value);
+        return object;
+    };
+    const auto onTab = [](AddNewEntry& dialog, const char* name) {
+        auto* tabs = child<QTabWidget>(dialog, "tabWidget");
+        tabs->setCurrentWidget(child<QWidget>(dialog, name));
+    };
+    const Change nothing = [](AddNewEntry&) {};
+
+    QTest::newRow("every member, untouched") << rich << nothing << rich;
+    QTest::newRow("tags typed") << rich << Change([](AddNewEntry& dialog) {
+        QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_Tags"), QStringLiteral(", Home , Work/ Servers"));
+    }) << with(rich, "tags", QJsonArray{"Work/Servers", "Mail", "Home"});
+    QTest::newRow("tags emptied") << rich << Change([](AddNewEntry& dialog) {
+        child<QLineEdit>(dialog, "lineEdit_Tags")->clear();
+    }) << with(rich, "tags", QJsonValue::Undefined);
+    QTest::newRow("field value typed")
+        << rich << Change([onTab](AddNewEntry& dialog) {
+               onTab(dialog, "tabFields");
+               child<QTableWidget>(dialog, "tableFields")->setCurrentCell(1, 0);
+               QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_FieldValue"), QStringLiteral("-7"));
+           })
+        << with(rich, "fields",
+                QJsonArray{QJsonObject{{"name", "PIN"}, {"value", "4711"}, {"protected", true}},
+                           QJsonObject{{"name", "Account"}, {"value", "A-42-7"}, {"protected", false}}});
+    QTest::newRow("attachment removed") << rich << Change([onTab](AddNewEntry& dialog) {
+        onTab(dialog, "tabAttachments");
+        child<QPushButton>(dialog, "buttonRemoveAttachment")->click();
+    }) << with(rich, "attachments", QJsonValue::Undefined);
+    QTest::newRow("title typed: times and history stay") << rich << Change([](AddNewEntry& dialog) {
+        QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_Title"), QStringLiteral("!"));
+    }) << with(rich, "title", "Mail!");
+
+    QJsonObject foreign = fullEntry();
+    foreign.insert("tags", "Work");
+    foreign.insert("fields", QJsonObject{{"PIN", "4711"}});
+    foreign.insert("attachments", 5);
+    foreign.insert("created", 12);
+    foreign.insert("modified", "yesterday");
+    foreign.insert("history", "none");
+    QTest::newRow("foreign shapes, untouched") << foreign << nothing << foreign;
+    QTest::newRow("foreign shapes, title typed") << foreign << Change([](AddNewEntry& dialog) {
+        QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_Title"), QStringLiteral("!"));
+    }) << with(foreign, "title", "Mail!");
+    QTest::newRow("foreign tags, tags typed") << foreign << Change([](AddNewEntry& dialog) {
+        QTest::keyClicks(child<QLineEdit>(dialog, "lineEdit_Tags"), QStringLiteral("Home"));
+    }) << with(foreign, "tags", QJsonArray{"Home"});
+    QTest::newRow("foreign fields, field added")
+        << foreign << Change([onTab](AddNewEntry& dialog) {
+               onTab(dialog, "tabFields");
+               child<QPushButton>(dialog, "buttonAddField")->click();
+           })
+        << with(foreign, "fields",
+                QJsonArray{QJsonObject{{"name", "Field 1"}, {"value", ""}, {"protected", false}}});
+}
+
+// What edited() gives for each member, as the caller stores it.
+void TestAddNewEntry::editedRoundTrip()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(Change, change);
+    QFETCH(QJsonObject, expected);
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored, m_settings.get());
+    change(dialog);
+    const QJsonObject edited = dialog.edited(Entry::fromJson(stored)).toJson();
+    QVERIFY2(edited == expected, QJsonDocument(edited).toJson().constData());
+}
+
+// The part after the last comma is completed from the vault's tags, and
+// the choice takes that part's place; Return in the list does not save.
+void TestAddNewEntry::tagsComplete()
+{
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    dialog.setKnownTags({QStringLiteral("Work/Servers"), QStringLiteral("Mail"), QStringLiteral("Home")});
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QVERIFY(showActive(dialog));
+    auto* tags = child<QLineEdit>(dialog, "lineEdit_Tags");
+    auto* completer = dialog.findChild<QCompleter*>();
+    QVERIFY(tags && completer);
+
+    press(dialog, Qt::Key_G, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("lineEdit_Tags"));
+    typeHere(QStringLiteral("Mail, wo"));
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QCOMPARE(completer->completionCount(), 1);
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    QCOMPARE(tags->text(), QStringLiteral("Mail, Work/Servers"));
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.edited(Entry()).tags(), (QStringList{"Mail", "Work/Servers"}));
+}
+
+void TestAddNewEntry::attachmentSizeRefused_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes"); // of the files added, in order
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<int>("kept");
+
+    const qint64 limit = Entry::attachmentLimit;
+    QTest::newRow("at the limit") << QList<qint64>{limit} << QStringList() << 1;
+    QTest::newRow("one byte over") << QList<qint64>{limit + 1}
+                                   << QStringList{Entry::attachmentSizeProblem(limit + 1, 0)} << 0;
+    QTest::newRow("over the entry's total") << QList<qint64>{limit, limit, limit, limit, 1}
+                                            << QStringList{Entry::attachmentSizeProblem(1, 4 * limit)} << 4;
+}
+
+// The files are sparse: a refused one is never read.
+void TestAddNewEntry::attachmentSizeRefused()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(QStringList, told);
+    QFETCH(int, kept);
+
+    QStringList paths;
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        QFile file(m_root.filePath(QStringLiteral("file%1.bin").arg(index)));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(sizes.at(index)));
+        paths << file.fileName();
+    }
+    AddNewEntry dialog(QStringLiteral("Add New Entry"), false, QJsonObject(), m_settings.get());
+    QList<AddNewEntry::FileChoice> choices;
+    dialog.setFileChooser([&paths, &choices](QWidget*, AddNewEntry::FileChoice choice, const QString&) {
+        choices << choice;
+        return paths.takeFirst();
+    });
+    ModalAnswerer answerer;
+    for (qsizetype index = 0; index < sizes.size(); ++index)
+        child<QPushButton>(dialog, "buttonAddAttachment")->click();
+    QCOMPARE(answerer.texts(), told);
+    QCOMPARE(choices, QList<AddNewEntry::FileChoice>(sizes.size(), AddNewEntry::FileChoice::Open));
+    QCOMPARE(child<QTableWidget>(dialog, "tableAttachments")->rowCount(), kept);
+    QCOMPARE(dialog.changedByUser(), kept > 0);
+}
+
+void TestAddNewEntry::openedCopyIsPrivateAndGoes_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Save") << "Save";
+    QTest::newRow("the program quits") << "quit";
+}
+
+// The copy the desktop's program opens is the user's alone, and it is
+// gone once the editor closes, or the program quits under it.
+void TestAddNewEntry::openedCopyIsPrivateAndGoes()
+{
+    QFETCH(QString, end);
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_root.path()));
+    const auto restore = qScopeGuard([&runtime] { qputenv("XDG_RUNTIME_DIR", runtime); });
+
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, richEntry().toJson(), m_settings.get());
+    QString opened;
+    QByteArray content;
+    QFile::Permissions permissions;
+    dialog.setFileOpener([&](const QUrl& url) {
+        opened = url.toLocalFile();
+        QFile file(opened);
+        if (file.open(QIODevice::ReadOnly))
+            content = file.readAll();
+        permissions = file.permissions();
+        return true;
+    });
+    child<QPushButton>(dialog, "buttonOpenAttachment")->click();
+    QCOMPARE(content, QByteArray("key bytes"));
+    QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("key.txt"));
+    QCOMPARE(permissions & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    const QString folder = QFileInfo(opened).absolutePath();
+    for (const QString& each : {folder, QFileInfo(folder).absolutePath()}) {
+        QCOMPARE(platform::checkPrivateFolder(QFile::encodeName(each).toStdString()),
+                 platform::PrivateFolderRefusal::None);
+    }
+    QVERIFY(QFileInfo(folder).absolutePath().startsWith(m_root.path()));
+
+    if (end == QLatin1String("Cancel"))
+        dialog.reject();
+    else if (end == QLatin1String("Save"))
+        dialog.accept();
+    else
+        QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY(!QFileInfo::exists(opened));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+// Also over a file that let others read it.
+void TestAddNewEntry::saveAsIsOwnerOnly()
+{
+    const QString path = m_root.filePath(QStringLiteral("saved.txt"));
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        before.write("an older and longer content");
+        before.setPermissions(before.permissions() | QFile::ReadGroup | QFile::ReadOther);
+    }
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, richEntry().toJson(), m_settings.get());
+    QStringList suggested;
+    dialog.setFileChooser([&](QWidget*, AddNewEntry::FileChoice choice, const QString& name) {
+        suggested << name;
+        return choice == AddNewEntry::FileChoice::Save ? path : QString();
+    });
+    child<QPushButton>(dialog, "buttonSaveAttachment")->click();
+    QCOMPARE(suggested, QStringList{"key.txt"});
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("key bytes"));
+    QCOMPARE(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Newest first; the form takes the chosen version, and the caller's save
+// of it is an edit that keeps the entry as it was in the history.
+void TestAddNewEntry::restoreFromHistory()
+{
+    const Entry stored = richEntry();
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    const Form form(dialog);
+    QVERIFY(showActive(dialog));
+    auto* list = child<QListWidget>(dialog, "listHistory");
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->item(0)->text().endsWith(QStringLiteral("Old mail")));
+    QVERIFY(list->item(1)->text().endsWith(QStringLiteral("Older mail")));
+    QVERIFY(!list->item(0)->text().contains(QStringLiteral("old-pass")));
+
+    press(dialog, Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("listHistory"));
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(!dialog.changedByUser());
+    press(dialog, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("lineEdit_Title"));
+    QCOMPARE(form.title->text(), QStringLiteral("Old mail"));
+    QCOMPARE(form.password->text(), QStringLiteral("old-pass"));
+    QVERIFY(dialog.changedByUser());
+
+    const Entry restored = dialog.edited(stored);
+    const Entry version = stored.history().at(1);
+    QCOMPARE(restored.title, version.title);
+    QCOMPARE(restored.password, version.password);
+    QCOMPARE(restored.tags(), version.tags());
+    QCOMPARE(restored.fields(), version.fields());
+    QCOMPARE(restored.attachments(), QList<Attachment>());
+    QCOMPARE(restored.created(), stored.created());
+    const Entry saved = Entry::edited(stored, restored, utc(2027, 2, 1, 0, 0, 0));
+    QCOMPARE(saved.history().size(), 3);
+    QVERIFY(Entry::sameContent(saved.history().last(), stored));
+}
+
+// Show opens the version in the form, which takes nothing and masks the
+// password; Escape closes it and leaves the editor as it was.
+void TestAddNewEntry::showVersionReadOnly()
+{
+    const Entry stored = richEntry();
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored.toJson(), m_settings.get());
+    QVERIFY(showActive(dialog));
+    QStringList seen;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* view = qobject_cast<AddNewEntry*>(modal);
+        if (!view || view == &dialog)
+            return;
+        const Form shown(*view);
+        const auto* tabs = child<QTabWidget>(*view, "tabWidget");
+        seen << view->windowTitle() << shown.title->text()
+             << QString::number(shown.password->echoMode() == QLineEdit::Password)
+             << QString::number(shown.title->isReadOnly() && shown.password->isReadOnly() &&
+                                child<QLineEdit>(*view, "lineEdit_FieldName")->isReadOnly())
+             << QString::number(shown.save->isVisible() || shown.generate->isEnabled() ||
+                                child<QPushButton>(*view, "buttonAddField")->isEnabled())
+             << QString::number(tabs->indexOf(child<QWidget>(*view, "tabHistory")));
+        QTest::keyClick(view, Qt::Key_Escape);
+    });
+    press(dialog, Qt::Key_H, Qt::AltModifier);
+    press(dialog, Qt::Key_Down);
+    press(dialog, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(seen.size(), 6);
+    QVERIFY(seen.at(0).startsWith(QStringLiteral("Earlier Version of ")));
+    QCOMPARE(seen.mid(1), (QStringList{"Older mail", "1", "1", "0", "-1"}));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.changedByUser());
+    QCOMPARE(dialog.edited(stored), stored);
+}
+
+void TestAddNewEntry::timesShown_data()
+{
+    QTest::addColumn<QJsonValue>("created");
+    QTest::addColumn<QJsonValue>("modified");
+
+    QTest::newRow("both") << QJsonValue("2026-12-16T03:12:24Z") << QJsonValue("2027-01-02T04:05:06Z");
+    QTest::newRow("only created") << QJsonValue("2026-12-16T03:12:24Z") << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("foreign shapes") << QJsonValue(12) << QJsonValue("yesterday");
+}
+
+// In local time, to the second; a time that is missing or unreadable shows
+// nothing, not even its caption.
+void TestAddNewEntry::timesShown()
+{
+    QFETCH(QJsonValue, created);
+    QFETCH(QJsonValue, modified);
+
+    QJsonObject stored = fullEntry();
+    if (!created.isUndefined())
+        stored.insert("created", created);
+    if (!modified.isUndefined())
+        stored.insert("modified", modified);
+    AddNewEntry dialog(QStringLiteral("Edit Entry"), true, stored, m_settings.get());
+    QVERIFY(showActive(dialog));
+    press(dialog, Qt::Key_H, Qt::AltModifier);
+    const std::pair<const char*, QJsonValue> rows[] = {{"Created", created}, {"Modified", modified}};
+    for (const auto& [name, value] : rows) {
+        auto* caption = dialog.findChild<QLabel*>(QStringLiteral("label%1Caption").arg(QLatin1String(name)));
+        auto* shown = dialog.findChild<QLabel*>(QStringLiteral("label%1").arg(QLatin1String(name)));
+        QVERIFY(caption && shown);
+        const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODate);
+        QCOMPARE(caption->isVisible(), time.isValid());
+        QCOMPARE(shown->isVisible(), time.isValid());
+        if (!time.isValid()) {
+            QCOMPARE(shown->text(), QString());
+            continue;
+        }
+        const QDateTime local = time.toLocalTime();
+        QVERIFY2(shown->text().contains(QLocale().toString(local.date(), QLocale::ShortFormat)),
+                 qPrintable(shown->text()));
+        QVERIFY2(shown->text().contains(local.time().toString(QStringLiteral("mm:ss"))),
+                 qPrintable(shown->text()));
+    }
 }
 
 QTEST_MAIN(TestAddNewEntry)
