@@ -963,7 +963,7 @@ void AddNewEntry::restoreVersion()
 }
 
 // The form takes the version's values; what the version lacks, the form
-// empties, so that saving gives the version back.
+// empties (but for the files), so that saving gives the version back.
 void AddNewEntry::takeVersion(const Entry& version)
 {
     ui->lineEdit_Title->setText(version.title);
@@ -981,11 +981,15 @@ void AddNewEntry::takeVersion(const Entry& version)
     fieldRows = version.fields();
     fieldsChanged = true;
     showFields(fieldRows.isEmpty() ? -1 : 0);
-    for (Attachment& attachment : attachmentRows)
-        wipeSecret(attachment.data);
-    attachmentRows = version.attachments();
-    attachmentsChanged = true;
-    showAttachments(attachmentRows.isEmpty() ? -1 : 0);
+    // Versions are kept without their files, so the entry's attachments stay
+    // as they are, unless a version another writer kept has files of its own.
+    if (version.otherMembers.contains(Entry::attachmentsKey())) {
+        for (Attachment& attachment : attachmentRows)
+            wipeSecret(attachment.data);
+        attachmentRows = version.attachments();
+        attachmentsChanged = true;
+        showAttachments(attachmentRows.isEmpty() ? -1 : 0);
+    }
     markChanged();
 }
 

@@ -1898,11 +1898,15 @@ void TestAddNewEntry::restoreFromHistory()
     QCOMPARE(restored.password, version.password);
     QCOMPARE(restored.tags(), version.tags());
     QCOMPARE(restored.fields(), version.fields());
-    QCOMPARE(restored.attachments(), QList<Attachment>());
+    // Versions keep no files: the entry's own stay.
+    QVERIFY(!stored.attachments().isEmpty());
+    QCOMPARE(restored.attachments(), stored.attachments());
     QCOMPARE(restored.created(), stored.created());
     const Entry saved = Entry::edited(stored, restored, utc(2027, 2, 1, 0, 0, 0));
     QCOMPARE(saved.history().size(), 3);
-    QVERIFY(Entry::sameContent(saved.history().last(), stored));
+    Entry withoutFiles = stored;
+    withoutFiles.setAttachments({});
+    QVERIFY(Entry::sameContent(saved.history().last(), withoutFiles));
 }
 
 // Show opens the version in the form, which takes nothing and masks the
