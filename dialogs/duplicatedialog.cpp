@@ -88,6 +88,8 @@ void DuplicateDialog::cellDoubleClicked(QTableWidgetItem* item)
     const QString id = cell->id();
     const QJsonObject stored = database->entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, settings, this);
+    if (editorSetup)
+        editorSetup(editor);
     // The report's edits go to the store, which the lock then saves.
     LockClose::keepAtLock(&editor, [this, &editor, &stored, &id, record] {
         if (editor.changedByUser() && editor.canSave())

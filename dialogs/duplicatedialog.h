@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class AddNewEntry;
 class Database;
 class QSettings;
 
@@ -50,6 +51,9 @@ public:
     // The time an edit is stamped with; an empty clock means the system's.
     using Clock = std::function<QDateTime()>;
     void setClock(Clock source) { clock = std::move(source); }
+    // Readies each editor the report opens (its clipboard, its tags).
+    using EditorSetup = std::function<void(AddNewEntry&)>;
+    void setEditorSetup(EditorSetup setup) { editorSetup = std::move(setup); }
 
 public slots:
     void cellDoubleClicked(QTableWidgetItem* item);
@@ -69,4 +73,5 @@ private:
     QSettings* settings;
     bool changed = false;
     Clock clock;
+    EditorSetup editorSetup;
 };

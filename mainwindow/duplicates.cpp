@@ -1,3 +1,4 @@
+#include "dialogs/addnewentry.h"
 #include "dialogs/duplicatedialog.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
@@ -8,6 +9,7 @@ void Quillmarte::findDuplicates()
 {
     DuplicateDialog report(this, &database, &settings);
     report.setClock([this] { return now(); });
+    report.setEditorSetup([this](AddNewEntry& editor) { prepareEditor(editor); });
     connect(&report, &DuplicateDialog::editDroppedAtLock, this,
             [this](const QString& title) { droppedAtLock.append(title); });
     report.exec();

@@ -88,10 +88,18 @@ void Quillmarte::createEntry(Entry entry)
         selectRow(ui->listWidget, row);
 }
 
+// Every editor the window opens copies through the window's clipboard and
+// completes the vault's tags.
+void Quillmarte::prepareEditor(AddNewEntry& editor)
+{
+    editor.setSecretCopier([this](const QString& text) { copySecret(text); });
+    editor.setKnownTags(database.entries().tags());
+}
+
 void Quillmarte::addNewEntry()
 {
     AddNewEntry editor(AddNewEntry::tr("Add New Entry"), false, QJsonObject(), &settings, this);
-    editor.setSecretCopier([this](const QString& text) { copySecret(text); });
+    prepareEditor(editor);
     keepAtLock(editor, {});
     // A vault that locked while the editor was open has no store to add to.
     if (editor.exec() != QDialog::Accepted || lockState.isLocked())
@@ -110,7 +118,7 @@ void Quillmarte::editEntry()
     const QPersistentModelIndex row(ui->listWidget->indexFromItem(item));
     const QJsonObject stored = database.entries().object(index);
     AddNewEntry editor(AddNewEntry::tr("Edit Entry"), true, stored, &settings, this);
-    editor.setSecretCopier([this](const QString& text) { copySecret(text); });
+    prepareEditor(editor);
     keepAtLock(editor, EntryRecordPointer(&item->entry()));
     if (editor.exec() != QDialog::Accepted)
         return;

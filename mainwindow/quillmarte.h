@@ -147,6 +147,7 @@ private:
     void openUrl(const QUrl& target);
     void copySecret(const QString& text);
     QDateTime now() const;
+    void prepareEditor(AddNewEntry& editor);
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;

@@ -23,7 +23,9 @@ int SecretClipboard::clearDelaySeconds() const
 void SecretClipboard::put(const QString& text)
 {
     auto* mime = new QMimeData;
-    mime->setText(text);
+    // A copy of its own: the caller may wipe its text (a field of an editor
+    // that closes) while the clipboard still offers it.
+    mime->setText(QString(text.constData(), text.size()));
     for (const platform::ClipboardHint& hint : platform::secretClipboardHints())
         mime->setData(QString::fromStdString(hint.mimeType),
                       QByteArray(hint.value.data(), static_cast<qsizetype>(hint.value.size())));

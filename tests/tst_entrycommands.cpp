@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -36,6 +37,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -402,6 +404,8 @@ private slots:
     void savedEntryIsSelected();
     void copyTotpWithoutCode_data();
     void copyTotpWithoutCode();
+    void editorCompletesTagsAndCopiesThroughWindow_data();
+    void editorCompletesTagsAndCopiesThroughWindow();
 };
 
 void TestEntryCommands::initTestCase()
@@ -1573,6 +1577,61 @@ void TestEntryCommands::copyTotpWithoutCode()
         QCOMPARE(fixture.window->statusBar()->currentMessage(), message);
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TestEntryCommands::editorCompletesTagsAndCopiesThroughWindow_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("new entry") << false;
+    QTest::newRow("edited entry") << true;
+}
+
+// The window's editor offers the vault's tags, and a protected value it
+// copies goes to the window's clipboard, with its timer.
+void TestEntryCommands::editorCompletesTagsAndCopiesThroughWindow()
+{
+    QFETCH(bool, edit);
+
+    Entry bank = Entry::fromJson(entry(QStringLiteral("Bank"), QStringLiteral("anna.k"),
+                                       QStringLiteral("b4nk"), QStringLiteral("bank.example"), false, 1));
+    bank.setTags({QStringLiteral("Work/Servers"), QStringLiteral("money")});
+    bank.setFields({{QStringLiteral("PIN"), QStringLiteral("2468"), true}});
+    Entry mail = Entry::fromJson(
+        entry(QStringLiteral("Mail"), QStringLiteral("anna"), QStringLiteral("m41l"), QString(), false, 2));
+    mail.setTags({QStringLiteral("Mail"), QStringLiteral("money")});
+    Fixture fixture(QJsonArray{bank.toJson(), mail.toJson()});
+    QVERIFY(fixture.unlocked);
+    fixture.select(QStringLiteral("Bank"));
+    QGuiApplication::clipboard()->clear();
+
+    QStringList offered;
+    bool copied = false;
+    {
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* editor = qobject_cast<AddNewEntry*>(modal);
+            if (!editor || !offered.isEmpty())
+                return;
+            auto* completer = editor->findChild<QCompleter*>();
+            offered = static_cast<QStringListModel*>(completer->model())->stringList();
+            if (edit) {
+                auto* copy = editor->findChild<QPushButton*>(QStringLiteral("buttonCopyFieldValue"));
+                copied = copy->isEnabled();
+                copy->click();
+            }
+            editor->reject();
+        });
+        if (edit)
+            fixture.window->editEntry();
+        else
+            fixture.window->addNewEntry();
+    }
+    QCOMPARE(offered,
+             (QStringList{QStringLiteral("Mail"), QStringLiteral("money"), QStringLiteral("Work/Servers")}));
+    if (edit) {
+        QVERIFY(copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2468"));
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 QTEST_MAIN(TestEntryCommands)

@@ -578,6 +578,16 @@ bool EntryStore::pinned(qsizetype i) const
     return record(i).entryPinned();
 }
 
+QStringList EntryStore::tags() const
+{
+    QStringList all;
+    for (qsizetype i = 0; i < size(); ++i)
+        all += record(i).entryTags();
+    all.sort(Qt::CaseInsensitive);
+    all.removeDuplicates();
+    return all;
+}
+
 qsizetype EntryStore::indexOf(const QString& id) const
 {
     const QByteArray wanted = id.toUtf8();

@@ -240,6 +240,8 @@ public:
     QString text(qsizetype i, Field field) const;
     // "pinned" as Entry reads it: false when missing or not a boolean.
     bool pinned(qsizetype i) const;
+    // Every tag the entries have, each once, sorted ignoring case.
+    QStringList tags() const;
     // The first element whose "ID" is this string; -1 when none has it.
     qsizetype indexOf(const QString& id) const;
     // Where this very record stands (not an equal one); -1 when the store
