@@ -30,6 +30,62 @@
         <source>Add New Entry</source>
         <translation>Neuen Eintrag hinzufügen</translation>
     </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Field %1</source>
+        <translation>Feld %1</translation>
+    </message>
+    <message>
+        <source>Add Attachment</source>
+        <translation>Anhang hinzufügen</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be read: %2</source>
+        <translation>Die Datei „%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Save Attachment As</source>
+        <translation>Anhang speichern unter</translation>
+    </message>
+    <message>
+        <source>The attachment could not be saved to &quot;%1&quot;: %2</source>
+        <translation>Der Anhang konnte nicht unter „%1“ gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>There is no folder that only you can reach.</source>
+        <translation>Es gibt keinen Ordner, den nur Sie erreichen können.</translation>
+    </message>
+    <message>
+        <source>The attachment &quot;%1&quot; could not be opened: %2</source>
+        <translation>Der Anhang „%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>No program opened the attachment &quot;%1&quot;.</source>
+        <translation>Kein Programm hat den Anhang „%1“ geöffnet.</translation>
+    </message>
+    <message>
+        <source>Time unknown</source>
+        <translation>Zeit unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>Earlier Version of %1</source>
+        <translation>Frühere Version von %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 <context>
     <name>AddNewEntryClass</name>
@@ -136,6 +192,198 @@
     <message>
         <source>A pinned entry stays at the top of the list</source>
         <translation>Ein angehefteter Eintrag bleibt oben in der Liste</translation>
+    </message>
+    <message>
+        <source>Parts of the entry</source>
+        <translation>Teile des Eintrags</translation>
+    </message>
+    <message>
+        <source>&amp;Entry</source>
+        <translation>&amp;Eintrag</translation>
+    </message>
+    <message>
+        <source>Ta&amp;gs:</source>
+        <translation>Schlag&amp;wörter:</translation>
+    </message>
+    <message>
+        <source>Comma-separated, such as Work/Servers, Mail</source>
+        <translation>Durch Kommas getrennt, etwa Arbeit/Server, Mail</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Schlagwörter</translation>
+    </message>
+    <message>
+        <source>&amp;Fields</source>
+        <translation>&amp;Felder</translation>
+    </message>
+    <message>
+        <source>Custom fields</source>
+        <translation>Eigene Felder</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Protected</source>
+        <translation>Geschützt</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add field</source>
+        <translation>Feld hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>Entfe&amp;rnen</translation>
+    </message>
+    <message>
+        <source>Remove field</source>
+        <translation>Feld entfernen</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move field up</source>
+        <translation>Feld nach oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>Move field down</source>
+        <translation>Feld nach unten</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>Na&amp;me:</translation>
+    </message>
+    <message>
+        <source>Field name</source>
+        <translation>Feldname</translation>
+    </message>
+    <message>
+        <source>&amp;Value:</source>
+        <translation>Wer&amp;t:</translation>
+    </message>
+    <message>
+        <source>Field value</source>
+        <translation>Feldwert</translation>
+    </message>
+    <message>
+        <source>&amp;Protected</source>
+        <translation>&amp;Geschützt</translation>
+    </message>
+    <message>
+        <source>A protected value is a secret like the password</source>
+        <translation>Ein geschützter Wert ist ein Geheimnis wie das Passwort</translation>
+    </message>
+    <message>
+        <source>&amp;Show value</source>
+        <translation>Wert an&amp;zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy field value</source>
+        <translation>Feldwert kopieren</translation>
+    </message>
+    <message>
+        <source>A&amp;ttachments</source>
+        <translation>A&amp;nhänge</translation>
+    </message>
+    <message>
+        <source>Attachments</source>
+        <translation>Anhänge</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>&amp;Add...</source>
+        <translation>&amp;Hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add attachment</source>
+        <translation>Anhang hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Save As...</source>
+        <translation>&amp;Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Save attachment as</source>
+        <translation>Anhang speichern unter</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Öffnen</translation>
+    </message>
+    <message>
+        <source>Open attachment</source>
+        <translation>Anhang öffnen</translation>
+    </message>
+    <message>
+        <source>Opens a temporary copy with the desktop&apos;s program; the copy goes when the editor closes</source>
+        <translation>Öffnet eine vorübergehende Kopie mit dem Programm der Arbeitsumgebung; die Kopie verschwindet, wenn der Editor schließt</translation>
+    </message>
+    <message>
+        <source>Remove attachment</source>
+        <translation>Anhang entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;History</source>
+        <translation>&amp;Verlauf</translation>
+    </message>
+    <message>
+        <source>Created:</source>
+        <translation>Angelegt:</translation>
+    </message>
+    <message>
+        <source>Modified:</source>
+        <translation>Geändert:</translation>
+    </message>
+    <message>
+        <source>Earlier &amp;versions, newest first:</source>
+        <translation>Frühere Ver&amp;sionen, neueste zuerst:</translation>
+    </message>
+    <message>
+        <source>Earlier versions</source>
+        <translation>Frühere Versionen</translation>
+    </message>
+    <message>
+        <source>&amp;Show...</source>
+        <translation>&amp;Zeigen...</translation>
+    </message>
+    <message>
+        <source>Show version</source>
+        <translation>Version zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore version</source>
+        <translation>Version wiederherstellen</translation>
+    </message>
+    <message>
+        <source>The form takes this version&apos;s values; saving keeps them as a new version</source>
+        <translation>Das Formular übernimmt die Werte dieser Version; beim Speichern werden sie als neue Version aufbewahrt</translation>
     </message>
 </context>
 <context>
@@ -846,8 +1094,8 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
 <context>
     <name>EntrySearch</name>
     <message>
-        <source>Searches the titles. Start a word with user:, url: or notes: to search that field; then every word must match.</source>
-        <translation>Durchsucht die Titel. Beginnen Sie ein Wort mit user:, url: oder notes:, um dieses Feld zu durchsuchen; dann muss jedes Wort passen.</translation>
+        <source>Searches the titles. Start a word with user:, url: or notes: to search that field, with tag: to search the tags, with field:NAME for entries that have the custom field NAME, or with field:NAME=TEXT to search its value (never a protected one); then every word must match.</source>
+        <translation>Durchsucht die Titel. Beginnen Sie ein Wort mit user:, url: oder notes:, um dieses Feld zu durchsuchen, mit tag:, um die Schlagwörter zu durchsuchen, mit field:NAME für Einträge mit dem eigenen Feld NAME oder mit field:NAME=TEXT, um seinen Wert zu durchsuchen (nie einen geschützten); dann muss jedes Wort passen.</translation>
     </message>
 </context>
 <context>
@@ -1292,6 +1540,10 @@ Haben Sie Schreibrechte im Datenordner:
         <source>Imported %1 in place of %2; the vault before the import was kept at %3.</source>
         <translation>%1 statt %2 importiert; der Tresor vor dem Import wurde unter %3 aufbewahrt.</translation>
     </message>
+    <message>
+        <source>Tags: %1</source>
+        <translation>Schlagwörter: %1</translation>
+    </message>
 </context>
 <context>
     <name>QuillmarteClass</name>
@@ -1467,6 +1719,14 @@ Haben Sie Schreibrechte im Datenordner:
         <source>&amp;Homepage...</source>
         <translation>&amp;Homepage...</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Schlagwörter</translation>
+    </message>
+    <message>
+        <source>Shows only the entries with the chosen tag (Alt+T)</source>
+        <translation>Zeigt nur die Einträge mit dem gewählten Schlagwort (Alt+T)</translation>
+    </message>
 </context>
 <context>
     <name>ServerSync</name>
@@ -1591,6 +1851,13 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>Password strength</source>
         <translation>Passwortstärke</translation>
+    </message>
+</context>
+<context>
+    <name>TagTree</name>
+    <message>
+        <source>All entries</source>
+        <translation>Alle Einträge</translation>
     </message>
 </context>
 <context>
