@@ -40,6 +40,12 @@
 #   <look>-7e-copied.png          Ctrl+F "work", Down, Ctrl+C: the Work entry's password copied
 #   <look>-8a-change-current.png  Alt+R, C: the change of passphrase asks for the current one
 #   <look>-8b-change-wrong.png    ... after a wrong one
+#   <look>-9a-editor-tags.png     a new entry with tags typed in the editor
+#   <look>-9b-editor-fields.png   its Fields tab (Ctrl+Tab): a protected PIN added
+#   <look>-9c-editor-attachments.png its Attachments tab with a file added
+#   <look>-9d-editor-history.png  the History tab after its password was changed
+#   <look>-9e-history-version.png the earlier version shown read-only
+#   <look>-9f-tag-list.png        Alt+T and Down Down: the list of the "Work" tag
 set -euo pipefail
 
 usage() {
@@ -64,10 +70,14 @@ case ${LC_ALL:-${LANG:-C}} in
 de*)
     title_passphrase="Master-Passphrase" title_editor='Neuen Eintrag hinzuf.*gen'
     title_options=Passwortoptionen title_preferences=Einstellungen
+    title_edit='Eintrag bearbeiten' title_add_file='Anhang hinzuf.*gen' title_version='Fr.*here Version von .*'
+    tags_typed='Arbeit/Server, Mail' key_show_version=alt+z keys_change_passphrase='alt+s adiaeresis'
     ;;
 *)
     title_passphrase="Master Passphrase" title_editor='Add New Entry'
     title_options='Password Options' title_preferences=Preferences
+    title_edit='Edit Entry' title_add_file='Add Attachment' title_version='Earlier Version of .*'
+    tags_typed='Work/Servers, Mail' key_show_version=alt+s keys_change_passphrase='alt+r c'
     ;;
 esac
 output_dir=${1:-/tmp/quillmarte-shots}
@@ -443,7 +453,8 @@ shots_for_look() {
     sleep 0.2
     # The menu's mnemonics lead to the change of passphrase, which first
     # asks for the current one.
-    xdotool key alt+r c
+    # shellcheck disable=SC2086  # two keys, one after the other
+    xdotool key $keys_change_passphrase
     if wait_for "find_window '$title' >/dev/null" 10; then
         shoot "$look-8a-change-current"
         xdotool type --delay 20 "not the passphrase"
@@ -455,6 +466,7 @@ shots_for_look() {
     else
         log "  Alt+R, C did not open the change of passphrase"
     fi
+    richer_entry_shots "$look" "$dir" || log "  the shots of tags, fields, attachments and history stopped early"
     if [[ -n $window_manager ]]; then
         kill "$window_manager" 2>/dev/null || true
         wait "$window_manager" 2>/dev/null || true
@@ -476,8 +488,78 @@ shots_for_look() {
     stop_desktop
 }
 
+# Tags, a protected field, an attachment and the history of one entry, with
+# the keyboard alone; then the tag list.
+richer_entry_shots() {
+    local look=$1 dir=$2
+    printf 'recovery codes: 1234-5678\n' >"$dir/recovery-codes.txt"
+    add_entry "Server" "root" "s3rver-Secret" "ssh.example" "Rack 4" "" "$tags_typed"
+    shoot "$look-9a-editor-tags"
+    # A tab's first control takes the focus: the table, then Add.
+    xdotool key ctrl+Tab
+    sleep 0.3
+    xdotool key Tab space
+    sleep 0.2
+    xdotool type --delay 10 "PIN"
+    xdotool key Tab
+    xdotool type --delay 10 "4711"
+    xdotool key Tab space
+    sleep 0.3
+    shoot "$look-9b-editor-fields"
+    xdotool key ctrl+Tab
+    sleep 0.3
+    xdotool key Tab space
+    wait_for "find_window '$title_add_file' >/dev/null" 10 || return 1
+    sleep 0.5
+    xdotool type --delay 10 "$dir/recovery-codes.txt"
+    xdotool key Return
+    wait_for "! find_window '$title_add_file' >/dev/null" 10 || return 1
+    sleep 0.3
+    shoot "$look-9c-editor-attachments"
+    # Back on the first tab, where Return saves (on a tab's button it would
+    # press that button).
+    xdotool key ctrl+shift+Tab ctrl+shift+Tab
+    sleep 0.2
+    xdotool key Return
+    wait_for "! find_window '$title_editor' >/dev/null" 10 || return 1
+    # A changed password makes the entry as it was an earlier version.
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key ctrl+f
+    xdotool type --delay 20 "Server"
+    xdotool key Down Return
+    wait_for "find_window '$title_edit' >/dev/null" 10 || return 1
+    xdotool key Tab Tab ctrl+a
+    xdotool type --delay 10 "n3w-s3rver-Secret"
+    xdotool key Return
+    wait_for "! find_window '$title_edit' >/dev/null" 10 || return 1
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key Return
+    wait_for "find_window '$title_edit' >/dev/null" 10 || return 1
+    xdotool key ctrl+Tab ctrl+Tab ctrl+Tab
+    sleep 0.3
+    shoot "$look-9d-editor-history"
+    xdotool key "$key_show_version"
+    if wait_for "find_window '$title_version' >/dev/null" 10; then
+        sleep 0.3
+        shoot "$look-9e-history-version"
+        xdotool key Escape
+        wait_for "! find_window '$title_version' >/dev/null" 10 || true
+    fi
+    xdotool key Escape
+    wait_for "! find_window '$title_edit' >/dev/null" 10 || return 1
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key ctrl+f
+    xdotool key ctrl+a BackSpace
+    # "All entries", "Mail", then the Work tag.
+    xdotool key alt+t Down Down
+    sleep 0.3
+    shoot "$look-9f-tag-list"
+    xdotool key Up Up
+    sleep 0.2
+}
+
 # Opens the editor with Ctrl+N and fills it with the keyboard alone; leaves
-# it open on its Save button.
+# it open on its Save button. $7, when given, goes into Tags.
 add_entry() {
     # The window takes the keyboard once the vault is open or the last
     # editor has closed.
@@ -495,9 +577,11 @@ add_entry() {
     xdotool type --delay 10 "$2"
     xdotool key Tab
     xdotool type --delay 10 "$3"
-    # Show Password, Generate Password, Options..., then the URL.
+    # Show Password, Generate Password, Options..., then the URL and Tags.
     xdotool key Tab space Tab Tab Tab
     xdotool type --delay 10 "$4"
+    xdotool key Tab
+    [[ -n "${7:-}" ]] && xdotool type --delay 10 "$7"
     xdotool key Tab
     xdotool type --delay 10 "$5"
     # The one-time code; Return there saves.
