@@ -7,6 +7,8 @@
 #include "app/resources.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
+#include "dialogs/addnewentry.h"
+#include "dialogs/addnewentry.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
@@ -39,6 +41,9 @@ int main(int argc, char* argv[])
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)
         return 0;
+    // Only this copy of the program opens attachments: any copy of one still
+    // there was left by a run that did not end cleanly.
+    AddNewEntry::removeLeftoverCopies();
     initResources();
     application.setStyle(new AppStyle);
     AppIdentity::apply();

@@ -865,15 +865,35 @@ void AddNewEntry::removeAttachment()
         ui->buttonAddAttachment->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+void removeCopiesIn(const QString& path)
+{
+    const QDir dir(path);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        overwriteAndRemove(dir.filePath(name));
+    QDir(path).removeRecursively();
+}
+
+} // namespace
+
 void AddNewEntry::removeOpenedCopies()
 {
     for (const std::unique_ptr<QTemporaryDir>& folder : openedCopies) {
-        const QDir dir(folder->path());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            overwriteAndRemove(dir.filePath(name));
+        removeCopiesIn(folder->path());
         folder->remove();
     }
     openedCopies.clear();
+}
+
+void AddNewEntry::removeLeftoverCopies()
+{
+    const QString parent = openedCopiesFolder();
+    if (parent.isEmpty())
+        return;
+    const QDir dir(parent);
+    for (const QString& name : dir.entryList({QStringLiteral("open-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        removeCopiesIn(dir.filePath(name));
 }
 
 // History and times

@@ -66,6 +66,10 @@ public:
     // the reason, and leaves the dialog open.
     void accept() override;
 
+    // Removes the copies of opened attachments that a program that did not
+    // end cleanly left behind; for the start, when no editor is open.
+    static void removeLeftoverCopies();
+
     // Replaces the random source of Generate Password; an empty source means
     // OpenSSL's generator.
     void setRandomSource(PasswordGenerator::RandomSource source);

@@ -1798,6 +1798,7 @@ void TestAddNewEntry::openedCopyIsPrivateAndGoes_data()
     QTest::newRow("Cancel") << "Cancel";
     QTest::newRow("Save") << "Save";
     QTest::newRow("the program quits") << "quit";
+    QTest::newRow("left by a run that did not end, removed at the next start") << "next start";
 }
 
 // The copy the desktop's program opens is the user's alone, and it is
@@ -1837,6 +1838,8 @@ void TestAddNewEntry::openedCopyIsPrivateAndGoes()
         dialog.reject();
     else if (end == QLatin1String("Save"))
         dialog.accept();
+    else if (end == QLatin1String("next start"))
+        AddNewEntry::removeLeftoverCopies();
     else
         QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     QVERIFY(!QFileInfo::exists(opened));
