@@ -357,6 +357,11 @@ void EntryRecord::Builder::setOther(const QString& key, const QJsonValue& value)
     m_otherMembers.insert(key, value);
 }
 
+void EntryRecord::Builder::setOther(QByteArrayView key, const QJsonValue& value)
+{
+    setOther(fromUtf8(key), value);
+}
+
 void EntryRecord::Builder::setNonObject(const QJsonValue& value)
 {
     m_nonObject = value;

@@ -157,6 +157,7 @@ public:
     void setBool(QByteArrayView key, bool value);
     // Any value; a known member of its own shape still goes to the block.
     void setOther(const QString& key, const QJsonValue& value);
+    void setOther(QByteArrayView key, const QJsonValue& value);
     // "tags" and "fields" of their own shape, as UTF-8 that need not stay
     // once the call returns.
     void setTags(const QByteArrayView* tags, qsizetype count);

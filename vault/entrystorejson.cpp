@@ -457,6 +457,7 @@ private:
     bool readListElements(int member, ondemand::array& elements);
     std::optional<QByteArrayView> listString(ondemand::value& value);
     bool readMemberWithQt(QByteArrayView rawKey, std::string_view rawValue);
+    bool readContainerWithQt(QByteArrayView rawKey, std::string_view rawValue);
     bool readNonObject(std::string_view rawValue);
     static std::optional<QJsonArray> readWithQt(std::initializer_list<QByteArrayView> parts);
 
@@ -585,14 +586,14 @@ bool DirectReader::readMember(ondemand::field field)
             if (member >= 0 && readList(member, raw))
                 return true;
         }
-        return readMemberWithQt(rawKey, raw);
+        return readContainerWithQt(rawKey, raw);
     }
     case ondemand::json_type::object: {
         ondemand::object object;
         std::string_view raw;
         if (value.get_object().get(object) || object.raw_json().get(raw))
             return false;
-        return readMemberWithQt(rawKey, raw);
+        return readContainerWithQt(rawKey, raw);
     }
     default:
         // Numbers and null: Qt decides what a number reads as.
@@ -732,6 +733,54 @@ bool DirectReader::readMemberWithQt(QByteArrayView rawKey, std::string_view rawV
     if (!array)
         return false;
     m_builder.setObject(array->at(0).toObject());
+    return true;
+}
+
+namespace {
+
+// How many arrays and objects deep a value goes: a scalar is 0.
+int nestingOf(const QJsonValue& value)
+{
+    int inner = 0;
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            inner = std::max(inner, nestingOf(element));
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member)
+            inner = std::max(inner, nestingOf(member.value()));
+    } else {
+        return 0;
+    }
+    return inner + 1;
+}
+
+// Qt reads a document up to this many arrays and objects deep; a member's
+// value lies inside the list and the entry.
+constexpr int qtNestingLimit = 1024;
+constexpr int memberNestingLimit = qtNestingLimit - 2;
+
+} // namespace
+
+// An array or object read by Qt where it lies, without the copy that puts it
+// inside a list and an entry (an attachment's text is megabytes long): Qt
+// reads a value alike wherever it stands, but for how deep it may go, which
+// is checked after.
+bool DirectReader::readContainerWithQt(QByteArrayView rawKey, std::string_view rawValue)
+{
+    const std::optional<QByteArrayView> key = unescapedText(rawKey);
+    if (!key)
+        return readMemberWithQt(rawKey, rawValue);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(rawValue.data(), static_cast<qsizetype>(rawValue.size())), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    const QJsonValue value =
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    if (nestingOf(value) > memberNestingLimit)
+        return false;
+    m_builder.setOther(*key, value);
     return true;
 }
 
