@@ -32,7 +32,7 @@ inline void fill(Database& database, int count, QRandomGenerator& random)
     }
 }
 
-// The same entries, each also with two tags, its times and one custom
+// The same entries, each also with two shared tags, its times and one custom
 // field, as a vault taken in from another manager holds them.
 inline void fillRich(Database& database, int count, QRandomGenerator& random)
 {
@@ -45,7 +45,9 @@ inline void fillRich(Database& database, int count, QRandomGenerator& random)
         entry.url = QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example");
         entry.notes = randomText(random, 100);
         entry.id = QUuid::createUuid().toString(QUuid::WithBraces);
-        entry.setTags({QStringLiteral("Work/") + randomText(random, 8), randomText(random, 6)});
+        // Tags are shared: two of 300, as a vault groups its entries.
+        entry.setTags({QStringLiteral("Work/Team %1").arg(random.bounded(50)),
+                       QStringLiteral("Label %1").arg(random.bounded(250))});
         entry.setCreated(start.addSecs(random.bounded(10000000)));
         entry.setModified(start.addSecs(10000000 + random.bounded(10000000)));
         entry.setFields({{QStringLiteral("Account"), randomText(random, 16), random.bounded(2) == 0}});
