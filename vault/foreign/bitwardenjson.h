@@ -1,0 +1,13 @@
+#pragma once
+
+#include "vault/foreign/foreignimport.h"
+
+namespace ForeignImport {
+
+// Bitwarden's unencrypted JSON export; an encrypted one is refused with how
+// to export it unencrypted.
+Result readBitwardenJson(QByteArrayView content);
+// Whether the content is a Bitwarden JSON export, encrypted or not.
+bool looksLikeBitwardenJson(QByteArrayView content);
+
+} // namespace ForeignImport
