@@ -1,0 +1,93 @@
+#include "vault/foreign/csv.h"
+
+#include <QCoreApplication>
+
+CsvReader::CsvReader(QByteArrayView content) : m_content(content)
+{
+    if (m_content.startsWith("\xEF\xBB\xBF"))
+        m_at = 3;
+}
+
+bool CsvReader::lineBreakAt(qsizetype at) const
+{
+    return at < m_content.size() && (m_content[at] == '\n' || m_content[at] == '\r');
+}
+
+void CsvReader::skipLineBreak()
+{
+    if (m_content[m_at] == '\r' && m_at + 1 < m_content.size() && m_content[m_at + 1] == '\n')
+        ++m_at;
+    ++m_at;
+    ++m_line;
+}
+
+bool CsvReader::next(QStringList& fields)
+{
+    fields.clear();
+    if (!m_error.isEmpty())
+        return false;
+    while (lineBreakAt(m_at))
+        skipLineBreak();
+    if (m_at >= m_content.size())
+        return false;
+
+    m_recordLine = m_line;
+    QByteArray field;
+    for (;;) {
+        if (fields.size() == fieldLimit) {
+            m_error = QCoreApplication::translate("ForeignImport", "Line %1 has more than %2 fields.")
+                          .arg(m_recordLine)
+                          .arg(fieldLimit);
+            fields.clear();
+            return false;
+        }
+        field.clear();
+        if (m_at < m_content.size() && m_content[m_at] == '"') {
+            const qsizetype fieldLine = m_line;
+            ++m_at;
+            for (;;) {
+                if (m_at >= m_content.size()) {
+                    m_error =
+                        QCoreApplication::translate("ForeignImport", "Line %1: a quoted field is not closed.")
+                            .arg(fieldLine);
+                    fields.clear();
+                    return false;
+                }
+                const char c = m_content[m_at];
+                if (c == '"') {
+                    if (m_at + 1 < m_content.size() && m_content[m_at + 1] == '"') {
+                        field.append('"');
+                        m_at += 2;
+                        continue;
+                    }
+                    ++m_at;
+                    break;
+                }
+                if (c == '\n' || (c == '\r' && !(m_at + 1 < m_content.size() && m_content[m_at + 1] == '\n')))
+                    ++m_line;
+                field.append(c);
+                ++m_at;
+            }
+            if (m_at < m_content.size() && m_content[m_at] != ',' && !lineBreakAt(m_at)) {
+                m_error = QCoreApplication::translate("ForeignImport",
+                                                      "Line %1: a quoted field is followed by more text.")
+                              .arg(m_line);
+                fields.clear();
+                return false;
+            }
+        } else {
+            const qsizetype start = m_at;
+            while (m_at < m_content.size() && m_content[m_at] != ',' && !lineBreakAt(m_at))
+                ++m_at;
+            field = m_content.sliced(start, m_at - start).toByteArray();
+        }
+        fields.append(QString::fromUtf8(field));
+        if (m_at < m_content.size() && m_content[m_at] == ',') {
+            ++m_at;
+            continue;
+        }
+        if (m_at < m_content.size())
+            skipLineBreak();
+        return true;
+    }
+}
