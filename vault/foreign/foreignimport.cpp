@@ -1,8 +1,12 @@
 #include "vault/foreign/foreignimport.h"
 
 #include "vault/foreign/bitwardenjson.h"
+#include "vault/foreign/csv.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QTimeZone>
+#include <QUrl>
 
 #include <array>
 
@@ -31,6 +35,271 @@ const std::array<Described, 7> described{{
     {Format::FirefoxCsv, QLatin1String("firefox-csv"), QT_TRANSLATE_NOOP("ForeignImport", "Firefox CSV")},
     {Format::SafariCsv, QLatin1String("safari-csv"), QT_TRANSLATE_NOOP("ForeignImport", "Safari CSV")},
 }};
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ForeignImport", text);
+}
+
+// A CSV export's columns, found by their names in its header line without
+// regard to case, so that exports with columns added, dropped or moved read.
+class Columns final
+{
+public:
+    explicit Columns(const QStringList& header)
+    {
+        for (qsizetype i = 0; i < header.size(); ++i)
+            m_index.insert(header[i].trimmed().toLower(), i);
+        m_count = header.size();
+    }
+
+    bool has(QLatin1String name) const { return m_index.contains(name); }
+    qsizetype count() const { return m_count; }
+    // The value of a column in a record, empty when the header lacks it.
+    QString value(const QStringList& record, QLatin1String name) const
+    {
+        const qsizetype i = m_index.value(name, -1);
+        return i < 0 ? QString() : record[i];
+    }
+
+private:
+    QHash<QString, qsizetype> m_index;
+    qsizetype m_count = 0;
+};
+
+QStringList headerOf(QByteArrayView content)
+{
+    CsvReader reader(content);
+    QStringList header;
+    reader.next(header);
+    return header;
+}
+
+bool hasAll(const Columns& columns, std::initializer_list<QLatin1String> names)
+{
+    for (const QLatin1String name : names) {
+        if (!columns.has(name))
+            return false;
+    }
+    return true;
+}
+
+bool isTrue(const QString& value)
+{
+    const QString v = value.trimmed();
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+QString hostOf(const QString& url)
+{
+    const QString host = QUrl(url.trimmed()).host();
+    return host.isEmpty() ? url.trimmed() : host;
+}
+
+QDateTime isoTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    return time;
+}
+
+QDateTime millisecondsTime(const QString& text)
+{
+    bool ok = false;
+    const qint64 ms = text.trimmed().toLongLong(&ok);
+    if (!ok || ms <= 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+using RowReader = void (*)(const Columns&, const QStringList&, Result&);
+
+// Reads every record after the header through `row`, after checking that the
+// header has the columns the format cannot do without.
+Result readCsv(QByteArrayView content, std::initializer_list<QLatin1String> required, RowReader row)
+{
+    Result result;
+    CsvReader reader(content);
+    QStringList record;
+    if (!reader.next(record)) {
+        result.error = reader.error().isEmpty() ? tr("The file is empty.") : reader.error();
+        return result;
+    }
+    const Columns columns(record);
+    for (const QLatin1String name : required) {
+        if (!columns.has(name)) {
+            result.error = tr("Line %1 lacks the column \"%2\".").arg(reader.line()).arg(name);
+            return result;
+        }
+    }
+    while (reader.next(record)) {
+        if (record.size() != columns.count()) {
+            result = Result();
+            result.error = tr("Line %1 has %2 fields where the header has %3.")
+                               .arg(reader.line())
+                               .arg(record.size())
+                               .arg(columns.count());
+            return result;
+        }
+        row(columns, record, result);
+    }
+    if (!reader.error().isEmpty()) {
+        result = Result();
+        result.error = reader.error();
+    }
+    return result;
+}
+
+void readKeePassXcRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    Entry entry;
+    entry.title = columns.value(record, QLatin1String("title"));
+    entry.user = columns.value(record, QLatin1String("username"));
+    entry.password = columns.value(record, QLatin1String("password"));
+    entry.url = columns.value(record, QLatin1String("url"));
+    entry.notes = columns.value(record, QLatin1String("notes"));
+    // The root group's name is the database's own, not a tag of its entries.
+    const QString group = columns.value(record, QLatin1String("group"));
+    const qsizetype slash = group.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        entry.setTags({group.mid(slash + 1)});
+    entry.setOtp(columns.value(record, QLatin1String("totp")));
+    entry.setCreated(isoTime(columns.value(record, QLatin1String("created"))));
+    entry.setModified(isoTime(columns.value(record, QLatin1String("last modified"))));
+    result.entries.append(entry);
+}
+
+// Bitwarden writes custom fields one a line, as "name: value".
+void addBitwardenFields(Entry& entry, const QString& text)
+{
+    QList<CustomField> fields;
+    QStringList names;
+    QStringList unnamed;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString each = line;
+        if (each.endsWith(QLatin1Char('\r')))
+            each.chop(1);
+        if (each.isEmpty())
+            continue;
+        const qsizetype colon = each.indexOf(QLatin1String(": "));
+        CustomField field;
+        field.name = (colon < 0 ? each : each.left(colon)).trimmed();
+        field.value = colon < 0 ? QString() : each.mid(colon + 2);
+        // A field whose name the entry cannot take keeps its text in the notes.
+        if (!Entry::fieldNameProblem(field.name, names).isEmpty()) {
+            unnamed.append(each);
+            continue;
+        }
+        names.append(field.name);
+        fields.append(field);
+    }
+    entry.setFields(fields);
+    if (!unnamed.isEmpty()) {
+        if (!entry.notes.isEmpty())
+            entry.notes += QLatin1Char('\n');
+        entry.notes += unnamed.join(QLatin1Char('\n'));
+    }
+}
+
+void readBitwardenRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    const QString type = columns.value(record, QLatin1String("type")).trimmed().toLower();
+    const bool login = type.isEmpty() || type == QLatin1String("login");
+    if (!login && type != QLatin1String("note")) {
+        // Counted in read() once all records are in.
+        result.notCarried.append(type);
+        return;
+    }
+    Entry entry;
+    entry.title = columns.value(record, QLatin1String("name"));
+    entry.notes = columns.value(record, QLatin1String("notes"));
+    entry.pinned = isTrue(columns.value(record, QLatin1String("favorite")));
+    entry.setTags({columns.value(record, QLatin1String("folder"))});
+    addBitwardenFields(entry, columns.value(record, QLatin1String("fields")));
+    if (login) {
+        entry.url = columns.value(record, QLatin1String("login_uri"));
+        entry.user = columns.value(record, QLatin1String("login_username"));
+        entry.password = columns.value(record, QLatin1String("login_password"));
+        entry.setOtp(columns.value(record, QLatin1String("login_totp")));
+    }
+    result.entries.append(entry);
+}
+
+void readOnePasswordRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    Entry entry;
+    entry.title = columns.value(record, QLatin1String("title"));
+    entry.url = columns.value(record, QLatin1String("url"));
+    entry.user = columns.value(record, QLatin1String("username"));
+    entry.password = columns.value(record, QLatin1String("password"));
+    entry.notes = columns.value(record, QLatin1String("notes"));
+    entry.setOtp(columns.value(record, QLatin1String("otpauth")).trimmed());
+    entry.pinned = isTrue(columns.value(record, QLatin1String("favorite")));
+    QString tags = columns.value(record, QLatin1String("tags"));
+    tags.replace(QLatin1Char(','), QLatin1Char(';'));
+    entry.setTags(tags.split(QLatin1Char(';')));
+    if (isTrue(columns.value(record, QLatin1String("archived"))))
+        result.notCarried.append(QLatin1String("archived"));
+    result.entries.append(entry);
+}
+
+void readChromeRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    Entry entry;
+    entry.url = columns.value(record, QLatin1String("url"));
+    entry.title = columns.value(record, QLatin1String("name"));
+    if (entry.title.isEmpty())
+        entry.title = hostOf(entry.url);
+    entry.user = columns.value(record, QLatin1String("username"));
+    entry.password = columns.value(record, QLatin1String("password"));
+    entry.notes = columns.value(record, QLatin1String("note"));
+    result.entries.append(entry);
+}
+
+void readFirefoxRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    Entry entry;
+    entry.url = columns.value(record, QLatin1String("url"));
+    entry.title = hostOf(entry.url);
+    entry.user = columns.value(record, QLatin1String("username"));
+    entry.password = columns.value(record, QLatin1String("password"));
+    entry.setCreated(millisecondsTime(columns.value(record, QLatin1String("timecreated"))));
+    entry.setModified(millisecondsTime(columns.value(record, QLatin1String("timepasswordchanged"))));
+    result.entries.append(entry);
+}
+
+void readSafariRow(const Columns& columns, const QStringList& record, Result& result)
+{
+    Entry entry;
+    entry.title = columns.value(record, QLatin1String("title"));
+    entry.url = columns.value(record, QLatin1String("url"));
+    if (entry.title.isEmpty())
+        entry.title = hostOf(entry.url);
+    entry.user = columns.value(record, QLatin1String("username"));
+    entry.password = columns.value(record, QLatin1String("password"));
+    entry.notes = columns.value(record, QLatin1String("notes"));
+    entry.setOtp(columns.value(record, QLatin1String("otpauth")).trimmed());
+    result.entries.append(entry);
+}
+
+// The rows readers leave a word in notCarried for each thing they could not
+// carry; here each word becomes one sentence with its count.
+void countNotCarried(Result& result)
+{
+    const QStringList words = result.notCarried;
+    result.notCarried.clear();
+    const qsizetype archived = words.count(QLatin1String("archived"));
+    const qsizetype other = words.size() - archived;
+    if (other > 0)
+        result.notCarried.append(
+            QCoreApplication::translate("ForeignImport", "%n card or identity items", nullptr, int(other)));
+    if (archived > 0)
+        result.notCarried.append(QCoreApplication::translate(
+            "ForeignImport", "%n archived marks (the items are added as ordinary entries)", nullptr,
+            int(archived)));
+}
 
 } // namespace
 
@@ -73,14 +342,62 @@ Format detect(QByteArrayView content)
 {
     if (looksLikeBitwardenJson(content))
         return Format::BitwardenJson;
+    const Columns columns(headerOf(content));
+    using L = QLatin1String;
+    if (hasAll(columns, {L("group"), L("title"), L("username"), L("password"), L("url"), L("notes")}))
+        return Format::KeePassXcCsv;
+    if (hasAll(columns, {L("folder"), L("favorite"), L("type"), L("name"), L("login_uri"),
+                         L("login_username"), L("login_password")}))
+        return Format::BitwardenCsv;
+    if (hasAll(columns, {L("url"), L("username"), L("password"), L("httprealm"), L("formactionorigin")}))
+        return Format::FirefoxCsv;
+    if (hasAll(columns, {L("title"), L("url"), L("username"), L("password")})) {
+        if (columns.has(L("archived")) || columns.has(L("tags")) || columns.has(L("favorite")))
+            return Format::OnePasswordCsv;
+        if (columns.has(L("otpauth")))
+            return Format::SafariCsv;
+    }
+    if (hasAll(columns, {L("name"), L("url"), L("username"), L("password")}))
+        return Format::ChromeCsv;
     return Format::Unknown;
 }
 
 Result read(QByteArrayView content, Format format)
 {
-    if (format == Format::BitwardenJson)
-        return readBitwardenJson(content);
+    using L = QLatin1String;
     Result result;
+    switch (format) {
+    case Format::BitwardenJson:
+        return readBitwardenJson(content);
+    case Format::KeePassXcCsv:
+        result =
+            readCsv(content, {L("group"), L("title"), L("username"), L("password"), L("url"), L("notes")},
+                    readKeePassXcRow);
+        break;
+    case Format::BitwardenCsv:
+        result =
+            readCsv(content, {L("type"), L("name"), L("login_uri"), L("login_username"), L("login_password")},
+                    readBitwardenRow);
+        break;
+    case Format::OnePasswordCsv:
+        result = readCsv(content, {L("title"), L("url"), L("username"), L("password")}, readOnePasswordRow);
+        break;
+    case Format::ChromeCsv:
+        result = readCsv(content, {L("name"), L("url"), L("username"), L("password")}, readChromeRow);
+        break;
+    case Format::FirefoxCsv:
+        result = readCsv(content, {L("url"), L("username"), L("password")}, readFirefoxRow);
+        break;
+    case Format::SafariCsv:
+        result = readCsv(content, {L("title"), L("url"), L("username"), L("password")}, readSafariRow);
+        break;
+    case Format::Unknown:
+        break;
+    }
+    if (format != Format::Unknown) {
+        countNotCarried(result);
+        return result;
+    }
     result.error = QCoreApplication::translate("ForeignImport", "This format cannot be read yet.");
     return result;
 }
