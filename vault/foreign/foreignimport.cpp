@@ -36,11 +36,6 @@ const std::array<Described, 7> described{{
     {Format::SafariCsv, QLatin1String("safari-csv"), QT_TRANSLATE_NOOP("ForeignImport", "Safari CSV")},
 }};
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ForeignImport", text);
-}
-
 // A CSV export's columns, found by their names in its header line without
 // regard to case, so that exports with columns added, dropped or moved read.
 class Columns final
@@ -124,23 +119,28 @@ Result readCsv(QByteArrayView content, std::initializer_list<QLatin1String> requ
     CsvReader reader(content);
     QStringList record;
     if (!reader.next(record)) {
-        result.error = reader.error().isEmpty() ? tr("The file is empty.") : reader.error();
+        result.error = reader.error().isEmpty()
+                           ? QCoreApplication::translate("ForeignImport", "The file is empty.")
+                           : reader.error();
         return result;
     }
     const Columns columns(record);
     for (const QLatin1String name : required) {
         if (!columns.has(name)) {
-            result.error = tr("Line %1 lacks the column \"%2\".").arg(reader.line()).arg(name);
+            result.error = QCoreApplication::translate("ForeignImport", "Line %1 lacks the column \"%2\".")
+                               .arg(reader.line())
+                               .arg(name);
             return result;
         }
     }
     while (reader.next(record)) {
         if (record.size() != columns.count()) {
             result = Result();
-            result.error = tr("Line %1 has %2 fields where the header has %3.")
-                               .arg(reader.line())
-                               .arg(record.size())
-                               .arg(columns.count());
+            result.error =
+                QCoreApplication::translate("ForeignImport", "Line %1 has %2 fields where the header has %3.")
+                    .arg(reader.line())
+                    .arg(record.size())
+                    .arg(columns.count());
             return result;
         }
         row(columns, record, result);
@@ -292,13 +292,18 @@ void countNotCarried(Result& result)
     result.notCarried.clear();
     const qsizetype archived = words.count(QLatin1String("archived"));
     const qsizetype other = words.size() - archived;
+    const auto counted = [](const char* one, const char* many, qsizetype n) {
+        return QCoreApplication::translate("ForeignImport", n == 1 ? one : many, nullptr, int(n));
+    };
     if (other > 0)
-        result.notCarried.append(
-            QCoreApplication::translate("ForeignImport", "%n card or identity items", nullptr, int(other)));
+        result.notCarried.append(counted(QT_TRANSLATE_NOOP("ForeignImport", "%n card or identity item"),
+                                         QT_TRANSLATE_NOOP("ForeignImport", "%n card or identity items"),
+                                         other));
     if (archived > 0)
-        result.notCarried.append(QCoreApplication::translate(
-            "ForeignImport", "%n archived marks (the items are added as ordinary entries)", nullptr,
-            int(archived)));
+        result.notCarried.append(counted(
+            QT_TRANSLATE_NOOP("ForeignImport", "%n entry marked as archived (added as an ordinary entry)"),
+            QT_TRANSLATE_NOOP("ForeignImport", "%n entries marked as archived (added as ordinary entries)"),
+            archived));
 }
 
 } // namespace
