@@ -1,9 +1,16 @@
 #include "vault/foreign/foreignimport.h"
 
+#include "vault/filereader.h"
 #include "vault/foreign/bitwardenjson.h"
 #include "vault/foreign/csv.h"
+#include "vault/foreign/kdbx.h"
+#include "vault/foreign/keepassxml.h"
+#include "vault/foreign/onepux.h"
+#include "vault/foreign/passstore.h"
+#include "vault/secretwipe.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
 #include <QUrl>
@@ -21,19 +28,25 @@ struct Described
     const char* title;
 };
 
-const std::array<Described, 7> described{{
+const std::array<Described, 11> described{{
+    {Format::Kdbx, QLatin1String("kdbx"),
+     QT_TRANSLATE_NOOP("ForeignImport", "KeePass or KeePassXC database")},
+    {Format::KeePassXml, QLatin1String("keepass-xml"), QT_TRANSLATE_NOOP("ForeignImport", "KeePass XML")},
     {Format::KeePassXcCsv, QLatin1String("keepassxc-csv"),
      QT_TRANSLATE_NOOP("ForeignImport", "KeePassXC CSV")},
     {Format::BitwardenJson, QLatin1String("bitwarden-json"),
      QT_TRANSLATE_NOOP("ForeignImport", "Bitwarden JSON")},
     {Format::BitwardenCsv, QLatin1String("bitwarden-csv"),
      QT_TRANSLATE_NOOP("ForeignImport", "Bitwarden CSV")},
+    {Format::OnePasswordPux, QLatin1String("1password-1pux"),
+     QT_TRANSLATE_NOOP("ForeignImport", "1Password 1PUX")},
     {Format::OnePasswordCsv, QLatin1String("1password-csv"),
      QT_TRANSLATE_NOOP("ForeignImport", "1Password CSV")},
     {Format::ChromeCsv, QLatin1String("chrome-csv"),
      QT_TRANSLATE_NOOP("ForeignImport", "Chrome, Chromium, Edge or Brave CSV")},
     {Format::FirefoxCsv, QLatin1String("firefox-csv"), QT_TRANSLATE_NOOP("ForeignImport", "Firefox CSV")},
     {Format::SafariCsv, QLatin1String("safari-csv"), QT_TRANSLATE_NOOP("ForeignImport", "Safari CSV")},
+    {Format::PassStore, QLatin1String("pass"), QT_TRANSLATE_NOOP("ForeignImport", "pass password store")},
 }};
 
 // A CSV export's columns, found by their names in its header line without
@@ -343,8 +356,19 @@ QList<Format> formats()
     return all;
 }
 
+bool needsCredentials(Format format)
+{
+    return format == Format::Kdbx;
+}
+
 Format detect(QByteArrayView content)
 {
+    if (looksLikeKdbx(content))
+        return Format::Kdbx;
+    if (looksLikeOnePux(content))
+        return Format::OnePasswordPux;
+    if (looksLikeKeePassXml(content))
+        return Format::KeePassXml;
     if (looksLikeBitwardenJson(content))
         return Format::BitwardenJson;
     const Columns columns(headerOf(content));
@@ -367,11 +391,20 @@ Format detect(QByteArrayView content)
     return Format::Unknown;
 }
 
-Result read(QByteArrayView content, Format format)
+Result read(QByteArrayView content, Format format, const Credentials& credentials)
 {
     using L = QLatin1String;
     Result result;
     switch (format) {
+    case Format::Kdbx:
+        return readKdbx(content, credentials);
+    case Format::KeePassXml:
+        return readKeePassXml(content);
+    case Format::OnePasswordPux:
+        return readOnePux(content);
+    case Format::PassStore:
+        result.error = QCoreApplication::translate("ForeignImport", "A pass store is a folder, not a file.");
+        return result;
     case Format::BitwardenJson:
         return readBitwardenJson(content);
     case Format::KeePassXcCsv:
@@ -403,7 +436,46 @@ Result read(QByteArrayView content, Format format)
         countNotCarried(result);
         return result;
     }
-    result.error = QCoreApplication::translate("ForeignImport", "This format cannot be read yet.");
+    result.error = QCoreApplication::translate("ForeignImport", "The format of the file is not known.");
+    return result;
+}
+
+Format detectPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return looksLikePassStore(path) ? Format::PassStore : Format::Unknown;
+    QByteArray content;
+    const SecretGuard guard(content);
+    if (!FileReader::read(path, content))
+        return Format::Unknown;
+    return detect(content);
+}
+
+Result readPath(const QString& path, Format format, const Credentials& credentials)
+{
+    Result result;
+    if (QFileInfo(path).isDir()) {
+        if (format == Format::PassStore)
+            return readPassStore(path);
+        result.error = QCoreApplication::translate("ForeignImport", "%1 is a folder, not a file.").arg(path);
+        return result;
+    }
+    if (format == Format::PassStore) {
+        result.error = QCoreApplication::translate("ForeignImport", "%1 is not a folder.").arg(path);
+        return result;
+    }
+    QByteArray content;
+    const SecretGuard guard(content);
+    const FileReader::Result file = FileReader::read(path, content);
+    if (!file) {
+        result.error = file.message;
+        return result;
+    }
+    result = read(content, format, credentials);
+    if (!result)
+        result.error = QCoreApplication::translate("ForeignImport", "%1: %2")
+                           .arg(QFileInfo(path).fileName(), result.error);
     return result;
 }
 

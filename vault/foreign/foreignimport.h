@@ -16,18 +16,22 @@ namespace ForeignImport {
 
 enum class Format {
     Unknown,
+    Kdbx,           // a KeePass database, KDBX 3.1 or 4.x
+    KeePassXml,     // KeePass 2's XML export
     KeePassXcCsv,   // KeePassXC's CSV export
     BitwardenJson,  // Bitwarden's unencrypted JSON export
     BitwardenCsv,   // Bitwarden's CSV export
+    OnePasswordPux, // 1Password's 1PUX export
     OnePasswordCsv, // 1Password's CSV export
     ChromeCsv,      // Chrome, Chromium, Edge and Brave
     FirefoxCsv,
     SafariCsv,
+    PassStore, // a folder of pass's .gpg files
 };
 
-// The names `--format` takes and the window shows: "keepassxc-csv",
-// "bitwarden-json", "bitwarden-csv", "1password-csv", "chrome-csv",
-// "firefox-csv", "safari-csv".
+// The names `--format` takes: "kdbx", "keepass-xml", "keepassxc-csv",
+// "bitwarden-json", "bitwarden-csv", "1password-1pux", "1password-csv",
+// "chrome-csv", "firefox-csv", "safari-csv", "pass".
 QString formatName(Format format);
 std::optional<Format> formatFromName(const QString& name);
 // What the user reads for a format: "KeePassXC CSV", "Bitwarden JSON", ...
@@ -49,7 +53,25 @@ struct Result
     explicit operator bool() const { return error.isEmpty(); }
 };
 
+// What opens an encrypted database. The caller wipes the password.
+struct Credentials
+{
+    QString password;
+    QString keyFile; // a path, or empty
+};
+
+// Whether reading the format needs a password or a key file.
+bool needsCredentials(Format format);
+
 // Reads the whole export. Malformed input gives an error and no entries.
-Result read(QByteArrayView content, Format format);
+// A pass store is a folder, not content: readPath reads it.
+Result read(QByteArrayView content, Format format, const Credentials& credentials = {});
+
+// The format of a file or folder: a folder is a pass store; a file is told
+// by its content. Unknown when none fits or it cannot be read.
+Format detectPath(const QString& path);
+// Reads a file (a regular file only, within the file reader's limit) or a
+// pass store's folder; every error names the file.
+Result readPath(const QString& path, Format format, const Credentials& credentials = {});
 
 } // namespace ForeignImport
