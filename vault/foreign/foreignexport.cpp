@@ -1,5 +1,7 @@
 #include "vault/foreign/foreignexport.h"
 
+#include "vault/foreign/keepassxmlwriter.h"
+
 #include <QCoreApplication>
 
 #include <array>
@@ -60,8 +62,15 @@ QList<Format> formats()
     return all;
 }
 
-QByteArray write(const QList<Entry>&, Format)
+QByteArray write(const QList<Entry>& entries, Format format)
 {
+    switch (format) {
+    case Format::KeePassXml:
+        return writeKeePassXml(entries);
+    case Format::KeePassXcCsv:
+    case Format::BitwardenJson:
+        break;
+    }
     return {};
 }
 

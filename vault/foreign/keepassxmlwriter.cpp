@@ -1,0 +1,10 @@
+#include "vault/foreign/keepassxmlwriter.h"
+
+namespace ForeignExport {
+
+QByteArray writeKeePassXml(const QList<Entry>&)
+{
+    return {};
+}
+
+} // namespace ForeignExport
