@@ -8,9 +8,11 @@ The output is the same on every run, so remade seeds show no change.
 
 Usage: make_seeds.py [CORPUS_FOLDER]   (default: corpus/ beside this script)
 """
+import io
 import json
 import os
 import sys
+import zipfile
 
 from cryptography.hazmat.primitives import hashes
 from cryptography.hazmat.primitives.ciphers.aead import AESGCM
@@ -53,6 +55,38 @@ def seal(plaintext, key, number):
     return iv + SALT + sealed[-16:] + sealed[:-16]
 
 
+# A 1Password 1PUX export, written from 1Password's public description of
+# the format: export.attributes, export.data and the items' files.
+ONEPUX_DATA = {"accounts": [{"attrs": {"accountName": "Anna", "uuid": "ACC1"}, "vaults": [
+    {"attrs": {"uuid": "V1", "name": "Personal", "type": "P"}, "items": [
+        {"uuid": "I1", "favIndex": 1, "createdAt": 1614298956, "updatedAt": 1635346445,
+         "state": "active", "categoryUuid": "001",
+         "details": {"loginFields": [
+             {"value": "anna@example.org", "name": "email", "fieldType": "E", "designation": "username"},
+             {"value": "s3cr3t", "name": "password", "fieldType": "P", "designation": "password"}],
+             "notesPlain": "n\u00f6tes", "sections": [{"title": "S", "fields": [
+                 {"title": "PIN", "id": "pin", "value": {"concealed": "1234"}},
+                 {"title": "otp", "id": "TOTP_1", "value": {"totp": "JBSWY3DPEHPK3PXP"}},
+                 {"title": "key", "id": "f", "value": {"file": {"fileName": "a.txt", "documentId": "D1"}}}]}],
+             "passwordHistory": [{"value": "old", "time": 1600000000}]},
+         "overview": {"title": "Bank", "url": "https://bank.example", "urls": [{"url": "https://b.example"}],
+                      "tags": ["Finance"]}},
+        {"uuid": "I2", "state": "archived", "categoryUuid": "006",
+         "details": {"documentAttributes": {"fileName": "b.pdf", "documentId": "D2"}},
+         "overview": {"title": "Doc"}},
+        {"uuid": "I3", "state": "trashed", "categoryUuid": "003", "overview": {"title": "Gone"}},
+        {"uuid": "I4", "state": "active", "categoryUuid": "002", "overview": {"title": "Card"}}]}]}]}
+
+
+def onepux(members):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in members:
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), data,
+                             zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as out:
@@ -90,6 +124,14 @@ def main():
         write(folder, "object", b'{"title": "not a list"}')
         write(folder, "scalar", b"42")
         write(folder, "truncated", indented(ENTRIES)[:200])
+
+    pux = os.path.join(corpus, "fuzz_onepux")
+    attributes = b'{"version": 3, "description": "1Password Unencrypted Export", "createdAt": 1700000000}'
+    data = json.dumps(ONEPUX_DATA, ensure_ascii=False).encode("utf-8")
+    write(pux, "export", onepux([("export.attributes", attributes), ("export.data", data),
+                                 ("files/D1__a.txt", b"attached"), ("files/D2__b.pdf", b"%PDF-1.4")]))
+    write(pux, "no-data", onepux([("export.attributes", attributes)]))
+    write(pux, "bad-json", onepux([("export.data", data[:100])]))
 
     names = os.path.join(corpus, "fuzz_remote_name")
     write(names, "documents", b"/home/alice/Documents/Quillmarte/entries.qmt")
