@@ -31,6 +31,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <future>
 
 namespace cli {
 
@@ -1274,6 +1275,13 @@ int runImportFrom(const Invocation& invocation)
     if (const int status = importFormat(invocation, format))
         return status;
 
+    // A file that needs no password is read while the vault's key is
+    // derived; its errors are told after the vault's own.
+    std::future<ForeignImport::Result> reading;
+    if (!ForeignImport::needsCredentials(format))
+        reading =
+            std::async(std::launch::async, [path, format] { return ForeignImport::readPath(path, format); });
+
     Run run(invocation);
     // A trial changes nothing, so it makes no vault either.
     if (const int status = dryRun ? openExisting(run) : openOrCreate(run))
@@ -1281,11 +1289,12 @@ int runImportFrom(const Invocation& invocation)
     ForeignImport::Credentials credentials;
     const SecretGuard wipePassword(credentials.password);
     credentials.keyFile = parser.value(QStringLiteral("key-file"));
-    if (ForeignImport::needsCredentials(format)) {
+    if (!reading.valid()) {
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
-    const ForeignImport::Result read = ForeignImport::readPath(path, format, credentials);
+    const ForeignImport::Result read =
+        reading.valid() ? reading.get() : ForeignImport::readPath(path, format, credentials);
     if (!read) {
         printError(read.error);
         return UsageError;
