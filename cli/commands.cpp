@@ -1293,8 +1293,15 @@ int runImportFrom(const Invocation& invocation)
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
-    const ForeignImport::Result read =
+    ForeignImport::Result read =
         reading.valid() ? reading.get() : ForeignImport::readPath(path, format, credentials);
+    // The store keeps copies of its own.
+    const auto wipeRead = qScopeGuard([&read] {
+        for (Entry& entry : read.entries) {
+            wipeSecret(entry.password);
+            wipeSecret(entry.notes);
+        }
+    });
     if (!read) {
         printError(read.error);
         return UsageError;
