@@ -1276,9 +1276,11 @@ int runImportFrom(const Invocation& invocation)
         return status;
 
     // A file that needs no password is read while the vault's key is
-    // derived; its errors are told after the vault's own.
+    // derived; its errors are told after the vault's own. A pass store's
+    // agent may ask on the terminal, so it waits for the passphrase.
+    const bool needsPassword = ForeignImport::needsCredentials(format);
     std::future<ForeignImport::Result> reading;
-    if (!ForeignImport::needsCredentials(format))
+    if (!needsPassword && format != ForeignImport::Format::PassStore)
         reading =
             std::async(std::launch::async, [path, format] { return ForeignImport::readPath(path, format); });
 
@@ -1289,7 +1291,7 @@ int runImportFrom(const Invocation& invocation)
     ForeignImport::Credentials credentials;
     const SecretGuard wipePassword(credentials.password);
     credentials.keyFile = parser.value(QStringLiteral("key-file"));
-    if (!reading.valid()) {
+    if (needsPassword) {
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
