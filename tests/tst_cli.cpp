@@ -1412,6 +1412,10 @@ void tst_Cli::importFromRefusals_data()
     QTest::newRow("database without a password")
         << QByteArray("KDBX") << QStringList{"--format", "kdbx"} << QStringList{passphrase, ""}
         << "No password was given for import.";
+    // With a key file an empty password is the database's to refuse, not ours.
+    QTest::newRow("database with a key file, empty password")
+        << QByteArray("KDBX") << QStringList{"--format", "kdbx", "--key-file", "@key@"}
+        << QStringList{passphrase, ""} << "import: ";
 }
 
 // A file that does not read adds nothing: the reader's reason, and the vault
@@ -1428,6 +1432,8 @@ void tst_Cli::importFromRefusals()
     const QByteArray before = folder.vaultBytes();
     const QString path = content.isEmpty() ? files.filePath(QStringLiteral("import"))
                                            : writtenFile(files, QStringLiteral("import"), content);
+    options.replaceInStrings(QStringLiteral("@key@"),
+                             writtenFile(files, QStringLiteral("database.key"), QByteArray(64, 'k')));
 
     const Outcome outcome =
         run(QStringList{"--folder", folder.location(), "import-from", path} + options, lines(input));
