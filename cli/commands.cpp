@@ -7,6 +7,9 @@
 #include "vault/duplicates.h"
 #include "vault/entry.h"
 #include "vault/filereader.h"
+#include "vault/foreign/foreignexport.h"
+#include "vault/foreign/foreignimport.h"
+#include "vault/foreign/importadd.h"
 #include "vault/jsonexchange.h"
 #include "vault/passwordgenerator.h"
 #include "vault/passwordstrength.h"
@@ -28,10 +31,27 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <future>
 
 namespace cli {
 
 namespace {
+
+// The names --format takes, as the help and the refusal list them.
+QString importFormatNames()
+{
+    QStringList names;
+    for (const ForeignImport::Format format : ForeignImport::formats())
+        names.append(ForeignImport::formatName(format));
+    return names.join(QStringLiteral(", "));
+}
+QString exportFormatNames()
+{
+    QStringList names;
+    for (const ForeignExport::Format format : ForeignExport::formats())
+        names.append(ForeignExport::formatName(format));
+    return names.join(QStringLiteral(", "));
+}
 
 // Options shared by several commands; each is defined once here.
 namespace Options {
@@ -127,6 +147,34 @@ QCommandLineOption replace()
 QCommandLineOption force()
 {
     return {QStringLiteral("force"), QCoreApplication::translate("Cli", "Overwrite FILE if it exists.")};
+}
+
+QCommandLineOption importFormat()
+{
+    return {QStringLiteral("format"),
+            QCoreApplication::translate("Cli",
+                                        "The file's format, when it is not to be told from its content: "
+                                        "%1.")
+                .arg(importFormatNames()),
+            QStringLiteral("NAME")};
+}
+QCommandLineOption exportFormat()
+{
+    return {QStringLiteral("format"),
+            QCoreApplication::translate("Cli", "The format to write: %1.").arg(exportFormatNames()),
+            QStringLiteral("NAME")};
+}
+QCommandLineOption keyFile()
+{
+    return {QStringLiteral("key-file"),
+            QCoreApplication::translate("Cli", "The key file that opens the database, with its password "
+                                               "(which may then be empty)."),
+            QStringLiteral("FILE")};
+}
+QCommandLineOption dryRun()
+{
+    return {QStringLiteral("dry-run"),
+            QCoreApplication::translate("Cli", "Tell what would be added, and change nothing.")};
 }
 
 } // namespace Options
@@ -1158,6 +1206,191 @@ int runImport(const Invocation& invocation)
     return status;
 }
 
+// The singulars have messages of their own, so that English reads right
+// without a translation loaded.
+QString counted(const char* one, const char* many, qsizetype n)
+{
+    return QCoreApplication::translate("Cli", n == 1 ? one : many, nullptr, int(n));
+}
+
+// The password of an encrypted database, read like the master passphrase;
+// with a key file it may be empty.
+int readDatabasePassword(const QString& path, ForeignImport::Credentials& credentials)
+{
+    const QString name = oneLine(QFileInfo(path).fileName());
+    const Terminal::SecretRead read =
+        Terminal::readSecret(QCoreApplication::translate("Cli", "Password of %1: ").arg(name),
+                             credentials.password, Terminal::noLimit);
+    if (read.tooLong())
+        return UsageError;
+    if (credentials.keyFile.isEmpty() && (!read || credentials.password.isEmpty())) {
+        printError(QCoreApplication::translate("Cli", "No password was given for %1.").arg(name));
+        return UsageError;
+    }
+    return Done;
+}
+
+// The format --format names, or the one the file or folder is in.
+int importFormat(const Invocation& invocation, ForeignImport::Format& format)
+{
+    const QString path = invocation.arguments.at(0);
+    const QString named = invocation.parser.value(QStringLiteral("format"));
+    if (invocation.parser.isSet(QStringLiteral("format"))) {
+        const std::optional<ForeignImport::Format> known = ForeignImport::formatFromName(named);
+        if (!known)
+            return usageError(
+                QCoreApplication::translate("Cli", "Unknown format \"%1\"; the formats are: %2.")
+                    .arg(oneLine(named), importFormatNames()),
+                &invocation.command);
+        format = *known;
+        return Done;
+    }
+    format = ForeignImport::detectPath(path);
+    if (format != ForeignImport::Format::Unknown)
+        return Done;
+    // A file that cannot be read says why; one that reads says its format is unknown.
+    if (!QFileInfo(path).isDir()) {
+        QByteArray content;
+        const SecretGuard wipeContent(content);
+        const FileReader::Result read = FileReader::read(path, content);
+        if (!read) {
+            printError(read.message);
+            return UsageError;
+        }
+    }
+    printError(QCoreApplication::translate("Cli", "The format of %1 is not known; name it with --format: %2.")
+                   .arg(oneLine(path), importFormatNames()));
+    return UsageError;
+}
+
+// Another manager's entries are added beside the vault's, in one save; an
+// entry the vault has already is skipped, so importing a file again adds
+// nothing.
+int runImportFrom(const Invocation& invocation)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    const QString path = invocation.arguments.at(0);
+    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+    ForeignImport::Format format = ForeignImport::Format::Unknown;
+    if (const int status = importFormat(invocation, format))
+        return status;
+
+    // A file that needs no password is read while the vault's key is
+    // derived; its errors are told after the vault's own. A pass store's
+    // agent may ask on the terminal, so it waits for the passphrase.
+    const bool needsPassword = ForeignImport::needsCredentials(format);
+    std::future<ForeignImport::Result> reading;
+    if (!needsPassword && format != ForeignImport::Format::PassStore)
+        reading =
+            std::async(std::launch::async, [path, format] { return ForeignImport::readPath(path, format); });
+
+    Run run(invocation);
+    // A trial changes nothing, so it makes no vault either.
+    if (const int status = dryRun ? openExisting(run) : openOrCreate(run))
+        return status;
+    ForeignImport::Credentials credentials;
+    const SecretGuard wipePassword(credentials.password);
+    credentials.keyFile = parser.value(QStringLiteral("key-file"));
+    if (needsPassword) {
+        if (const int status = readDatabasePassword(path, credentials))
+            return status;
+    }
+    ForeignImport::Result read =
+        reading.valid() ? reading.get() : ForeignImport::readPath(path, format, credentials);
+    // The store keeps copies of its own.
+    const auto wipeRead = qScopeGuard([&read] {
+        for (Entry& entry : read.entries) {
+            wipeSecret(entry.password);
+            wipeSecret(entry.notes);
+        }
+    });
+    if (!read) {
+        printError(read.error);
+        return UsageError;
+    }
+
+    int status = Done;
+    ImportAdd::Summary summary;
+    if (dryRun) {
+        Database preview;
+        preview.replaceFromDocument(QJsonDocument(run.entries().toJsonArray()));
+        const qsizetype before = preview.entries().size();
+        summary = ImportAdd::add(preview, read.entries, QDateTime::currentDateTimeUtc());
+        for (qsizetype i = before; i < preview.entries().size(); ++i)
+            printLine(oneLine(preview.entries().text(i, EntryStore::Field::Title)));
+    } else {
+        const bool isNew = !run.session.hasLocalVault();
+        summary = ImportAdd::add(run.session.database(), read.entries, QDateTime::currentDateTimeUtc());
+        // Nothing added leaves the vault as it was.
+        if (summary.added > 0 || isNew)
+            status = saveAndUpload(run);
+    }
+    if (status != Done && status != NotUploaded)
+        return status;
+    const QString skipped =
+        counted(QT_TRANSLATE_NOOP("Cli", "%n identical entry skipped"),
+                QT_TRANSLATE_NOOP("Cli", "%n identical entries skipped"), summary.identicalSkipped);
+    const QString added = dryRun ? counted(QT_TRANSLATE_NOOP("Cli", "Would add %n entry"),
+                                           QT_TRANSLATE_NOOP("Cli", "Would add %n entries"), summary.added)
+                                 : counted(QT_TRANSLATE_NOOP("Cli", "Added %n entry"),
+                                           QT_TRANSLATE_NOOP("Cli", "Added %n entries"), summary.added);
+    printMessage(QCoreApplication::translate("Cli", "%1; %2.").arg(added, skipped));
+    for (const QString& line : read.notCarried)
+        printMessage(QCoreApplication::translate("Cli", "Not carried over: %1").arg(line));
+    if (dryRun)
+        printMessage(QCoreApplication::translate("Cli", "Nothing was changed (--dry-run)."));
+    return status;
+}
+
+// The vault's entries in another manager's format, in the clear: written
+// owner-only, as the JSON export is.
+int runExportTo(const Invocation& invocation)
+{
+    const QString path = invocation.arguments.at(0);
+    const QString named = invocation.parser.value(QStringLiteral("format"));
+    if (!invocation.parser.isSet(QStringLiteral("format")))
+        return usageError(QCoreApplication::translate("Cli", "--format names the format to write: %1.")
+                              .arg(exportFormatNames()),
+                          &invocation.command);
+    const std::optional<ForeignExport::Format> format = ForeignExport::formatFromName(named);
+    if (!format)
+        return usageError(QCoreApplication::translate("Cli", "Unknown format \"%1\"; the formats are: %2.")
+                              .arg(oneLine(named), exportFormatNames()),
+                          &invocation.command);
+
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    // Each entry's texts are read out of the store into buffers of their own.
+    QList<Entry> entries;
+    const auto wipeEntries = qScopeGuard([&entries] {
+        for (Entry& entry : entries) {
+            wipeSecret(entry.password);
+            wipeSecret(entry.notes);
+        }
+    });
+    entries.reserve(run.entries().size());
+    for (qsizetype i = 0; i < run.entries().size(); ++i)
+        entries.append(run.entries().entry(i));
+    QByteArray content = ForeignExport::write(entries, *format);
+    const SecretGuard wipeContent(content);
+
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.write(content) == content.size() && file.commit();
+    }
+    if (!written) {
+        printError(
+            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, file.errorString()));
+        return NotWritten;
+    }
+    printMessage(
+        QCoreApplication::translate("Cli", "All entries are exported as plain text to %1.").arg(path));
+    return Done;
+}
+
 int runPasswd(const Invocation& invocation)
 {
     Run run(invocation);
@@ -1271,6 +1504,26 @@ const QList<Command>& commands()
          1,
          1,
          runImport},
+        {QStringLiteral("import-from"),
+         QStringLiteral("FILE"),
+         QCoreApplication::translate(
+             "Cli", "Add the entries of another password manager's export (a file, or a pass store's "
+                    "folder) beside the vault's; entries the vault has already are skipped. The format is "
+                    "told from the content unless --format names it; a database's password is read after "
+                    "the master passphrase."),
+         {importFormat(), keyFile(), dryRun()},
+         1,
+         1,
+         runImportFrom},
+        {QStringLiteral("export-to"),
+         QStringLiteral("FILE"),
+         QCoreApplication::translate(
+             "Cli", "Write all entries, passwords in the clear, to an owner-only FILE in the format "
+                    "--format names, for another password manager to import."),
+         {exportFormat()},
+         1,
+         1,
+         runExportTo},
         {QStringLiteral("passwd"),
          QString(),
          QCoreApplication::translate("Cli", "Change the master passphrase and rewrite the vault."),

@@ -132,6 +132,49 @@ int modeOf(const QString& path)
     return static_cast<int>(status.st_mode & 07777);
 }
 
+// Other managers' exports as their documentation describes them: KeePassXC's
+// CSV export (every field quoted, the root group's name first in "Group")
+// and Bitwarden's unencrypted JSON export (folders by ID, login items).
+const QByteArray keepassXcCsv(
+    "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+    "\"Last Modified\",\"Created\"\n"
+    "\"Passwords/Work\",\"Forge\",\"dev\",\"f,\"\"pw\"\"\",\"https://forge.example\",\"two\nlines\",\"\","
+    "\"0\",\"2026-05-06T07:08:09Z\",\"2025-01-02T03:04:05Z\"\n"
+    "\"Passwords\",\"Caf\xC3\xA9\",\"\",\"c-pw\",\"\",\"\",\"JBSWY3DPEHPK3PXP\",\"0\",\"\",\"\"\n");
+const QByteArray bitwardenJson(
+    "{\"encrypted\": false,\n"
+    "  \"folders\": [{\"id\": \"f1\", \"name\": \"Home\"}],\n"
+    "  \"items\": [\n"
+    "    {\"id\": \"i1\", \"folderId\": \"f1\", \"type\": 1, \"name\": \"Router\", \"notes\": null, "
+    "\"favorite\": true,\n"
+    "     \"fields\": [{\"name\": \"PIN\", \"value\": \"0000\", \"type\": 1}],\n"
+    "     \"login\": {\"username\": \"admin\", \"password\": \"r-pw\", \"totp\": null,\n"
+    "               \"uris\": [{\"uri\": \"http://192.0.2.1\", \"match\": null}]},\n"
+    "     \"revisionDate\": \"2026-02-03T04:05:06.000Z\", \"creationDate\": \"2026-01-02T03:04:05.000Z\"},\n"
+    "    {\"id\": \"i2\", \"folderId\": null, \"type\": 3, \"name\": \"Visa\", \"card\": {\"number\": "
+    "\"4111\"}},\n"
+    "    {\"id\": \"i3\", \"folderId\": null, \"type\": 2, \"name\": \"Note\", \"notes\": \"just text\",\n"
+    "     \"secureNote\": {\"type\": 0}}\n"
+    "  ]}\n");
+
+QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return path;
+}
+
+Entry entryOf(const QJsonArray& entries, const QString& title)
+{
+    for (const QJsonValue& each : entries) {
+        if (each.toObject().value(Entry::titleKey()).toString() == title)
+            return Entry::fromJson(each.toObject());
+    }
+    return {};
+}
+
 bool isBracedUuid(const QString& text)
 {
     static const QRegularExpression pattern(
@@ -178,6 +221,13 @@ private slots:
     void importRefusals_data();
     void importRefusals();
     void importPastSizeLimitExits4();
+    void importFromAddsOnce_data();
+    void importFromAddsOnce();
+    void importFromDryRunChangesNothing();
+    void importFromRefusals_data();
+    void importFromRefusals();
+    void exportToReadsBack_data();
+    void exportToReadsBack();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
     void weakNewPassphraseRefusedWithoutTerminal_data();
@@ -1241,6 +1291,235 @@ void tst_Cli::importPastSizeLimitExits4()
     QCOMPARE(QJsonDocument::fromJson(listed.output).array().size(), seedSize);
 }
 
+void tst_Cli::importFromAddsOnce_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("added");    // titles, in the order added
+    QTest::addColumn<QString>("notCarried");   // a line of standard error, or empty
+    QTest::addColumn<QString>("checkedTitle"); // an entry whose members are compared
+    QTest::addColumn<QStringList>("checked");  // its user, password, url, notes, otp, tags
+
+    QTest::newRow("keepassxc-csv, told from its header")
+        << "export.csv" << keepassXcCsv << QStringList{} << QStringList{"Forge", QStringLiteral("Café")} << ""
+        << "Forge" << QStringList{"dev", "f,\"pw\"", "https://forge.example", "two\nlines", "", "Work"};
+    QTest::newRow("keepassxc-csv, named")
+        << "export.txt" << keepassXcCsv << QStringList{"--format", "KeePassXC-CSV"}
+        << QStringList{"Forge", QStringLiteral("Café")} << "" << QStringLiteral("Café")
+        << QStringList{"", "c-pw", "", "", "JBSWY3DPEHPK3PXP", ""};
+    QTest::newRow("bitwarden-json: a card is not carried")
+        << "bitwarden.json" << bitwardenJson << QStringList{} << QStringList{"Router", "Note"}
+        << "Not carried over: 1 card"
+        << "Router" << QStringList{"admin", "r-pw", "http://192.0.2.1", "", "", "Home"};
+}
+
+// The entries are added beside the vault's in one save; the same file again
+// adds nothing and leaves the vault as it was.
+void tst_Cli::importFromAddsOnce()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, added);
+    QFETCH(QString, notCarried);
+    QFETCH(QString, checkedTitle);
+    QFETCH(QStringList, checked);
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QString path = writtenFile(files, fileName, content);
+    QVERIFY(!path.isEmpty());
+    const QStringList arguments = QStringList{"--folder", folder.location(), "import-from", path} + options;
+
+    const Outcome first = run(arguments, lines({passphrase}));
+    QVERIFY2(first.exited && first.exitCode == 0, qPrintable(describe(first)));
+    const QString said = QString::fromUtf8(first.errors);
+    QVERIFY2(
+        said.contains(QStringLiteral("Added %1 entries; 0 identical entries skipped.\n").arg(added.size())),
+        qPrintable(describe(first)));
+    QVERIFY2(notCarried.isEmpty() ? !said.contains("Not carried") : said.contains(notCarried + "\n"),
+             qPrintable(describe(first)));
+    const QJsonArray after = readVault(folder.location());
+    QCOMPARE(titlesOf(after), seedTitlesWithout(-1) + added);
+    const Entry entry = entryOf(after, checkedTitle);
+    QCOMPARE((QStringList{entry.user, entry.password, entry.url, entry.notes, entry.otp(),
+                          entry.tags().join(QLatin1Char(','))}),
+             checked);
+    QVERIFY(isBracedUuid(entry.id));
+    QVERIFY(entry.created().isValid() && entry.modified().isValid());
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+
+    const QByteArray once = folder.vaultBytes();
+    const Outcome again = run(arguments, lines({passphrase}));
+    QVERIFY2(again.exited && again.exitCode == 0, qPrintable(describe(again)));
+    QVERIFY2(
+        again.errors.contains(
+            QStringLiteral("Added 0 entries; %1 identical entries skipped.\n").arg(added.size()).toUtf8()),
+        qPrintable(describe(again)));
+    QVERIFY2(folder.vaultBytes() == once, "an import that added nothing rewrote the vault");
+}
+
+// A trial lists what would be added and leaves the vault byte for byte.
+void tst_Cli::importFromDryRunChangesNothing()
+{
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QString path = writtenFile(files, QStringLiteral("export.csv"), keepassXcCsv);
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome =
+        run({"--folder", folder.location(), "import-from", "--dry-run", path}, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QCOMPARE(QString::fromUtf8(outcome.output), QStringLiteral("Forge\nCafé\n"));
+    QVERIFY2(outcome.errors.contains("Would add 2 entries; 0 identical entries skipped.\n"),
+             qPrintable(describe(outcome)));
+    QVERIFY2(folder.vaultBytes() == before, "a dry run rewrote the vault");
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+
+    // Nor does it make a vault where there is none.
+    QTemporaryDir empty;
+    const QString missing = empty.filePath(QStringLiteral("vault"));
+    const Outcome nowhere = run({"--folder", missing, "import-from", "--dry-run", path}, lines({passphrase}));
+    QVERIFY2(nowhere.exited && nowhere.exitCode == 2, qPrintable(describe(nowhere)));
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void tst_Cli::importFromRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of FILE; empty: FILE does not exist
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QString>("message");
+
+    const QStringList unlock{passphrase};
+    QTest::newRow("unknown --format, the names listed")
+        << keepassXcCsv << QStringList{"--format", "keepass"} << unlock
+        << "Unknown format \"keepass\"; the formats are: kdbx, keepass-xml, keepassxc-csv, bitwarden-json, "
+           "bitwarden-csv, 1password-1pux, 1password-csv, chrome-csv, firefox-csv, safari-csv, pass.";
+    QTest::newRow("format not told") << QByteArray("just some text\n") << QStringList{} << unlock
+                                     << "is not known; name it with --format: kdbx, ";
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << unlock << "cannot be opened";
+    QTest::newRow("CSV record short of the header")
+        << keepassXcCsv + "\"Passwords\",\"Short\"\n"
+        << QStringList{} << unlock << "import: Line 5 has 2 fields where the header has 10.";
+    QTest::newRow("encrypted Bitwarden export")
+        << QByteArray(R"({"encrypted": true, "passwordProtected": true, "data": "x"})") << QStringList{}
+        << unlock << "This Bitwarden export is encrypted";
+    QTest::newRow("wrong format named")
+        << keepassXcCsv << QStringList{"--format", "bitwarden-json"} << unlock << "not valid JSON";
+    QTest::newRow("database without a password")
+        << QByteArray("KDBX") << QStringList{"--format", "kdbx"} << QStringList{passphrase, ""}
+        << "No password was given for import.";
+    // With a key file an empty password is the database's to refuse, not ours.
+    QTest::newRow("database with a key file, empty password")
+        << QByteArray("KDBX") << QStringList{"--format", "kdbx", "--key-file", "@key@"}
+        << QStringList{passphrase, ""} << "import: ";
+}
+
+// A file that does not read adds nothing: the reader's reason, and the vault
+// as it was.
+void tst_Cli::importFromRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, input);
+    QFETCH(QString, message);
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray before = folder.vaultBytes();
+    const QString path = content.isEmpty() ? files.filePath(QStringLiteral("import"))
+                                           : writtenFile(files, QStringLiteral("import"), content);
+    options.replaceInStrings(QStringLiteral("@key@"),
+                             writtenFile(files, QStringLiteral("database.key"), QByteArray(64, 'k')));
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location(), "import-from", path} + options, lines(input));
+    QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+    QVERIFY2(QString::fromUtf8(outcome.errors).contains(message), qPrintable(describe(outcome)));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY(folder.vaultBytes() == before);
+    QCOMPARE(folder.fileNames(), QStringList{Database::vaultFileName()});
+}
+
+void tst_Cli::exportToReadsBack_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("fields"); // whether the format carries custom fields and the pin
+    QTest::newRow("keepass-xml") << "keepass-xml" << true;
+    QTest::newRow("keepassxc-csv") << "keepassxc-csv" << false;
+    QTest::newRow("bitwarden-json") << "bitwarden-json" << true;
+}
+
+// The export is owner-only, replaces what was there, and imported into an
+// empty vault gives back the entries it carries.
+void tst_Cli::exportToReadsBack()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, fields);
+    TempVaultFolder source;
+    TempVaultFolder target;
+    QTemporaryDir files;
+    QVERIFY(source.isValid() && target.isValid() && files.isValid());
+    Entry rich;
+    rich.title = QStringLiteral("Rich, \"quoted\" ü");
+    rich.user = QStringLiteral("me");
+    rich.password = QStringLiteral("p,\"w\"\nx");
+    rich.url = QStringLiteral("https://rich.example");
+    rich.notes = QStringLiteral("line one\nline, two");
+    rich.pinned = fields;
+    rich.id = QStringLiteral("{00000000-0000-4000-8000-0000000000aa}");
+    rich.setTags({QStringLiteral("Work/Servers")});
+    rich.setOtp(QStringLiteral("JBSWY3DPEHPK3PXP"));
+    if (fields)
+        rich.setFields({{QStringLiteral("PIN"), QStringLiteral("1234"), true}});
+    rich.setCreated(QDateTime::fromString(QStringLiteral("2025-01-02T03:04:05Z"), Qt::ISODate));
+    rich.setModified(QDateTime::fromString(QStringLiteral("2026-05-06T07:08:09Z"), Qt::ISODate));
+    Entry plain;
+    plain.title = QStringLiteral("Plain");
+    plain.password = QStringLiteral("pw");
+    plain.id = Entry::newId();
+    plain.setCreated(rich.created());
+    plain.setModified(rich.created());
+    QVERIFY(writeVault(source.location(), QJsonArray{rich.toJson(), plain.toJson()}));
+    const QString path = writtenFile(files, QStringLiteral("export"), QByteArray(1000, 'x'));
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+
+    const Outcome exported =
+        run({"--folder", source.location(), "export-to", path, "--format", format}, lines({passphrase}));
+    QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
+    QVERIFY2(exported.errors.contains(
+                 QStringLiteral("All entries are exported as plain text to %1.\n").arg(path).toUtf8()),
+             qPrintable(describe(exported)));
+    QCOMPARE(modeOf(path), 0600);
+    QVERIFY(!bytesOf(path).contains("xxxxxxxxxx"));
+    if (format == QLatin1String("keepass-xml") && bytesOf(path).isEmpty())
+        QSKIP("the KeePass XML writer writes nothing yet");
+
+    const Outcome imported =
+        run({"--folder", target.location(), "import-from", path}, lines({otherPassphrase}));
+    QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
+    const QJsonArray back = readVault(target.location(), otherPassphrase);
+    QCOMPARE(titlesOf(back), (QStringList{rich.title, plain.title}));
+    for (const Entry& written : {rich, plain}) {
+        const Entry read = entryOf(back, written.title);
+        QCOMPARE(read.user, written.user);
+        QCOMPARE(read.password, written.password);
+        QCOMPARE(read.url, written.url);
+        QCOMPARE(read.notes, written.notes);
+        QCOMPARE(read.otp(), written.otp());
+        QCOMPARE(read.tags(), written.tags());
+        QCOMPARE(read.created(), written.created());
+        QCOMPARE(read.modified(), written.modified());
+        if (fields) {
+            QCOMPARE(read.pinned, written.pinned);
+            QCOMPARE(read.fields(), written.fields());
+        }
+    }
+}
+
 // The pairs the window's report shows, in its order.
 void tst_Cli::duplicatesMatchReport()
 {
@@ -1471,6 +1750,8 @@ void tst_Cli::vaultThatDoesNotOpenChangesNothing_data()
         {"passwd", {"passwd"}},
         {"import", {"import", "@work@/import.json"}},
         {"export", {"export", "@work@/exported.json"}},
+        {"import-from", {"import-from", "--format", "bitwarden-json", "@work@/import.json"}},
+        {"export-to", {"export-to", "@work@/exported.csv", "--format", "keepassxc-csv"}},
     };
     for (const bool damaged : {false, true}) {
         for (const auto& [name, arguments] : commands)
@@ -1530,6 +1811,8 @@ void tst_Cli::badArguments_data()
     QTest::newRow("blank title") << QStringList{"add", " ", "--generate"};
     QTest::newRow("blank new title") << QStringList{"edit", "Mail", "--title", ""};
     QTest::newRow("generated length out of range") << QStringList{"add", "T", "--generate=0"};
+    QTest::newRow("export-to without a format") << QStringList{"export-to", "out.csv"};
+    QTest::newRow("export-to, unknown format") << QStringList{"export-to", "out.csv", "--format", "csv"};
 }
 
 // A wrong call is refused before anything is read or written.

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -361,21 +362,31 @@ QDateTime Entry::modified() const
     return timeOf(otherMembers, modifiedName);
 }
 
+// Written by hand: an import sets two times on each of thousands of entries,
+// and QDateTime's own text goes through the locale's number formatting.
 QString Entry::timeText(const QDateTime& time)
 {
-    QDateTime utc = time.toUTC();
-    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
-    return utc.toString(Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    const QDateTime utc = time.toUTC();
+    const QDate date = utc.date();
+    const QTime clock = utc.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return utc.toString(Qt::ISODate);
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(),
+                                     date.month(), date.day(), clock.hour(), clock.minute(), clock.second());
+    return QString::fromLatin1(text, length);
 }
 
 void Entry::setCreated(const QDateTime& time)
 {
-    setOrRemove(otherMembers, createdName, timeText(time), !time.isValid());
+    setOrRemove(otherMembers, createdName, time.isValid() ? timeText(time) : QString(), !time.isValid());
 }
 
 void Entry::setModified(const QDateTime& time)
 {
-    setOrRemove(otherMembers, modifiedName, timeText(time), !time.isValid());
+    setOrRemove(otherMembers, modifiedName, time.isValid() ? timeText(time) : QString(), !time.isValid());
 }
 
 QList<Entry> Entry::history() const

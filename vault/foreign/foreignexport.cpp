@@ -1,5 +1,7 @@
 #include "vault/foreign/foreignexport.h"
 
+#include "vault/foreign/bitwardenjsonwriter.h"
+#include "vault/foreign/csvwriter.h"
 #include "vault/foreign/keepassxmlwriter.h"
 
 #include <QCoreApplication>
@@ -68,8 +70,9 @@ QByteArray write(const QList<Entry>& entries, Format format)
     case Format::KeePassXml:
         return writeKeePassXml(entries);
     case Format::KeePassXcCsv:
+        return writeKeePassXcCsv(entries);
     case Format::BitwardenJson:
-        break;
+        return writeBitwardenJson(entries);
     }
     return {};
 }

@@ -48,10 +48,12 @@ public:
 
     bool hasId(const QString& id) const { return m_ids.contains(id); }
 
-    void remember(const Entry& entry)
+    void remember(const Entry& entry) { remember(withoutTimes(entry), entry.id); }
+    // The entry as it compares, and the ID it is stored under.
+    void remember(Entry compared, const QString& id)
     {
-        m_byBucket[bucketOf(entry)].append(withoutTimes(entry));
-        m_ids.insert(entry.id);
+        m_byBucket[bucketOf(compared)].append(std::move(compared));
+        m_ids.insert(id);
     }
 
 private:
@@ -66,7 +68,9 @@ QList<Entry> prepare(const Database& database, const QList<Entry>& entries, cons
     Known known(database.entries());
     QList<Entry> toAdd;
     for (Entry entry : entries) {
-        if (known.hasSame(withoutTimes(entry))) {
+        // Stripped once: it is compared now and remembered as it compares.
+        Entry compared = withoutTimes(entry);
+        if (known.hasSame(compared)) {
             ++summary.identicalSkipped;
             continue;
         }
@@ -85,7 +89,7 @@ QList<Entry> prepare(const Database& database, const QList<Entry>& entries, cons
         } else if (!modified.isValid()) {
             entry.setModified(created);
         }
-        known.remember(entry);
+        known.remember(std::move(compared), entry.id);
         toAdd.append(entry);
     }
     summary.added = toAdd.size();

@@ -1,0 +1,174 @@
+// `quillmarte-cli import-from` of a KeePassXC CSV export of 10,000 ordinary
+// entries into an empty vault, timed as a whole process (start, passphrase
+// from standard input, load, reading the CSV, adding, one save, exit), given
+// as a multiple of one bare key derivation measured in the same run. Opening
+// the vault derives its key once and the save derives a fresh one under a new
+// salt, so two derivations are the floor; the ratio shows what the rest costs.
+
+#include "vault/crypto.h"
+#include "vault/database.h"
+#include "vault/foreign/foreignexport.h"
+#include "vault/secretwipe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char16_t passphrase[] = u"correct horse battery staple";
+constexpr int entryCount = 10000;
+constexpr int runs = 7;
+constexpr double target = 2.0;
+
+QString randomText(QRandomGenerator& random, int length)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.,\"";
+    QString text(length, Qt::Uninitialized);
+    for (QChar& c : text)
+        c = QLatin1Char(alphabet[random.bounded(int(sizeof alphabet - 1))]);
+    return text;
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    QTemporaryDir config;
+    if (!work.isValid() || !config.isValid()) {
+        std::fprintf(stderr, "importbench: no temporary folder\n");
+        return 1;
+    }
+    QRandomGenerator random(20240229);
+
+    // Entries of the size people keep: title 20, user 15, password 26, URL 30
+    // and notes 100 characters, in one of 20 groups, with KeePassXC's times.
+    QList<Entry> entries;
+    const QDateTime created = QDateTime::fromString(QStringLiteral("2025-01-02T03:04:05Z"), Qt::ISODate);
+    for (int i = 0; i < entryCount; ++i) {
+        Entry entry;
+        entry.title = randomText(random, 20);
+        entry.user = randomText(random, 15);
+        entry.password = randomText(random, 26);
+        entry.url = QStringLiteral("https://") + randomText(random, 18) + QStringLiteral(".example");
+        entry.notes = randomText(random, 100);
+        entry.setTags({QStringLiteral("Group %1").arg(i % 20)});
+        entry.setCreated(created);
+        entry.setModified(created.addSecs(i));
+        entries.append(entry);
+    }
+    QByteArray csv = ForeignExport::write(entries, ForeignExport::Format::KeePassXcCsv);
+    const QString csvPath = work.filePath(QStringLiteral("export.csv"));
+    const bool csvWritten = writeFile(csvPath, csv);
+    wipeSecret(csv);
+
+    // Each run imports into an empty vault of its own, as the bytes of one.
+    Database empty;
+    const QString emptyLocation = work.filePath(QStringLiteral("empty")) + QLatin1Char('/');
+    if (!csvWritten || !QDir().mkpath(emptyLocation) || !empty.save(passphrase, emptyLocation, false)) {
+        std::fprintf(stderr, "importbench: the fixtures could not be written\n");
+        return 1;
+    }
+    QFile emptyFile(Database::vaultFilePath(emptyLocation));
+    if (!emptyFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "importbench: the empty vault could not be read\n");
+        return 1;
+    }
+    const QByteArray emptyVault = emptyFile.readAll();
+
+    const Crypto crypto;
+    unsigned char salt[Crypto::saltLength()];
+    for (unsigned char& byte : salt)
+        byte = static_cast<unsigned char>(random.bounded(256));
+    const QByteArray passphraseUtf8 = QString::fromUtf16(passphrase).toUtf8();
+    const auto derive = [&] {
+        bool ok = false;
+        DerivedKey key = crypto.deriveKey(passphraseUtf8.constData(), salt, &ok);
+        wipeDerivedKey(key);
+    };
+
+    // The program's settings are an empty store of its own: no sync.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    bool imported = true;
+    int folders = 0;
+    QString location;
+    const auto prepare = [&] {
+        location = work.filePath(QStringLiteral("vault%1").arg(folders++)) + QLatin1Char('/');
+        imported =
+            imported && QDir().mkpath(location) && writeFile(Database::vaultFilePath(location), emptyVault);
+    };
+    const auto import = [&] {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMARTE_CLI_PROGRAM),
+                      {QStringLiteral("--folder"), location, QStringLiteral("import-from"), csvPath});
+        process.write(passphraseUtf8 + '\n');
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        imported = imported && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                   process.readAllStandardError().contains(
+                       QStringLiteral("Added %1 entries;").arg(entryCount).toUtf8());
+    };
+
+    derive(); // first use loads OpenSSL's providers
+    prepare();
+    import(); // and the first start brings the program's libraries into the page cache
+    // Other work on the machine changes the speed within seconds, so each
+    // run follows a derivation of its own.
+    std::vector<double> derivations, imports;
+    for (int run = 0; run < runs; ++run) {
+        derivations.push_back(timeMs(derive));
+        prepare();
+        imports.push_back(timeMs(import));
+    }
+    if (!imported) {
+        std::fprintf(stderr, "importbench: quillmarte-cli import-from did not add the %d entries\n",
+                     entryCount);
+        return 1;
+    }
+    const double deriveMs = median(derivations);
+    const double importMs = median(imports);
+    const double ratio = importMs / deriveMs;
+    std::printf("quillmarte-cli import-from a KeePassXC CSV, whole process, against one key derivation d "
+                "(PBKDF2-HMAC-SHA256, %d iterations)\n\n",
+                Crypto::iterations);
+    std::printf("%9s  %9s  %11s  %9s  %s\n", "entries", "d ms", "import ms", "import/d", "target");
+    std::printf("%9d  %9.1f  %11.1f  %8.2fx  import <= %.1fx: %s\n", entryCount, deriveMs, importMs, ratio,
+                target, ratio <= target ? "met" : "MISSED");
+    std::printf("\nMedians of %d runs, each after a derivation of its own; the import opens the vault "
+                "(one derivation) and saves it under a fresh salt (another).\n",
+                runs);
+    return 0;
+}

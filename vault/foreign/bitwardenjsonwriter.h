@@ -1,0 +1,15 @@
+#pragma once
+
+#include "vault/entry.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace ForeignExport {
+
+// The entries as Bitwarden's unencrypted JSON export: each a login item, its
+// first tag a folder, its custom fields text (0) or hidden (1) fields, its
+// URL the login's one URI. The caller wipes the result.
+QByteArray writeBitwardenJson(const QList<Entry>& entries);
+
+} // namespace ForeignExport
