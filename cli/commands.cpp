@@ -203,6 +203,9 @@ struct Run
 
     VaultSession session;
     QSettings& settings;
+    // A command that changes the vault saves it once opened; its save's key
+    // is derived beside the open's.
+    bool willSave = false;
 };
 
 int passwordLengthSetting(const QSettings& settings)
@@ -312,6 +315,8 @@ int unlock(Run& run)
     }
     if (const int status = readPassphrase(run))
         return status;
+    if (run.willSave)
+        run.session.prepareSave();
     const VaultSession::Opened opened = run.session.open();
     if (!opened) {
         printError(opened.loaded.message);
@@ -908,6 +913,7 @@ int runAdd(const Invocation& invocation)
     }
 
     Run run(invocation);
+    run.willSave = true;
     if (const int status = openOrCreate(run))
         return status;
     if (fields.password.isEmpty()) {
@@ -936,6 +942,7 @@ int runEdit(const Invocation& invocation)
     }
 
     Run run(invocation);
+    run.willSave = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -999,6 +1006,7 @@ int runAttachmentAdd(const Invocation& invocation)
     if (const int status = checkAttachmentFile(path, 0))
         return status;
     Run run(invocation);
+    run.willSave = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1097,6 +1105,7 @@ int runAttachmentGet(const Invocation& invocation)
 int runRemove(const Invocation& invocation)
 {
     Run run(invocation);
+    run.willSave = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1161,6 +1170,7 @@ int runExport(const Invocation& invocation)
 int runImport(const Invocation& invocation)
 {
     Run run(invocation);
+    run.willSave = true;
     if (const int status = openOrCreate(run))
         return status;
     const JsonExchange::ReadResult imported = JsonExchange::readFile(invocation.arguments.at(0));
@@ -1285,6 +1295,7 @@ int runImportFrom(const Invocation& invocation)
             std::async(std::launch::async, [path, format] { return ForeignImport::readPath(path, format); });
 
     Run run(invocation);
+    run.willSave = !dryRun;
     // A trial changes nothing, so it makes no vault either.
     if (const int status = dryRun ? openExisting(run) : openOrCreate(run))
         return status;

@@ -252,8 +252,14 @@ Database::SaveResult VaultSession::save()
     return saved;
 }
 
+void VaultSession::prepareSave()
+{
+    withPassphrase([&](const char16_t* passphrase) { m_database.prepareSaveKey(passphrase); });
+}
+
 void VaultSession::close()
 {
+    m_database.dropPreparedSaveKey();
     m_database.setEntries({});
     m_database.setFileState({});
     platform::releaseFreedMemory();

@@ -128,6 +128,9 @@ public:
 
     // Writes the store (merged with other writers' changes on disk).
     Database::SaveResult save();
+    // For a caller that will save after the open: the key of that save is
+    // derived beside the open's own derivation (see Database::prepareSaveKey).
+    void prepareSave();
     // Drops the entries and the file state and gives the freed memory back
     // to the system, wiped.
     void close();

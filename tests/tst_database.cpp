@@ -60,6 +60,8 @@ private slots:
     void saveThenLoadRoundTrip();
     void emptyStoreSavesEmptyArray();
     void everySaveUsesFreshIvSaltAndKey();
+    void preparedSaveKeyServesOnlyItsPassphrase_data();
+    void preparedSaveKeyServesOnlyItsPassphrase();
     void discardEmptiesOnlyWhenAsked();
     void wrongPassphraseKeepsEntries();
     void changedByteFailsLoad_data();
@@ -163,6 +165,42 @@ void TestDatabase::everySaveUsesFreshIvSaltAndKey()
     Database loaded;
     QVERIFY(loaded.load(passphrase, folder.location()));
     QCOMPARE(loaded.entries(), database.entries());
+}
+
+void TestDatabase::preparedSaveKeyServesOnlyItsPassphrase_data()
+{
+    QTest::addColumn<QString>("prepared");
+    QTest::addColumn<QString>("savedUnder");
+    QTest::newRow("same passphrase") << QStringLiteral("vault passphrase")
+                                     << QStringLiteral("vault passphrase");
+    QTest::newRow("another passphrase")
+        << QStringLiteral("vault passphrase") << QStringLiteral("a new passphrase");
+    QTest::newRow("a prefix of it") << QStringLiteral("vault passphrase") << QStringLiteral("vault");
+}
+
+// A key derived ahead for the next save is used only by a save under the
+// passphrase it was derived from; a save under another derives its own, so
+// that the vault always opens with the passphrase it was saved under. Each
+// prepared key serves one save: the next draws a fresh salt again.
+void TestDatabase::preparedSaveKeyServesOnlyItsPassphrase()
+{
+    QFETCH(QString, prepared);
+    QFETCH(QString, savedUnder);
+    const auto utf16 = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
+    TempVaultFolder folder;
+    Database database;
+    fill(database, 3);
+    database.prepareSaveKey(utf16(prepared));
+    QVERIFY(database.save(utf16(savedUnder), folder.location(), false));
+    const QByteArray first = folder.vaultBytes();
+    QVERIFY(database.save(utf16(savedUnder), folder.location(), false));
+    QVERIFY(first.mid(12, 64) != folder.vaultBytes().mid(12, 64));
+
+    Database loaded;
+    QVERIFY(loaded.loadFromFileBytes(first, utf16(savedUnder)));
+    QCOMPARE(loaded.entries(), database.entries());
+    if (prepared != savedUnder)
+        QVERIFY(!Database().loadFromFileBytes(first, utf16(prepared)));
 }
 
 void TestDatabase::discardEmptiesOnlyWhenAsked()

@@ -311,6 +311,14 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, cons
     return {};
 }
 
+struct Database::PreparedSaveKey
+{
+    QByteArray passphraseUtf8;
+    DerivedKey key{};
+    bool derived = false;
+    std::thread deriver;
+};
+
 Database::SaveResult Database::save(const char16_t* passphrase, const QString& dataLocation, bool discard)
 {
     // Without a passphrase there is nothing to encrypt under; an empty key
@@ -322,11 +330,24 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
     const QString vaultPath = vaultFilePath(dataLocation);
 
     // The new key does not depend on the text, so the derivation runs beside
-    // the check of the file on disk and the serialisation; the caller still
-    // gets a synchronous save.
+    // the check of the file on disk and the serialisation (or ran earlier,
+    // when the caller prepared it); the caller still gets a synchronous save.
     DerivedKey key;
     bool derived = false;
-    std::thread deriver([&] { key = crypto.deriveKey(passphraseUtf8.constData(), nullptr, &derived); });
+    std::thread deriver;
+    if (m_preparedSaveKey) {
+        const std::unique_ptr<PreparedSaveKey, PreparedSaveKeyDeleter> prepared =
+            std::move(m_preparedSaveKey);
+        prepared->deriver.join();
+        if (prepared->derived && prepared->passphraseUtf8.size() == passphraseUtf8.size() &&
+            secretsEqual(prepared->passphraseUtf8.constData(), passphraseUtf8.constData(),
+                         std::size_t(passphraseUtf8.size()))) {
+            key = prepared->key;
+            derived = true;
+        }
+    }
+    if (!derived)
+        deriver = std::thread([&] { key = crypto.deriveKey(passphraseUtf8.constData(), nullptr, &derived); });
 
     SaveResult written;
     {
@@ -337,7 +358,8 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
         if (taken && !versions)
             versions = EntryVersions(m_entries);
-        deriver.join();
+        if (deriver.joinable())
+            deriver.join();
         wipeSecret(passphraseUtf8);
 
         QByteArray digest;
@@ -360,6 +382,34 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         setFileState({});
     }
     return written;
+}
+
+void Database::PreparedSaveKeyDeleter::operator()(PreparedSaveKey* prepared) const
+{
+    if (prepared->deriver.joinable())
+        prepared->deriver.join();
+    wipeSecret(prepared->passphraseUtf8);
+    wipeDerivedKey(prepared->key);
+    delete prepared;
+}
+
+void Database::prepareSaveKey(const char16_t* passphrase)
+{
+    m_preparedSaveKey.reset();
+    if (!passphrase)
+        return;
+    m_preparedSaveKey.reset(new PreparedSaveKey);
+    PreparedSaveKey* prepared = m_preparedSaveKey.get();
+    prepared->passphraseUtf8 = passphraseToUtf8(passphrase);
+    prepared->deriver = std::thread([prepared] {
+        const Crypto crypto;
+        prepared->key = crypto.deriveKey(prepared->passphraseUtf8.constData(), nullptr, &prepared->derived);
+    });
+}
+
+void Database::dropPreparedSaveKey()
+{
+    m_preparedSaveKey.reset();
 }
 
 // A fresh IV, the key's salt, the tag and the ciphertext. The text is

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 struct DerivedKey;
@@ -119,6 +120,14 @@ public:
     // one that does not open is kept as a backup first.
     SaveResult save(const char16_t* passphrase, const QString& dataLocation, bool discard);
 
+    // Starts deriving, beside whatever the caller does next, the key the next
+    // save writes under (a fresh salt), for a caller that knows it will save:
+    // that save waits for it instead of deriving a key of its own after the
+    // load's. A save under another passphrase derives its own. The key is
+    // wiped once a save has used it, and by dropPreparedSaveKey.
+    void prepareSaveKey(const char16_t* passphrase);
+    void dropPreparedSaveKey();
+
     // Writes `entries` as a vault file at `filePath` under a fresh salt and
     // IV, with the same care as the vault itself; the store is not involved.
     static SaveResult writeCopy(const EntryStore& entries, const char16_t* passphrase,
@@ -152,4 +161,11 @@ private:
 
     mutable FileState m_fileState;
     mutable std::future<EntryVersions> m_versionsBeingBuilt;
+
+    struct PreparedSaveKey;
+    struct PreparedSaveKeyDeleter
+    {
+        void operator()(PreparedSaveKey* prepared) const;
+    };
+    std::unique_ptr<PreparedSaveKey, PreparedSaveKeyDeleter> m_preparedSaveKey;
 };
