@@ -1,5 +1,7 @@
 #include "vault/foreign/csv.h"
 
+#include "vault/secretwipe.h"
+
 #include <QCoreApplication>
 
 CsvReader::CsvReader(QByteArrayView content) : m_content(content)
@@ -32,7 +34,9 @@ bool CsvReader::next(QStringList& fields)
         return false;
 
     m_recordLine = m_line;
+    // The fields of an export hold its passwords.
     QByteArray field;
+    const SecretGuard wipeField(field);
     for (;;) {
         if (fields.size() == fieldLimit) {
             m_error = QCoreApplication::translate("ForeignImport", "Line %1 has more than %2 fields.")
@@ -53,8 +57,7 @@ bool CsvReader::next(QStringList& fields)
                     fields.clear();
                     return false;
                 }
-                const char c = m_content[m_at];
-                if (c == '"') {
+                if (m_content[m_at] == '"') {
                     if (m_at + 1 < m_content.size() && m_content[m_at + 1] == '"') {
                         field.append('"');
                         m_at += 2;
@@ -63,10 +66,17 @@ bool CsvReader::next(QStringList& fields)
                     ++m_at;
                     break;
                 }
-                if (c == '\n' || (c == '\r' && !(m_at + 1 < m_content.size() && m_content[m_at + 1] == '\n')))
-                    ++m_line;
-                field.append(c);
-                ++m_at;
+                // The text up to the next quote goes in at once.
+                const qsizetype quote = m_content.indexOf('"', m_at);
+                const qsizetype end = quote < 0 ? m_content.size() : quote;
+                const QByteArrayView run = m_content.sliced(m_at, end - m_at);
+                for (qsizetype i = 0; i < run.size(); ++i) {
+                    if (run[i] == '\n' || (run[i] == '\r' && !(m_at + i + 1 < m_content.size() &&
+                                                               m_content[m_at + i + 1] == '\n')))
+                        ++m_line;
+                }
+                field.append(run);
+                m_at = end;
             }
             if (m_at < m_content.size() && m_content[m_at] != ',' && !lineBreakAt(m_at)) {
                 m_error = QCoreApplication::translate("ForeignImport",

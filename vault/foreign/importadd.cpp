@@ -34,13 +34,16 @@ public:
             remember(store.entry(i));
     }
 
-    bool hasSame(const Entry& compared) const
+    // The times are taken off only for the few entries that share the
+    // visible members: most imported entries share them with none.
+    bool hasSame(const Entry& entry) const
     {
-        const auto bucket = m_byBucket.constFind(bucketOf(compared));
+        const auto bucket = m_byBucket.constFind(bucketOf(entry));
         if (bucket == m_byBucket.cend())
             return false;
+        const Entry compared = withoutTimes(entry);
         for (const Entry& each : *bucket) {
-            if (Entry::sameContent(each, compared))
+            if (Entry::sameContent(withoutTimes(each), compared))
                 return true;
         }
         return false;
@@ -48,12 +51,10 @@ public:
 
     bool hasId(const QString& id) const { return m_ids.contains(id); }
 
-    void remember(const Entry& entry) { remember(withoutTimes(entry), entry.id); }
-    // The entry as it compares, and the ID it is stored under.
-    void remember(Entry compared, const QString& id)
+    void remember(const Entry& entry)
     {
-        m_byBucket[bucketOf(compared)].append(std::move(compared));
-        m_ids.insert(id);
+        m_byBucket[bucketOf(entry)].append(entry);
+        m_ids.insert(entry.id);
     }
 
 private:
@@ -68,9 +69,7 @@ QList<Entry> prepare(const Database& database, const QList<Entry>& entries, cons
     Known known(database.entries());
     QList<Entry> toAdd;
     for (Entry entry : entries) {
-        // Stripped once: it is compared now and remembered as it compares.
-        Entry compared = withoutTimes(entry);
-        if (known.hasSame(compared)) {
+        if (known.hasSame(entry)) {
             ++summary.identicalSkipped;
             continue;
         }
@@ -89,7 +88,7 @@ QList<Entry> prepare(const Database& database, const QList<Entry>& entries, cons
         } else if (!modified.isValid()) {
             entry.setModified(created);
         }
-        known.remember(std::move(compared), entry.id);
+        known.remember(entry);
         toAdd.append(entry);
     }
     summary.added = toAdd.size();
