@@ -828,6 +828,86 @@
         <source>Write an attachment to an owner-only FILE (&quot;-&quot;: standard output); an existing FILE only with --force.</source>
         <translation>Einen Anhang in eine nur für den Eigentümer lesbare FILE schreiben („-“: Standardausgabe); eine vorhandene FILE nur mit --force.</translation>
     </message>
+    <message>
+        <source>The file&apos;s format, when it is not to be told from its content: %1.</source>
+        <translation>Das Format der Datei, wenn es sich nicht am Inhalt erkennen lässt: %1.</translation>
+    </message>
+    <message>
+        <source>The format to write: %1.</source>
+        <translation>Das zu schreibende Format: %1.</translation>
+    </message>
+    <message>
+        <source>The key file that opens the database, with its password (which may then be empty).</source>
+        <translation>Die Schlüsseldatei, die die Datenbank zusammen mit ihrem Passwort öffnet (das dann leer sein darf).</translation>
+    </message>
+    <message>
+        <source>Tell what would be added, and change nothing.</source>
+        <translation>Zeigen, was hinzugefügt würde, und nichts ändern.</translation>
+    </message>
+    <message>
+        <source>Password of %1: </source>
+        <translation>Passwort von %1: </translation>
+    </message>
+    <message>
+        <source>No password was given for %1.</source>
+        <translation>Für %1 wurde kein Passwort angegeben.</translation>
+    </message>
+    <message>
+        <source>Unknown format &quot;%1&quot;; the formats are: %2.</source>
+        <translation>Unbekanntes Format „%1“; die Formate sind: %2.</translation>
+    </message>
+    <message>
+        <source>The format of %1 is not known; name it with --format: %2.</source>
+        <translation>Das Format von %1 ist nicht bekannt; geben Sie es mit --format an: %2.</translation>
+    </message>
+    <message>
+        <source>%n identical entry skipped</source>
+        <translation>%n gleicher Eintrag übersprungen</translation>
+    </message>
+    <message>
+        <source>%n identical entries skipped</source>
+        <translation>%n gleicher Eintrag übersprungen</translation>
+    </message>
+    <message>
+        <source>Would add %n entry</source>
+        <translation>Würde %n Eintrag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Would add %n entries</source>
+        <translation>Würde %n Eintrag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Added %n entry</source>
+        <translation>%n Eintrag hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Added %n entries</source>
+        <translation>%n Eintrag hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1; %2.</source>
+        <translation>%1; %2.</translation>
+    </message>
+    <message>
+        <source>Not carried over: %1</source>
+        <translation>Nicht übernommen: %1</translation>
+    </message>
+    <message>
+        <source>Nothing was changed (--dry-run).</source>
+        <translation>Nichts wurde geändert (--dry-run).</translation>
+    </message>
+    <message>
+        <source>--format names the format to write: %1.</source>
+        <translation>--format nennt das zu schreibende Format: %1.</translation>
+    </message>
+    <message>
+        <source>Add the entries of another password manager&apos;s export (a file, or a pass store&apos;s folder) beside the vault&apos;s; entries the vault has already are skipped. The format is told from the content unless --format names it; a database&apos;s password is read after the master passphrase.</source>
+        <translation>Die Einträge aus dem Export eines anderen Passwortmanagers (eine Datei oder der Ordner eines pass-Speichers) zu denen des Tresors hinzufügen; Einträge, die der Tresor schon hat, werden übersprungen. Das Format wird am Inhalt erkannt, sofern --format es nicht nennt; das Passwort einer Datenbank wird nach der Master-Passphrase gelesen.</translation>
+    </message>
+    <message>
+        <source>Write all entries, passwords in the clear, to an owner-only FILE in the format --format names, for another password manager to import.</source>
+        <translation>Alle Einträge mit Passwörtern im Klartext in eine nur für den Besitzer lesbare DATEI im von --format genannten Format schreiben, zum Import in einen anderen Passwortmanager.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -1119,6 +1199,325 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     <message>
         <source>%1 is larger than %2.</source>
         <translation>%1 ist größer als %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ForeignExport</name>
+    <message>
+        <source>KeePass XML</source>
+        <translation>KeePass-XML</translation>
+    </message>
+    <message>
+        <source>KeePassXC CSV</source>
+        <translation>KeePassXC-CSV</translation>
+    </message>
+    <message>
+        <source>Bitwarden JSON</source>
+        <translation>Bitwarden-JSON</translation>
+    </message>
+</context>
+<context>
+    <name>ForeignImport</name>
+    <message>
+        <source>KeePass or KeePassXC database</source>
+        <translation>KeePass- oder KeePassXC-Datenbank</translation>
+    </message>
+    <message>
+        <source>KeePass XML</source>
+        <translation>KeePass-XML</translation>
+    </message>
+    <message>
+        <source>KeePassXC CSV</source>
+        <translation>KeePassXC-CSV</translation>
+    </message>
+    <message>
+        <source>Bitwarden JSON</source>
+        <translation>Bitwarden-JSON</translation>
+    </message>
+    <message>
+        <source>Bitwarden CSV</source>
+        <translation>Bitwarden-CSV</translation>
+    </message>
+    <message>
+        <source>1Password 1PUX</source>
+        <translation>1Password-1PUX</translation>
+    </message>
+    <message>
+        <source>1Password CSV</source>
+        <translation>1Password-CSV</translation>
+    </message>
+    <message>
+        <source>Chrome, Chromium, Edge or Brave CSV</source>
+        <translation>CSV von Chrome, Chromium, Edge oder Brave</translation>
+    </message>
+    <message>
+        <source>Firefox CSV</source>
+        <translation>Firefox-CSV</translation>
+    </message>
+    <message>
+        <source>Safari CSV</source>
+        <translation>Safari-CSV</translation>
+    </message>
+    <message>
+        <source>pass password store</source>
+        <translation>pass-Passwortspeicher</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>Line %1 lacks the column &quot;%2&quot;.</source>
+        <translation>Zeile %1 fehlt die Spalte „%2“.</translation>
+    </message>
+    <message>
+        <source>Line %1 has %2 fields where the header has %3.</source>
+        <translation>Zeile %1 hat %2 Felder, die Kopfzeile aber %3.</translation>
+    </message>
+    <message>
+        <source>%n card or identity item</source>
+        <translation>%n Karte oder Identität</translation>
+    </message>
+    <message>
+        <source>%n card or identity items</source>
+        <translation>%n Karten oder Identitäten</translation>
+    </message>
+    <message>
+        <source>%n entry marked as archived (added as an ordinary entry)</source>
+        <translation>%n als archiviert markierter Eintrag (als gewöhnlicher Eintrag hinzugefügt)</translation>
+    </message>
+    <message>
+        <source>%n entries marked as archived (added as ordinary entries)</source>
+        <translation>%n als archiviert markierte Einträge (als gewöhnliche Einträge hinzugefügt)</translation>
+    </message>
+    <message>
+        <source>Unknown format</source>
+        <translation>Unbekanntes Format</translation>
+    </message>
+    <message>
+        <source>A pass store is a folder, not a file.</source>
+        <translation>Ein pass-Speicher ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>The format of the file is not known.</source>
+        <translation>Das Format der Datei ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a file.</source>
+        <translation>%1 ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Line %1 has more than %2 fields.</source>
+        <translation>Zeile %1 hat mehr als %2 Felder.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field is not closed.</source>
+        <translation>Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.</translation>
+    </message>
+    <message>
+        <source>Line %1: a quoted field is followed by more text.</source>
+        <translation>Zeile %1: Auf ein Feld in Anführungszeichen folgt weiterer Text.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n card</source>
+        <translation>
+            <numerusform>%n Karte</numerusform>
+            <numerusform>%n Karten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cards</source>
+        <translation>
+            <numerusform>%n Karte</numerusform>
+            <numerusform>%n Karten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identity</source>
+        <translation>
+            <numerusform>%n Identität</numerusform>
+            <numerusform>%n Identitäten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identities</source>
+        <translation>
+            <numerusform>%n Identität</numerusform>
+            <numerusform>%n Identitäten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n passkey</source>
+        <translation>
+            <numerusform>%n Passkey</numerusform>
+            <numerusform>%n Passkeys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n passkeys</source>
+        <translation>
+            <numerusform>%n Passkey</numerusform>
+            <numerusform>%n Passkeys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n linked field</source>
+        <translation>
+            <numerusform>%n verknüpftes Feld</numerusform>
+            <numerusform>%n verknüpfte Felder</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n linked fields</source>
+        <translation>
+            <numerusform>%n verknüpftes Feld</numerusform>
+            <numerusform>%n verknüpfte Felder</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item of another kind</source>
+        <translation>
+            <numerusform>%n Element anderer Art</numerusform>
+            <numerusform>%n Elemente anderer Art</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n items of another kind</source>
+        <translation>
+            <numerusform>%n Element anderer Art</numerusform>
+            <numerusform>%n Elemente anderer Art</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
+    </message>
+    <message>
+        <source>The Bitwarden export is not valid JSON: %1 at byte %2.</source>
+        <translation>Der Bitwarden-Export ist kein gültiges JSON: %1 bei Byte %2.</translation>
+    </message>
+    <message>
+        <source>This Bitwarden export is encrypted and cannot be read. In Bitwarden, export the vault again with the file format &quot;JSON&quot; (not &quot;JSON (Encrypted)&quot;).</source>
+        <translation>Dieser Bitwarden-Export ist verschlüsselt und kann nicht gelesen werden. Exportieren Sie den Tresor in Bitwarden erneut mit dem Dateiformat „JSON“ (nicht „JSON (Verschlüsselt)“).</translation>
+    </message>
+    <message>
+        <source>The file is not a Bitwarden JSON export: it has no list of &quot;items&quot;.</source>
+        <translation>Die Datei ist kein Bitwarden-JSON-Export: Sie hat keine Liste „items“.</translation>
+    </message>
+    <message>
+        <source>Item %1 of the Bitwarden export is not an object.</source>
+        <translation>Element %1 des Bitwarden-Exports ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>URL %1</source>
+        <translation>URL %1</translation>
+    </message>
+    <message>
+        <source>KeePass databases cannot be read yet.</source>
+        <translation>KeePass-Datenbanken können noch nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>KeePass XML cannot be read yet.</source>
+        <translation>KeePass-XML kann noch nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>%n item in the trash</source>
+        <translation>%n Element im Papierkorb</translation>
+    </message>
+    <message>
+        <source>%n items in the trash</source>
+        <translation>%n Element im Papierkorb</translation>
+    </message>
+    <message>
+        <source>%n attachment too large to carry</source>
+        <translation>%n Anhang zu groß zum Übernehmen</translation>
+    </message>
+    <message>
+        <source>%n attachments too large to carry</source>
+        <translation>%n Anhang zu groß zum Übernehmen</translation>
+    </message>
+    <message>
+        <source>%n attachment missing from the archive</source>
+        <translation>%n Anhang fehlt im Archiv</translation>
+    </message>
+    <message>
+        <source>%n attachments missing from the archive</source>
+        <translation>%n Anhang fehlt im Archiv</translation>
+    </message>
+    <message>
+        <source>Member %1 of the 1PUX archive cannot be read: %2.</source>
+        <translation>Teil %1 des 1PUX-Archivs kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the 1PUX archive is %2, more than the %3 that can be read.</source>
+        <translation>„%1“ im 1PUX-Archiv ist %2 groß, mehr als die %3, die gelesen werden können.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the 1PUX archive cannot be read: %2.</source>
+        <translation>„%1“ im 1PUX-Archiv kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the 1PUX archive does not hold the %2 its header declares.</source>
+        <translation>„%1“ im 1PUX-Archiv enthält nicht die %2, die sein Kopf angibt.</translation>
+    </message>
+    <message>
+        <source>The file is not a 1PUX export: it is not a zip archive (%1).</source>
+        <translation>Die Datei ist kein 1PUX-Export: Sie ist kein ZIP-Archiv (%1).</translation>
+    </message>
+    <message>
+        <source>The 1PUX archive has no &quot;%1&quot;.</source>
+        <translation>Das 1PUX-Archiv hat kein „%1“.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the 1PUX archive is not valid JSON: %2 at byte %3.</source>
+        <translation>„%1“ im 1PUX-Archiv ist kein gültiges JSON: %2 bei Byte %3.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the 1PUX archive has no list of &quot;accounts&quot;.</source>
+        <translation>„%1“ im 1PUX-Archiv hat keine Liste „accounts“.</translation>
+    </message>
+    <message>
+        <source>Account %1 of the 1PUX export has no list of &quot;vaults&quot;.</source>
+        <translation>Konto %1 des 1PUX-Exports hat keine Liste „vaults“.</translation>
+    </message>
+    <message>
+        <source>Vault %1 of account %2 of the 1PUX export has no list of &quot;items&quot;.</source>
+        <translation>Tresor %1 von Konto %2 des 1PUX-Exports hat keine Liste „items“.</translation>
+    </message>
+    <message>
+        <source>Item %1 of the vault &quot;%2&quot; in the 1PUX export is not an object.</source>
+        <translation>Element %1 des Tresors „%2“ im 1PUX-Export ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>The pass store %1 holds more than %2 files and folders.</source>
+        <translation>Der pass-Speicher %1 enthält mehr als %2 Dateien und Ordner.</translation>
+    </message>
+    <message>
+        <source>GnuPG cannot be used to read the pass store: %1.</source>
+        <translation>GnuPG kann nicht zum Lesen des pass-Speichers verwendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>%1 in the pass store decrypts to more than the %2 that can be read.</source>
+        <translation>%1 im pass-Speicher entschlüsselt zu mehr als den %2, die gelesen werden können.</translation>
+    </message>
+    <message>
+        <source>%1 in the pass store cannot be decrypted: %2.</source>
+        <translation>%1 im pass-Speicher kann nicht entschlüsselt werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ForeignImport::ItemReader</name>
+    <message>
+        <source>URL %1</source>
+        <translation>URL %1</translation>
     </message>
 </context>
 <context>
