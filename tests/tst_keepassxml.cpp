@@ -4,6 +4,7 @@
 // hand-written fixtures follow the format's public description; the last
 // test reads what the installed keepassxc-cli exports.
 
+#include "vault/filereader.h"
 #include "vault/foreign/csv.h"
 #include "vault/foreign/keepassxml.h"
 #include "vault/foreign/keepassxmlwriter.h"
@@ -176,8 +177,8 @@ const QByteArray fullExport = R"(<?xml version="1.0" encoding="UTF-8" standalone
 )";
 
 // A database's content: protected values under the stream, one of them in
-// Meta, one in a history version and one in the recycle bin, and times as
-// KDBX 4 writes them.
+// Meta, one in an element the reader passes over, one in a history version
+// and one in the recycle bin, and times as KDBX 4 writes them.
 QByteArray databaseContent()
 {
     Protector protect;
@@ -194,6 +195,9 @@ QByteArray databaseContent()
     <Entry>
       <Times><CreationTime>pUBE2w4AAAA=</CreationTime><LastModificationTime>wOZ43Q4AAAA=</LastModificationTime></Times>
       <String><Key>Title</Key><Value>Mail</Value></String>
+      <CustomData><Item><Key>plugin</Key><Value Protected="True">)";
+    xml += protect("passed over");
+    xml += R"(</Value></Item></CustomData>
       <String><Key>Password</Key><Value Protected="True">)";
     xml += protect("pässword");
     xml += R"(</Value></String>
@@ -374,6 +378,21 @@ void TestKeePassXml::leavesOutLargeAttachments()
     QCOMPARE(kept.size(), 4);
     QCOMPARE(kept.last().name, QStringLiteral("part3"));
     QCOMPARE(result.notCarried, QStringList{QStringLiteral("2 attachments too large (left out)")});
+
+    // Many entries naming one file: together they stay within what a vault
+    // can hold.
+    FileReader::setMaximumSizeForTesting(100);
+    const BinaryPool small{QByteArray(60, 'z')};
+    const QByteArray twice = "<KeePassFile><Root><Group>"
+                             "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
+                             "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
+                             "</Group></Root></KeePassFile>";
+    const Result shared = ForeignImport::readKeePassXml(twice, nullptr, small);
+    FileReader::setMaximumSizeForTesting(0);
+    QVERIFY2(shared, qPrintable(shared.error));
+    QCOMPARE(shared.entries.value(0).attachments().size(), 1);
+    QVERIFY(shared.entries.value(1).attachments().isEmpty());
+    QCOMPARE(shared.notCarried, QStringList{QStringLiteral("1 attachment too large (left out)")});
 }
 
 void TestKeePassXml::refused_data()

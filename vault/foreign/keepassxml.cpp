@@ -29,9 +29,6 @@ QString tr(const char* text)
 // could otherwise make each entry's group path as large as the file.
 constexpr int groupDepthLimit = 1000;
 constexpr qsizetype groupPathLimit = 4096;
-// What all the entries' attachments may come to: no vault holding more can
-// be written.
-constexpr qint64 importAttachmentsLimit = FileReader::maximumSize;
 
 bool isTrue(QStringView text)
 {
@@ -733,9 +730,11 @@ Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
                 ++*missing;
                 continue;
             }
+            // All the entries' files together stay within what a vault can
+            // hold: many entries may name one large file.
             if (resolved == Resolved::TooLarge || data.size() > Entry::attachmentLimit ||
                 total + data.size() > Entry::entryAttachmentsLimit ||
-                m_attachmentsTotal + data.size() > importAttachmentsLimit) {
+                m_attachmentsTotal + data.size() > FileReader::sizeLimit()) {
                 ++*dropped;
                 continue;
             }
