@@ -704,7 +704,7 @@ void TestKeePassXml::writesWhatKeePassXcImports()
     QHash<QString, QStringList> rows;
     QStringList record;
     while (reader.next(record))
-        rows.insert(record.value(1), record.mid(0, 7));
+        rows.insert(record.value(1), record);
     QVERIFY2(reader.error().isEmpty(), qPrintable(reader.error()));
     QCOMPARE(rows.size(), entries.size());
     for (const Entry& entry : entries) {
@@ -714,6 +714,11 @@ void TestKeePassXml::writesWhatKeePassXcImports()
         QCOMPARE(row.mid(0, 6),
                  (QStringList{group, entry.title, entry.user, entry.password, entry.url, entry.notes}));
         // KeePassXC writes the code's URI its own way: the parameters stay.
+        if (entry.created().isValid()) {
+            QCOMPARE(row.value(header.indexOf(QStringLiteral("Created"))), Entry::timeText(entry.created()));
+            QCOMPARE(row.value(header.indexOf(QStringLiteral("Last Modified"))),
+                     Entry::timeText(entry.modified()));
+        }
         QCOMPARE(row.value(6).isEmpty(), entry.otp().isEmpty());
         if (!entry.otp().isEmpty()) {
             const Totp::Parsed theirs = Totp::parse(row.value(6));
@@ -723,6 +728,33 @@ void TestKeePassXml::writesWhatKeePassXcImports()
             QCOMPARE(theirs.parameters.period, ours.parameters.period);
             QCOMPARE(theirs.parameters.digits, ours.parameters.digits);
         }
+    }
+
+    // What CSV does not show, read back from KeePassXC's XML: the tags,
+    // custom fields and earlier versions it kept.
+    const QByteArray back = runPeer(
+        program, home.path(),
+        {QStringLiteral("export"), QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("xml"), db},
+        unlock, &ok);
+    QVERIFY(ok);
+    const Result reread = ForeignImport::readKeePassXml(back);
+    QVERIFY2(reread, qPrintable(reread.error));
+    QCOMPARE(reread.entries.size(), entries.size());
+    for (const Entry& entry : entries) {
+        const auto read = std::find_if(reread.entries.begin(), reread.entries.end(),
+                                       [&](const Entry& e) { return e.id == entry.id; });
+        QVERIFY2(read != reread.entries.end(), qPrintable(entry.title));
+        QCOMPARE(read->tags(), entry.tags());
+        // KeePassXC keeps an entry's strings in the order of their names.
+        const auto byName = [](QList<CustomField> fields) {
+            std::sort(fields.begin(), fields.end(),
+                      [](const CustomField& a, const CustomField& b) { return a.name < b.name; });
+            return fields;
+        };
+        QCOMPARE(byName(read->fields()), byName(entry.fields()));
+        QCOMPARE(read->history().size(), entry.history().size());
+        for (qsizetype i = 0; i < entry.history().size(); ++i)
+            QCOMPARE(read->history().at(i).password, entry.history().at(i).password);
     }
 
     // The files went with the entries.
