@@ -30,6 +30,7 @@ class TestKeePassXml final : public QObject
 
 private slots:
     void readsAnExport();
+    void readsWithoutARecycleBin();
     void readsProtectedValuesInOrder();
     void readsTheBinariesOfADatabase();
     void keepsTheNewestHistory();
@@ -298,6 +299,25 @@ void TestKeePassXml::readsAnExport()
     QCOMPARE(result.notCarried,
              (QStringList{QStringLiteral("2 entries in the recycle bin (left out)"),
                           QStringLiteral("1 custom icon"), QStringLiteral("auto-type settings of 1 entry")}));
+}
+
+void TestKeePassXml::readsWithoutARecycleBin()
+{
+    // A file that turned its recycle bin off has a group of that name like
+    // any other.
+    QByteArray xml = fullExport;
+    xml.replace("<RecycleBinEnabled>True</RecycleBinEnabled>",
+                "<RecycleBinEnabled>False</RecycleBinEnabled>");
+    const Result result = ForeignImport::readKeePassXml(xml);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 5);
+    QCOMPARE(result.entries.at(4).tags(), QStringList{QStringLiteral("Recycle Bin/Old")});
+    QVERIFY(!result.notCarried.join(QLatin1Char(' ')).contains(QLatin1String("recycle bin")));
+
+    // Without a word on it the bin is in use, as in KeePass.
+    xml = fullExport;
+    xml.replace("<RecycleBinEnabled>True</RecycleBinEnabled>", "");
+    QCOMPARE(ForeignImport::readKeePassXml(xml).entries.size(), 3);
 }
 
 void TestKeePassXml::readsProtectedValuesInOrder()

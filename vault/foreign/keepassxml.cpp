@@ -222,9 +222,9 @@ private:
     QXmlStreamReader m_xml;
     ProtectedValueStream* m_stream;
     const BinaryPool& m_binaries;
-    bool m_ownError = false;
 
-    bool m_recycleBinEnabled = false;
+    // KeePass uses its recycle bin unless the file says otherwise.
+    bool m_recycleBinEnabled = true;
     QString m_recycleBinUuid;
     int m_customIcons = 0;
     bool m_hasPool = false;
