@@ -457,6 +457,12 @@ void TestKeePassXml::refused_data()
                       "</String></Entry>" +
                       close)
         << QStringLiteral("Line 4: the value is protected, but the file holds no key to read it.");
+    QTest::newRow("bad base64 in a protected value")
+        << QByteArray(open +
+                      "<Entry><String><Key>Password</Key>\n<Value Protected=\"True\">aGVsbG8=K</Value>"
+                      "</String></Entry>" +
+                      close)
+        << QStringLiteral("Line 4: the protected value is not valid base64.");
     QTest::newRow("element inside a value")
         << QByteArray(open + "<Entry><String><Key>Title</Key><Value>a<b/></Value></String></Entry>" + close)
         << QStringLiteral("malformed at line 3");
