@@ -678,13 +678,16 @@ void TestKeePassXml::writesWhatItReads()
     }
 
     // What XML cannot hold is left out rather than making a document no
-    // one reads; names KeePass keeps for itself are not taken by a field.
+    // one reads; names KeePass keeps for itself are not taken by a field,
+    // and an entry's files get names of their own.
     Entry odd;
     odd.title = QStringLiteral("bell\aand\x01nul");
     // Deeper than a tree readers take: the last group is named by the rest.
     QStringList parts(1200, QStringLiteral("g"));
     odd.setTags({parts.join(QLatin1Char('/'))});
     odd.setFields({{QStringLiteral("UserName"), QStringLiteral("shadow"), false}});
+    odd.setAttachments(
+        {{QStringLiteral("a.txt"), QByteArray("one")}, {QStringLiteral("a.txt"), QByteArray("two")}});
     const Result oddRead = ForeignImport::readKeePassXml(ForeignExport::writeKeePassXml({odd}));
     QVERIFY2(oddRead, qPrintable(oddRead.error));
     QCOMPARE(oddRead.entries.value(0).title, QStringLiteral("bellandnul"));
@@ -693,6 +696,9 @@ void TestKeePassXml::writesWhatItReads()
              (QList<CustomField>{{QStringLiteral("UserName 2"), QStringLiteral("shadow"), false}}));
     QVERIFY(QUuid(oddRead.entries.value(0).id).version() == QUuid::Random);
     QCOMPARE(oddRead.entries.value(0).tags(), odd.tags());
+    QCOMPARE(oddRead.entries.value(0).attachments(),
+             (QList<Attachment>{{QStringLiteral("a.txt"), QByteArray("one")},
+                                {QStringLiteral("a.txt (2)"), QByteArray("two")}}));
 }
 
 void TestKeePassXml::writesWhatKeePassXcImports()

@@ -160,13 +160,15 @@ QByteArray Writer::write()
     qsizetype id = 0;
     for (const Entry& entry : m_entries) {
         m_firstBinary.append(id);
-        for (const Attachment& attachment : entry.attachments()) {
+        QList<Attachment> attachments = entry.attachments();
+        for (Attachment& attachment : attachments) {
             m_xml.writeStartElement(QStringLiteral("Binary"));
             m_xml.writeAttribute(QStringLiteral("ID"), QString::number(id++));
             m_xml.writeAttribute(QStringLiteral("Compressed"), QStringLiteral("False"));
             QByteArray base64 = attachment.data.toBase64();
             m_xml.writeCharacters(QString::fromLatin1(base64));
             wipeSecret(base64);
+            wipeSecret(attachment.data);
             m_xml.writeEndElement();
         }
     }
@@ -251,7 +253,9 @@ void Writer::writeEntry(const Entry& entry, const QUuid& uuid, const QString& pa
     wipeSecret(otp);
 
     if (firstBinary >= 0) {
-        const QList<Attachment> attachments = entry.attachments();
+        QList<Attachment> attachments = entry.attachments();
+        for (Attachment& attachment : attachments)
+            wipeSecret(attachment.data);
         QSet<QString> names;
         for (qsizetype i = 0; i < attachments.size(); ++i) {
             // KeePass tells an entry's files apart by their names.
