@@ -296,6 +296,17 @@ void TestKeePassXml::readsAnExport()
     QCOMPARE(otp.parameters.period, 60);
     QCOMPARE(otp.parameters.digits, 8);
 
+    // Steam's codes keep their kind.
+    const QByteArray steam = "<KeePassFile><Root><Group><Entry>"
+                             "<String><Key>TOTP Seed</Key><Value>JBSWY3DPEHPK3PXP</Value></String>"
+                             "<String><Key>TOTP Settings</Key><Value>30;S</Value></String>"
+                             "</Entry></Group></Root></KeePassFile>";
+    const QString steamOtp = ForeignImport::readKeePassXml(steam).entries.value(0).otp();
+    QVERIFY2(steamOtp.contains(QLatin1String("secret=JBSWY3DPEHPK3PXP")) &&
+                 steamOtp.contains(QLatin1String("digits=5")) &&
+                 steamOtp.endsWith(QLatin1String("&encoder=steam")),
+             qPrintable(steamOtp));
+
     QCOMPARE(result.notCarried,
              (QStringList{QStringLiteral("2 entries in the recycle bin (left out)"),
                           QStringLiteral("1 custom icon"), QStringLiteral("auto-type settings of 1 entry")}));

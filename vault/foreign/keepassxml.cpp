@@ -710,6 +710,14 @@ Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
                 parsed.parameters.digits = digits;
             parsed.parameters.label = entry.title;
             QString uri = Totp::uri(parsed.parameters);
+            // Steam's codes ("S") are five characters of its own alphabet:
+            // the URI says so as KeePassXC writes it, though no code is
+            // made of it here.
+            if (parts.value(1).trimmed() == QLatin1String("S")) {
+                uri.replace(QLatin1String("digits=") + QString::number(parsed.parameters.digits),
+                            QLatin1String("digits=5"));
+                uri += QLatin1String("&encoder=steam");
+            }
             entry.setOtp(uri);
             wipeSecret(uri);
         } else {
