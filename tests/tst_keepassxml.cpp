@@ -11,6 +11,7 @@
 #include "vault/totp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@ private slots:
     void readsTheBinariesOfADatabase();
     void keepsTheNewestHistory();
     void leavesOutLargeAttachments();
+    void readsManyTagsInLinearTime();
     void refused_data();
     void refused();
     void recognised_data();
@@ -412,8 +414,8 @@ void TestKeePassXml::leavesOutLargeAttachments()
 
     // Many entries naming one file: together they stay within what a vault
     // can hold.
-    FileReader::setMaximumSizeForTesting(100);
-    const BinaryPool small{QByteArray(60, 'z')};
+    FileReader::setMaximumSizeForTesting(1000);
+    const BinaryPool small{QByteArray(600, 'z')};
     const QByteArray twice = "<KeePassFile><Root><Group>"
                              "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
                              "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
@@ -424,6 +426,24 @@ void TestKeePassXml::leavesOutLargeAttachments()
     QCOMPARE(shared.entries.value(0).attachments().size(), 1);
     QVERIFY(shared.entries.value(1).attachments().isEmpty());
     QCOMPARE(shared.notCarried, QStringList{QStringLiteral("1 attachment too large (left out)")});
+}
+
+void TestKeePassXml::readsManyTagsInLinearTime()
+{
+    // A hostile file's Tags element can be long; reading it must not cost
+    // the square of its length.
+    QByteArray tags;
+    const int count = 300000;
+    for (int i = 0; i < count; ++i)
+        tags += "t" + QByteArray::number(i) + ";";
+    const QByteArray xml =
+        "<KeePassFile><Root><Group><Entry><Tags>" + tags + "t1</Tags></Entry></Group></Root></KeePassFile>";
+    QElapsedTimer timer;
+    timer.start();
+    const Result result = ForeignImport::readKeePassXml(xml);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.value(0).tags().size(), count);
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestKeePassXml::refused_data()
@@ -462,6 +482,12 @@ void TestKeePassXml::refused_data()
                                                    "</Name><Group><Name>" + QByteArray(3000, 'b') +
                                                    "</Name></Group></Group>" + close)
                                      << QStringLiteral("the group path is longer than 4096 characters.");
+    // Tiny entries in a group of a long name: small as a file, large once
+    // each entry has the group's path.
+    QTest::newRow("more than a vault holds")
+        << QByteArray(open + "<Group><Name>" + QByteArray(4000, 'a') + "</Name>" +
+                      QByteArray("<Entry/>").repeated(70000) + "</Group>" + close)
+        << QStringLiteral("Line 3: the entries come to more than a vault can hold (512 MiB).");
     QTest::newRow("protected without a key")
         << QByteArray(open +
                       "<Entry><String><Key>Password</Key>\n<Value Protected=\"True\">aGVsbG8K</Value>"

@@ -164,6 +164,30 @@ struct RawEntry
     }
 };
 
+// Roughly what an entry takes in memory once it is read, in bytes: its
+// texts, its group's path (which each version gets too) and what every
+// entry costs beside them, so that a file of many tiny entries in deep
+// groups is measured by what it becomes rather than by its own size.
+qint64 sizeOf(const RawEntry& entry, qsizetype pathSize)
+{
+    constexpr qint64 perEntry = 256;
+    constexpr qint64 perMember = 64;
+    qint64 characters =
+        entry.uuid.size() + entry.created.size() + entry.modified.size() + entry.tags.size() + pathSize;
+    qint64 size = perEntry;
+    for (const RawString& string : entry.strings) {
+        characters += string.key.size() + string.value.size();
+        size += perMember;
+    }
+    for (const RawBinary& binary : entry.binaries) {
+        characters += binary.key.size() + binary.ref.size();
+        size += perMember + binary.data.size();
+    }
+    for (const RawEntry& version : entry.history)
+        size += sizeOf(version, pathSize);
+    return size + 2 * characters;
+}
+
 struct PoolBinary
 {
     QByteArray data;
@@ -232,6 +256,9 @@ private:
     QHash<QString, PoolBinary> m_pool;
     QList<RawEntry> m_raw;
     qint64 m_attachmentsTotal = 0;
+    // What the entries read so far come to (see sizeOf); no vault holding
+    // more can be written.
+    qint64 m_size = 0;
 };
 
 void Reader::skip()
@@ -464,8 +491,16 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
                 return;
             }
         } else if (name == QLatin1String("Entry")) {
+            const qint64 line = m_xml.lineNumber();
             RawEntry entry = readEntry(false);
             entry.groupPath = path;
+            m_size += sizeOf(entry, path.size());
+            if (m_size > FileReader::sizeLimit()) {
+                fail(tr("Line %1: the entries come to more than a vault can hold (%2).")
+                         .arg(line)
+                         .arg(FileReader::sizeText(FileReader::sizeLimit())));
+                return;
+            }
             m_raw.append(std::move(entry));
         } else if (name == QLatin1String("Group")) {
             readGroup(depth + 1, path, false);
