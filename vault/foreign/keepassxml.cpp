@@ -240,7 +240,7 @@ private:
     void readAutoType(RawEntry& entry);
 
     Entry build(RawEntry& raw, bool isVersion, int* dropped, int* missing);
-    // The attachment's data, or false after an error (or when it cannot be had).
+    // Finds the attachment's data and puts it in `data` when it is there.
     enum class Resolved { Ok, Missing, TooLarge, Failed };
     Resolved resolve(const RawBinary& binary, QByteArray& data);
 
