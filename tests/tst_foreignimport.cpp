@@ -140,6 +140,8 @@ void TestForeignImport::detect_data()
     QTest::newRow("Chrome without notes") << QByteArray("name,url,username,password\n") << Format::ChromeCsv;
     QTest::newRow("Firefox") << (firefoxHeader + "\r\n") << Format::FirefoxCsv;
     QTest::newRow("Safari") << (safariHeader + "\n") << Format::SafariCsv;
+    QTest::newRow("KeePass XML") << QByteArray("<?xml version=\"1.0\"?>\n<KeePassFile><Meta/></KeePassFile>")
+                                 << Format::KeePassXml;
     QTest::newRow("other columns") << QByteArray("a,b,c\n1,2,3\n") << Format::Unknown;
     QTest::newRow("empty") << QByteArray() << Format::Unknown;
     QTest::newRow("unclosed header") << QByteArray("\"name,url,username,password\n") << Format::Unknown;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QLocale>
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 
@@ -284,12 +285,13 @@ QStringList Entry::tags() const
 void Entry::setTags(const QStringList& tags)
 {
     QJsonArray kept;
-    QStringList seen;
+    // A set, not a list: an imported entry may come with very many tags.
+    QSet<QString> seen;
     for (const QString& tag : tags) {
         const QString tidy = tidyTag(tag);
         if (tidy.isEmpty() || seen.contains(tidy))
             continue;
-        seen.append(tidy);
+        seen.insert(tidy);
         kept.append(tidy);
     }
     setOrRemove(otherMembers, tagsName, kept, kept.isEmpty());
