@@ -1447,10 +1447,11 @@ void tst_Cli::importFromRefusals()
 void tst_Cli::exportToReadsBack_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<bool>("fields"); // whether the format carries custom fields and the pin
-    QTest::newRow("keepass-xml") << "keepass-xml" << true;
-    QTest::newRow("keepassxc-csv") << "keepassxc-csv" << false;
-    QTest::newRow("bitwarden-json") << "bitwarden-json" << true;
+    QTest::addColumn<bool>("fields"); // whether the format carries custom fields
+    QTest::addColumn<bool>("pin");    // and whether it carries the pin (KeePass has none)
+    QTest::newRow("keepass-xml") << "keepass-xml" << true << false;
+    QTest::newRow("keepassxc-csv") << "keepassxc-csv" << false << false;
+    QTest::newRow("bitwarden-json") << "bitwarden-json" << true << true;
 }
 
 // The export is owner-only, replaces what was there, and imported into an
@@ -1459,6 +1460,7 @@ void tst_Cli::exportToReadsBack()
 {
     QFETCH(QString, format);
     QFETCH(bool, fields);
+    QFETCH(bool, pin);
     TempVaultFolder source;
     TempVaultFolder target;
     QTemporaryDir files;
@@ -1469,7 +1471,7 @@ void tst_Cli::exportToReadsBack()
     rich.password = QStringLiteral("p,\"w\"\nx");
     rich.url = QStringLiteral("https://rich.example");
     rich.notes = QStringLiteral("line one\nline, two");
-    rich.pinned = fields;
+    rich.pinned = pin;
     rich.id = QStringLiteral("{00000000-0000-4000-8000-0000000000aa}");
     rich.setTags({QStringLiteral("Work/Servers")});
     rich.setOtp(QStringLiteral("JBSWY3DPEHPK3PXP"));
@@ -1502,7 +1504,11 @@ void tst_Cli::exportToReadsBack()
         run({"--folder", target.location(), "import-from", path}, lines({otherPassphrase}));
     QVERIFY2(imported.exited && imported.exitCode == 0, qPrintable(describe(imported)));
     const QJsonArray back = readVault(target.location(), otherPassphrase);
-    QCOMPARE(titlesOf(back), (QStringList{rich.title, plain.title}));
+    // KeePass keeps entries in their groups, so its export may list them
+    // group by group.
+    QStringList titles = titlesOf(back);
+    titles.sort();
+    QCOMPARE(titles, (QStringList{plain.title, rich.title}));
     for (const Entry& written : {rich, plain}) {
         const Entry read = entryOf(back, written.title);
         QCOMPARE(read.user, written.user);
@@ -1513,10 +1519,9 @@ void tst_Cli::exportToReadsBack()
         QCOMPARE(read.tags(), written.tags());
         QCOMPARE(read.created(), written.created());
         QCOMPARE(read.modified(), written.modified());
-        if (fields) {
-            QCOMPARE(read.pinned, written.pinned);
+        QCOMPARE(read.pinned, written.pinned);
+        if (fields)
             QCOMPARE(read.fields(), written.fields());
-        }
     }
 }
 
