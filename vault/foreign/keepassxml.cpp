@@ -1,19 +1,776 @@
 #include "vault/foreign/keepassxml.h"
 
+#include "vault/filereader.h"
+#include "vault/secretwipe.h"
+#include "vault/totp.h"
+
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <cstring>
 
 namespace ForeignImport {
 
-Result readKeePassXml(QByteArrayView, ProtectedValueStream*, const BinaryPool&)
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ForeignImport", text);
+}
+
+// Deeper trees than this are not written by any manager; a hostile file
+// could otherwise make each entry's group path as large as the file.
+constexpr int groupDepthLimit = 1000;
+constexpr qsizetype groupPathLimit = 4096;
+// What all the entries' attachments may come to: no vault holding more can
+// be written.
+constexpr qint64 importAttachmentsLimit = FileReader::maximumSize;
+
+bool isTrue(QStringView text)
+{
+    return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+// Grows a buffer to at least `size` bytes of capacity, wiping the old one
+// when it has to move: the buffers hold decrypted content.
+void reserveWiped(QByteArray& buffer, qsizetype size)
+{
+    if (buffer.capacity() >= size)
+        return;
+    QByteArray larger;
+    larger.reserve(qMax(size, buffer.capacity() * 2));
+    larger.append(buffer);
+    wipeSecret(buffer);
+    buffer = larger;
+}
+
+enum class Inflated { Ok, TooLarge, Bad };
+
+// Gunzips `in` into `out`, giving up beyond `limit` bytes.
+Inflated gunzip(const QByteArray& in, qsizetype limit, QByteArray& out)
+{
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
+        return Inflated::Bad;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    out.clear();
+    Inflated outcome = Inflated::Bad;
+    for (;;) {
+        constexpr qsizetype chunk = 64 * 1024;
+        reserveWiped(out, out.size() + chunk);
+        const qsizetype before = out.size();
+        out.resize(before + chunk);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        zs.avail_out = static_cast<uInt>(chunk);
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        out.resize(before + chunk - qsizetype(zs.avail_out));
+        if (out.size() > limit) {
+            outcome = Inflated::TooLarge;
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            outcome = Inflated::Ok;
+            break;
+        }
+        if (status != Z_OK || (zs.avail_in == 0 && zs.avail_out != 0))
+            break;
+    }
+    inflateEnd(&zs);
+    if (outcome != Inflated::Ok)
+        wipeSecret(out);
+    return outcome;
+}
+
+QDateTime timeOf(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (iso.isValid())
+        return iso.toUTC();
+    // KDBX 4 writes seconds since 0001-01-01 as 8 bytes, little-endian.
+    const auto decoded =
+        QByteArray::fromBase64Encoding(trimmed.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 8)
+        return {};
+    const qint64 seconds = qFromLittleEndian<qint64>(decoded.decoded.constData());
+    // Up to the year 9999.
+    if (seconds < 0 || seconds > qint64(315537897599))
+        return {};
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(seconds);
+}
+
+QString idOf(const QString& text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 16)
+        return {};
+    const QUuid uuid = QUuid::fromRfc4122(decoded.decoded);
+    return uuid.isNull() ? QString() : uuid.toString(QUuid::WithBraces);
+}
+
+// A copy of its own, so that the source can be wiped.
+QString deepCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+struct RawString
+{
+    QString key;
+    QString value;
+    bool isProtected = false;
+};
+
+struct RawBinary
+{
+    QString key;
+    QString ref;           // the pool's ID or index; empty for data of the entry's own
+    QByteArray data;       // the entry's own data, already decoded
+    bool tooLarge = false; // the entry's own data was over the limit
+    qint64 line = 0;
+};
+
+struct RawEntry
+{
+    QString uuid;
+    QString created;
+    QString modified;
+    QString tags;
+    QList<RawString> strings;
+    QList<RawBinary> binaries;
+    QList<RawEntry> history; // the newest versions, oldest first
+    bool autoType = false;   // it has auto-type settings of its own
+    QString groupPath;
+    bool inRecycleBin = false;
+
+    void wipe()
+    {
+        for (RawString& string : strings)
+            wipeSecret(string.value);
+        for (RawBinary& binary : binaries)
+            wipeSecret(binary.data);
+        for (RawEntry& version : history)
+            version.wipe();
+    }
+};
+
+struct PoolBinary
+{
+    QByteArray data;
+    bool compressed = false;
+    bool inflated = false;
+    bool tooLarge = false;
+    qint64 line = 0;
+};
+
+class Reader
+{
+public:
+    Reader(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
+        : m_xml(QByteArray::fromRawData(xml.data(), xml.size())), m_stream(stream), m_binaries(binaries)
+    {
+    }
+
+    ~Reader()
+    {
+        for (RawEntry& entry : m_raw)
+            entry.wipe();
+        for (PoolBinary& binary : m_pool)
+            wipeSecret(binary.data);
+    }
+
+    Result read();
+
+private:
+    void fail(const QString& message) { m_xml.raiseError(message); }
+    void failAt(qint64 line, const QString& message) { fail(tr("Line %1: %2").arg(line).arg(message)); }
+
+    // Reads past the current element, taking the protection off every
+    // protected value in it so that the stream stays in step.
+    void skip();
+    // The current element's text; a value protected in the database is
+    // taken out of its protection, and *isProtected says whether the value
+    // is one to keep protected.
+    QString readValue(bool* isProtected = nullptr);
+    // The current element's bytes, base64-decoded and unprotected.
+    // `badBase64` says what is wrong when the text is not base64.
+    bool readBytes(QByteArray& bytes, qint64 line, const QString& badBase64);
+
+    void readMeta();
+    void readPoolBinaries();
+    void readRoot();
+    void readGroup(int depth, const QString& parentPath, bool isRoot);
+    RawEntry readEntry(bool isVersion);
+    void readString(RawEntry& entry);
+    void readBinary(RawEntry& entry);
+    void readAutoType(RawEntry& entry);
+
+    Entry build(RawEntry& raw, bool isVersion, int* dropped, int* missing);
+    // The attachment's data, or false after an error (or when it cannot be had).
+    enum class Resolved { Ok, Missing, TooLarge, Failed };
+    Resolved resolve(const RawBinary& binary, QByteArray& data);
+
+    QXmlStreamReader m_xml;
+    ProtectedValueStream* m_stream;
+    const BinaryPool& m_binaries;
+    bool m_ownError = false;
+
+    bool m_recycleBinEnabled = false;
+    QString m_recycleBinUuid;
+    int m_customIcons = 0;
+    bool m_hasPool = false;
+    QHash<QString, PoolBinary> m_pool;
+    QList<RawEntry> m_raw;
+    qint64 m_attachmentsTotal = 0;
+};
+
+void Reader::skip()
+{
+    int depth = 1;
+    while (depth > 0 && !m_xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (isTrue(m_xml.attributes().value(QLatin1String("Protected")))) {
+                QString value = readValue();
+                wipeSecret(value);
+            } else {
+                ++depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+}
+
+bool Reader::readBytes(QByteArray& bytes, qint64 line, const QString& badBase64)
+{
+    const bool isProtected = isTrue(m_xml.attributes().value(QLatin1String("Protected")));
+    const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (m_xml.hasError())
+        return false;
+    QByteArray base64 = text.toLatin1();
+    base64.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || base64.size() % 4 != 0) {
+        failAt(line, badBase64);
+        return false;
+    }
+    bytes = decoded.decoded;
+    if (isProtected) {
+        if (!m_stream) {
+            failAt(line, tr("the value is protected, but the file holds no key to read it."));
+            wipeSecret(bytes);
+            return false;
+        }
+        m_stream->unprotect(bytes);
+    }
+    return true;
+}
+
+QString Reader::readValue(bool* isProtected)
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    if (isProtected) {
+        *isProtected = isTrue(attributes.value(QLatin1String("Protected"))) ||
+                       isTrue(attributes.value(QLatin1String("ProtectInMemory"))) ||
+                       isTrue(attributes.value(QLatin1String("ProtectValue")));
+    }
+    if (!isTrue(attributes.value(QLatin1String("Protected"))))
+        return m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    QByteArray bytes;
+    if (!readBytes(bytes, m_xml.lineNumber(), tr("the protected value is not valid base64.")))
+        return {};
+    QString value = QString::fromUtf8(bytes);
+    wipeSecret(bytes);
+    return value;
+}
+
+Result Reader::read()
 {
     Result result;
-    result.error = QCoreApplication::translate("ForeignImport", "KeePass XML cannot be read yet.");
+    if (m_xml.readNextStartElement()) {
+        if (m_xml.name() != QLatin1String("KeePassFile")) {
+            fail(tr("The file is not a KeePass XML document: its root element is <%1>, not <KeePassFile>.")
+                     .arg(m_xml.name()));
+        }
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("Meta"))
+                readMeta();
+            else if (m_xml.name() == QLatin1String("Root"))
+                readRoot();
+            else
+                skip();
+        }
+        while (!m_xml.atEnd())
+            m_xml.readNext();
+    }
+    if (!m_xml.hasError() && m_xml.tokenType() != QXmlStreamReader::EndDocument)
+        fail(tr("The file is not a KeePass XML document: it has no <KeePassFile> element."));
+
+    int inRecycleBin = 0;
+    int autoType = 0;
+    int dropped = 0;
+    int missing = 0;
+    for (RawEntry& raw : m_raw) {
+        if (m_xml.hasError())
+            break;
+        if (raw.inRecycleBin) {
+            ++inRecycleBin;
+            continue;
+        }
+        if (raw.autoType)
+            ++autoType;
+        result.entries.append(build(raw, false, &dropped, &missing));
+    }
+    if (m_xml.hasError()) {
+        result.entries.clear();
+        if (m_xml.error() == QXmlStreamReader::CustomError)
+            result.error = m_xml.errorString();
+        else
+            result.error = tr("The KeePass XML is malformed at line %1: %2")
+                               .arg(m_xml.lineNumber())
+                               .arg(m_xml.errorString());
+        return result;
+    }
+
+    if (inRecycleBin > 0) {
+        result.notCarried.append(
+            inRecycleBin == 1
+                ? QCoreApplication::translate("ForeignImport", "%n entry in the recycle bin (left out)",
+                                              nullptr, inRecycleBin)
+                : QCoreApplication::translate("ForeignImport", "%n entries in the recycle bin (left out)",
+                                              nullptr, inRecycleBin));
+    }
+    if (dropped > 0) {
+        result.notCarried.append(
+            dropped == 1 ? QCoreApplication::translate("ForeignImport", "%n attachment too large (left out)",
+                                                       nullptr, dropped)
+                         : QCoreApplication::translate("ForeignImport", "%n attachments too large (left out)",
+                                                       nullptr, dropped));
+    }
+    if (missing > 0) {
+        result.notCarried.append(
+            missing == 1
+                ? QCoreApplication::translate("ForeignImport", "%n attachment whose file the export lacks",
+                                              nullptr, missing)
+                : QCoreApplication::translate("ForeignImport", "%n attachments whose files the export lacks",
+                                              nullptr, missing));
+    }
+    if (m_customIcons > 0) {
+        result.notCarried.append(
+            m_customIcons == 1
+                ? QCoreApplication::translate("ForeignImport", "%n custom icon", nullptr, m_customIcons)
+                : QCoreApplication::translate("ForeignImport", "%n custom icons", nullptr, m_customIcons));
+    }
+    if (autoType > 0) {
+        result.notCarried.append(
+            autoType == 1 ? QCoreApplication::translate("ForeignImport", "auto-type settings of %n entry",
+                                                        nullptr, autoType)
+                          : QCoreApplication::translate("ForeignImport", "auto-type settings of %n entries",
+                                                        nullptr, autoType));
+    }
     return result;
 }
 
-bool looksLikeKeePassXml(QByteArrayView)
+void Reader::readMeta()
 {
-    return false;
+    while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("RecycleBinEnabled")) {
+            m_recycleBinEnabled = isTrue(readValue());
+        } else if (name == QLatin1String("RecycleBinUUID")) {
+            m_recycleBinUuid = readValue().trimmed();
+        } else if (name == QLatin1String("CustomIcons")) {
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() == QLatin1String("Icon"))
+                    ++m_customIcons;
+                skip();
+            }
+        } else if (name == QLatin1String("Binaries")) {
+            readPoolBinaries();
+        } else {
+            skip();
+        }
+    }
+}
+
+void Reader::readPoolBinaries()
+{
+    m_hasPool = true;
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() != QLatin1String("Binary")) {
+            skip();
+            continue;
+        }
+        const qint64 line = m_xml.lineNumber();
+        const QString id = m_xml.attributes().value(QLatin1String("ID")).toString().trimmed();
+        PoolBinary binary;
+        binary.compressed = isTrue(m_xml.attributes().value(QLatin1String("Compressed")));
+        binary.line = line;
+        if (!readBytes(binary.data, line, tr("the attachment file %1 is not valid base64.").arg(id)))
+            return;
+        wipeSecret(m_pool[id].data);
+        m_pool.insert(id, binary);
+    }
+}
+
+void Reader::readRoot()
+{
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("Group"))
+            readGroup(0, QString(), true);
+        else
+            skip();
+    }
+}
+
+void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
+{
+    if (depth >= groupDepthLimit) {
+        failAt(m_xml.lineNumber(), tr("the groups are nested more than %1 deep.").arg(groupDepthLimit));
+        return;
+    }
+    const qsizetype first = m_raw.size();
+    QString path = parentPath;
+    QString uuid;
+    while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("UUID")) {
+            uuid = readValue().trimmed();
+        } else if (name == QLatin1String("Name")) {
+            const QString groupName = readValue();
+            if (!isRoot)
+                path = parentPath.isEmpty() ? groupName : parentPath + QLatin1Char('/') + groupName;
+            if (path.size() > groupPathLimit) {
+                failAt(m_xml.lineNumber(),
+                       tr("the group path is longer than %1 characters.").arg(groupPathLimit));
+                return;
+            }
+        } else if (name == QLatin1String("Entry")) {
+            RawEntry entry = readEntry(false);
+            entry.groupPath = path;
+            m_raw.append(std::move(entry));
+        } else if (name == QLatin1String("Group")) {
+            readGroup(depth + 1, path, false);
+        } else {
+            skip();
+        }
+    }
+    // The whole subtree of the recycle bin stays out.
+    if (m_recycleBinEnabled && !uuid.isEmpty() && uuid == m_recycleBinUuid) {
+        for (qsizetype i = first; i < m_raw.size(); ++i)
+            m_raw[i].inRecycleBin = true;
+    }
+}
+
+RawEntry Reader::readEntry(bool isVersion)
+{
+    RawEntry entry;
+    while (m_xml.readNextStartElement()) {
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("UUID")) {
+            entry.uuid = readValue();
+        } else if (name == QLatin1String("Tags")) {
+            entry.tags = readValue();
+        } else if (name == QLatin1String("Times")) {
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() == QLatin1String("CreationTime"))
+                    entry.created = readValue();
+                else if (m_xml.name() == QLatin1String("LastModificationTime"))
+                    entry.modified = readValue();
+                else
+                    skip();
+            }
+        } else if (name == QLatin1String("String")) {
+            readString(entry);
+        } else if (name == QLatin1String("Binary")) {
+            readBinary(entry);
+        } else if (name == QLatin1String("AutoType")) {
+            readAutoType(entry);
+        } else if (name == QLatin1String("History") && !isVersion) {
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() != QLatin1String("Entry")) {
+                    skip();
+                    continue;
+                }
+                entry.history.append(readEntry(true));
+                // Only the newest versions are kept: the older ones go as
+                // soon as they are passed.
+                if (entry.history.size() > Entry::historyLimit) {
+                    entry.history.first().wipe();
+                    entry.history.removeFirst();
+                }
+            }
+        } else {
+            skip();
+        }
+    }
+    return entry;
+}
+
+void Reader::readString(RawEntry& entry)
+{
+    RawString string;
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("Key")) {
+            string.key = readValue();
+        } else if (m_xml.name() == QLatin1String("Value")) {
+            wipeSecret(string.value);
+            string.value = readValue(&string.isProtected);
+        } else {
+            skip();
+        }
+    }
+    entry.strings.append(string);
+}
+
+void Reader::readBinary(RawEntry& entry)
+{
+    RawBinary binary;
+    binary.line = m_xml.lineNumber();
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("Key")) {
+            binary.key = readValue();
+        } else if (m_xml.name() == QLatin1String("Value")) {
+            const QXmlStreamAttributes attributes = m_xml.attributes();
+            if (attributes.hasAttribute(QLatin1String("Ref"))) {
+                binary.ref = attributes.value(QLatin1String("Ref")).toString().trimmed();
+                skip();
+                continue;
+            }
+            // Data of the entry's own, as early versions of the format kept it.
+            const bool compressed = isTrue(attributes.value(QLatin1String("Compressed")));
+            QByteArray data;
+            if (!readBytes(data, m_xml.lineNumber(), tr("the attachment is not valid base64.")))
+                return;
+            if (compressed) {
+                QByteArray inflated;
+                const Inflated outcome = gunzip(data, Entry::attachmentLimit, inflated);
+                wipeSecret(data);
+                if (outcome == Inflated::Bad) {
+                    failAt(binary.line, tr("the attachment is not valid gzip data."));
+                    return;
+                }
+                binary.tooLarge = outcome == Inflated::TooLarge;
+                data = inflated;
+            }
+            wipeSecret(binary.data);
+            binary.data = data;
+        } else {
+            skip();
+        }
+    }
+    entry.binaries.append(binary);
+}
+
+void Reader::readAutoType(RawEntry& entry)
+{
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("Association")) {
+            entry.autoType = true;
+            skip();
+        } else if (m_xml.name() == QLatin1String("DefaultSequence")) {
+            if (!readValue().trimmed().isEmpty())
+                entry.autoType = true;
+        } else {
+            skip();
+        }
+    }
+}
+
+Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
+{
+    if (binary.ref.isEmpty()) {
+        data = binary.data;
+        return binary.tooLarge ? Resolved::TooLarge : Resolved::Ok;
+    }
+    const auto beyond = [&] {
+        failAt(binary.line, tr("the attachment \"%1\" refers to file %2, which is not in the file.")
+                                .arg(binary.key, binary.ref));
+        return Resolved::Failed;
+    };
+    if (m_hasPool) {
+        const auto found = m_pool.find(binary.ref);
+        if (found == m_pool.end())
+            return beyond();
+        PoolBinary& pooled = *found;
+        if (pooled.compressed && !pooled.inflated) {
+            QByteArray inflated;
+            const Inflated outcome = gunzip(pooled.data, Entry::attachmentLimit, inflated);
+            wipeSecret(pooled.data);
+            if (outcome == Inflated::Bad) {
+                failAt(pooled.line, tr("the attachment file %1 is not valid gzip data.").arg(binary.ref));
+                return Resolved::Failed;
+            }
+            pooled.inflated = true;
+            pooled.tooLarge = outcome == Inflated::TooLarge;
+            pooled.data = inflated;
+        }
+        if (pooled.tooLarge)
+            return Resolved::TooLarge;
+        data = pooled.data;
+        return Resolved::Ok;
+    }
+    // A KDBX 4 database keeps its files apart from the XML; an XML export
+    // of one has none at all.
+    if (m_binaries.isEmpty())
+        return Resolved::Missing;
+    bool number = false;
+    const qsizetype index = binary.ref.toLongLong(&number);
+    if (!number || index < 0 || index >= m_binaries.size())
+        return beyond();
+    data = m_binaries.at(index);
+    return Resolved::Ok;
+}
+
+Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
+{
+    Entry entry;
+    entry.id = idOf(raw.uuid);
+
+    QString otp;
+    QString seed;
+    QString settings;
+    QList<CustomField> fields;
+    QSet<QString> taken;
+    QHash<QString, int> nextSuffix;
+    for (const RawString& string : raw.strings) {
+        const QString& key = string.key;
+        if (key == QLatin1String("Title")) {
+            entry.title = deepCopy(string.value);
+        } else if (key == QLatin1String("UserName")) {
+            entry.user = deepCopy(string.value);
+        } else if (key == QLatin1String("Password")) {
+            entry.password = deepCopy(string.value);
+        } else if (key == QLatin1String("URL")) {
+            entry.url = deepCopy(string.value);
+        } else if (key == QLatin1String("Notes")) {
+            entry.notes = deepCopy(string.value);
+        } else if (key == QLatin1String("otp")) {
+            otp = deepCopy(string.value);
+        } else if (key == QLatin1String("TOTP Seed")) {
+            seed = deepCopy(string.value);
+        } else if (key == QLatin1String("TOTP Settings")) {
+            settings = string.value;
+        } else {
+            // KeePass tells keys apart by case and keeps spaces around
+            // them; an entry here does not, and some names are its own.
+            QString base = key.trimmed();
+            if (base.isEmpty())
+                base = tr("Field");
+            const QString folded = base.toCaseFolded();
+            QString name = base;
+            int n = nextSuffix.value(folded, 2);
+            while (taken.contains(name.toCaseFolded()) || !Entry::fieldNameProblem(name, {}).isEmpty())
+                name = base + QLatin1Char(' ') + QString::number(n++);
+            nextSuffix.insert(folded, n);
+            taken.insert(name.toCaseFolded());
+            fields.append({name, string.value, string.isProtected});
+        }
+    }
+    entry.setFields(fields);
+    for (CustomField& field : fields)
+        wipeSecret(field.value);
+
+    if (!otp.trimmed().isEmpty()) {
+        entry.setOtp(otp);
+    } else if (!seed.trimmed().isEmpty()) {
+        // KeePassXC's older keys: a Base32 seed and "period;digits".
+        Totp::Parsed parsed = Totp::parse(seed);
+        if (parsed && !seed.contains(QLatin1String("://"))) {
+            const QStringList parts = settings.split(QLatin1Char(';'));
+            bool number = false;
+            const int period = parts.value(0).trimmed().toInt(&number);
+            if (number && period > 0)
+                parsed.parameters.period = period;
+            const int digits = parts.value(1).trimmed().toInt(&number);
+            if (number && digits >= 6 && digits <= 8)
+                parsed.parameters.digits = digits;
+            parsed.parameters.label = entry.title;
+            QString uri = Totp::uri(parsed.parameters);
+            entry.setOtp(uri);
+            wipeSecret(uri);
+        } else {
+            entry.setOtp(seed);
+        }
+        wipeSecret(parsed.parameters.secret);
+    }
+    wipeSecret(otp);
+    wipeSecret(seed);
+
+    QStringList tags;
+    if (!raw.groupPath.isEmpty())
+        tags.append(raw.groupPath);
+    QString tagText = raw.tags;
+    tagText.replace(QLatin1Char(','), QLatin1Char(';'));
+    tags.append(tagText.split(QLatin1Char(';')));
+    entry.setTags(tags);
+
+    entry.setCreated(timeOf(raw.created));
+    entry.setModified(timeOf(raw.modified));
+
+    if (!isVersion) {
+        QList<Attachment> attachments;
+        qint64 total = 0;
+        for (const RawBinary& binary : raw.binaries) {
+            QByteArray data;
+            const Resolved resolved = resolve(binary, data);
+            if (resolved == Resolved::Failed)
+                return {};
+            if (resolved == Resolved::Missing) {
+                ++*missing;
+                continue;
+            }
+            if (resolved == Resolved::TooLarge || data.size() > Entry::attachmentLimit ||
+                total + data.size() > Entry::entryAttachmentsLimit ||
+                m_attachmentsTotal + data.size() > importAttachmentsLimit) {
+                ++*dropped;
+                continue;
+            }
+            total += data.size();
+            m_attachmentsTotal += data.size();
+            attachments.append({binary.key, data});
+        }
+        entry.setAttachments(attachments);
+
+        QList<Entry> versions;
+        for (RawEntry& version : raw.history) {
+            version.groupPath = raw.groupPath;
+            versions.append(build(version, true, dropped, missing));
+        }
+        entry.setHistory(versions);
+        for (Entry& version : versions) {
+            wipeSecret(version.password);
+        }
+    }
+    raw.wipe();
+    return entry;
+}
+
+} // namespace
+
+Result readKeePassXml(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
+{
+    Reader reader(xml, stream, binaries);
+    return reader.read();
+}
+
+bool looksLikeKeePassXml(QByteArrayView content)
+{
+    QXmlStreamReader xml(QByteArray::fromRawData(content.data(), content.size()));
+    return xml.readNextStartElement() && xml.name() == QLatin1String("KeePassFile");
 }
 
 } // namespace ForeignImport
