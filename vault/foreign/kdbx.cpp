@@ -250,17 +250,14 @@ bool readHeader(QByteArrayView content, Header& header, QString& error)
         const quint8 id = cursor.number<quint8>();
         const qint64 size =
             sizeBytes == 2 ? qint64(cursor.number<quint16>()) : qint64(cursor.number<quint32>());
-        if (size > content.size()) {
-            error = QCoreApplication::translate(
-                        "ForeignImport", "The KeePass database's header is damaged: field %1 declares %2 "
-                                         "bytes, more than the file holds.")
-                        .arg(id)
-                        .arg(size);
-            return false;
-        }
         if (!cursor.has(size)) {
+            // A cut file and a damaged length look alike here.
             error = QCoreApplication::translate(
-                "ForeignImport", "The KeePass database is truncated: it ends inside its header.");
+                        "ForeignImport", "The KeePass database is truncated or damaged: header field %1 "
+                                         "declares %2 bytes, but only %3 follow.")
+                        .arg(id)
+                        .arg(size)
+                        .arg(cursor.left());
             return false;
         }
         const QByteArrayView data = cursor.take(qsizetype(size));
@@ -408,7 +405,8 @@ bool compositeKey(const Credentials& credentials, QByteArray& key, QString& erro
         Secret fileKey;
         if (!keyFileKey(credentials.keyFile, fileKey.data, error))
             return false;
-        parts.data.append(fileKey.data);
+        // Copied, never shared: the key file's key is wiped below.
+        parts.data.append(fileKey.data.constData(), fileKey.data.size());
     }
     key = sha256(parts.data);
     return true;
@@ -609,13 +607,16 @@ QString truncatedBlock(qint64 index)
         .arg(index);
 }
 
-QString oversizedBlock(qint64 index, qint64 size)
+// A block whose length runs past the end: the file was cut, or the length
+// is damaged.
+QString oversizedBlock(qint64 index, qint64 size, qint64 left)
 {
     return QCoreApplication::translate(
-               "ForeignImport", "The KeePass database is damaged: block %1 declares %2 bytes, more than "
-                                "the file holds.")
+               "ForeignImport", "The KeePass database is truncated or damaged: block %1 declares %2 bytes, "
+                                "but only %3 follow.")
         .arg(index)
-        .arg(size);
+        .arg(size)
+        .arg(left);
 }
 
 bool openKdbx3(QByteArrayView content, const Header& header, QByteArrayView masterSeed,
@@ -676,12 +677,8 @@ bool openKdbx3(QByteArrayView content, const Header& header, QByteArrayView mast
         }
         const QByteArrayView hash = cursor.take(32);
         const qint64 size = cursor.number<quint32>();
-        if (size > content.size()) {
-            error = oversizedBlock(index, size);
-            return false;
-        }
         if (!cursor.has(size)) {
-            error = truncatedBlock(index);
+            error = oversizedBlock(index, size, cursor.left());
             return false;
         }
         const qsizetype at = cursor.at;
@@ -749,12 +746,9 @@ bool openKdbx4(QByteArrayView content, const Header& header, QByteArrayView mast
         const QByteArrayView mac = cursor.take(32);
         const qsizetype sizeAt = cursor.at;
         const qint32 size = cursor.number<qint32>();
-        if (size < 0 || size > content.size()) {
-            error = oversizedBlock(qint64(index), size);
-            return false;
-        }
         if (!cursor.has(size)) {
-            error = truncatedBlock(qint64(index));
+            error =
+                size < 0 ? damagedBlock(qint64(index)) : oversizedBlock(qint64(index), size, cursor.left());
             return false;
         }
         const QByteArrayView data = cursor.take(size);
