@@ -204,7 +204,7 @@ void TestKdbx::initTestCase()
 void TestKdbx::reads_data()
 {
     QTest::addColumn<QString>("maker");
-    QTest::addColumn<QStringList>("format"); // version, KDF, cipher
+    QTest::addColumn<QStringList>("format"); // make_kdbx.py's version, KDF, cipher and options
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("keyFile");
     QTest::addColumn<int>("version");
@@ -216,6 +216,8 @@ void TestKdbx::reads_data()
         << "pykeepass" << QStringList{"4", "argon2d", "aes256"} << pw << "xml1.key" << 4;
     QTest::newRow("pykeepass 4, AES-KDF, Twofish, password and 32-byte key file")
         << "pykeepass" << QStringList{"4", "aeskdf", "twofish"} << pw << "raw32.key" << 4;
+    QTest::newRow("pykeepass 4.1, Argon2id, AES-256, password")
+        << "pykeepass" << QStringList{"4", "argon2id", "aes256", "--minor", "1"} << pw << QString() << 4;
     QTest::newRow("pykeepass 3.1, AES-KDF, AES-256, password")
         << "pykeepass" << QStringList{"3", "aeskdf", "aes256"} << pw << QString() << 3;
     QTest::newRow("pykeepass 3.1, AES-KDF, Twofish, hex key file alone")
@@ -378,6 +380,12 @@ void TestKdbx::refused_data()
     QTest::newRow("4: Argon2 without lanes")
         << "4" << Mutation([](QByteArray& f) { setKdfNumber(f, "P", 0, 4); }) << pw << QString()
         << "The KeePass database's key derivation parameters are not valid.";
+    QTest::newRow("3.1: AES-KDF asks for 2^40 rounds")
+        << "3" << Mutation([](QByteArray& f) {
+               qToLittleEndian<quint64>(quint64(1) << 40, f.data() + fieldAt(f, 6) + 2);
+           })
+        << pw << "made.keyx"
+        << "The KeePass database's key derivation asks for 1099511627776 rounds, more than 4294967295.";
     QTest::newRow("4: huge header field")
         << "4"
         << Mutation([](QByteArray& f) { qToLittleEndian<quint32>(0x7fffffff, f.data() + fieldAt(f, 2)); })

@@ -2,6 +2,7 @@
 """Writes a KeePass database with pykeepass for the KDBX reader's tests.
 
     make_kdbx.py OUT VERSION KDF CIPHER [--password PW] [--keyfile PATH] [--content full|minimal]
+                 [--minor N]
 
 VERSION is 3 (KDBX 3.1) or 4 (KDBX 4.0), KDF one of argon2id, argon2d,
 aeskdf, CIPHER one of aes256, chacha20, twofish. pykeepass creates KDBX 4
@@ -26,16 +27,17 @@ UTC = datetime.timezone.utc
 
 def variant_dictionary(items):
     dictionary = Container()
-    types = {bytes: 0x42, int: 0x05}
     for index, (key, kind, value) in enumerate(items):
         last = index == len(items) - 1
         dictionary[key] = Container(type=kind, key=key, value=value, next_byte=0 if last else 1)
     return dictionary
 
 
-def rewrite_header(kp, version, kdf, cipher):
+def rewrite_header(kp, version, kdf, cipher, minor):
     header = kp.kdbx.header
     if version == 4:
+        if minor is not None:
+            header.value.minor_version = minor
         dynamic = header.value.dynamic_header
         dynamic.cipher_id.data = cipher
         dynamic.encryption_iv.data = os.urandom(12 if cipher == 'chacha20' else 16)
@@ -114,10 +116,11 @@ def main():
     parser.add_argument('--password')
     parser.add_argument('--keyfile')
     parser.add_argument('--content', choices=['full', 'minimal'], default='full')
+    parser.add_argument('--minor', type=int, help='the KDBX 4 minor version written (0 unless given)')
     args = parser.parse_args()
 
     kp = create_database(args.out, password=args.password, keyfile=args.keyfile)
-    rewrite_header(kp, args.version, args.kdf, args.cipher)
+    rewrite_header(kp, args.version, args.kdf, args.cipher, args.minor)
     kp.save()
     kp = PyKeePass(args.out, password=args.password, keyfile=args.keyfile)
     if args.content == 'full':
