@@ -500,7 +500,8 @@ void TestKdbx::recognised()
 {
     QVERIFY(ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a29a67fb4bb501000400")));
     QVERIFY(ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a29a67fb4bb501000300")));
-    QVERIFY(!ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a29a65fb4bb5")));
+    QVERIFY(ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a29a65fb4bb5"))); // KeePass 1, to refuse it
+    QVERIFY(!ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a29a68fb4bb5")));
     QVERIFY(!ForeignImport::looksLikeKdbx(QByteArray("<?xml version=\"1.0\"?>")));
     QVERIFY(!ForeignImport::looksLikeKdbx(QByteArray::fromHex("03d9a2")));
 }

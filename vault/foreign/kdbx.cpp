@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace ForeignImport {
@@ -27,6 +30,7 @@ using namespace kdbx;
 constexpr quint32 signature1 = 0x9AA2D903;
 constexpr quint32 signature2 = 0xB54BFB67;
 constexpr quint32 keePass1Signature2 = 0xB54BFB65;
+constexpr quint32 preReleaseSignature2 = 0xB54BFB66;
 
 // The header's fields, by their one-byte IDs.
 enum Field : quint8 {
@@ -78,6 +82,9 @@ public:
     }
     QByteArray data;
 };
+
+// The hash of keys put together, its input wiped.
+template <typename Hash> QByteArray hashOf(Hash hash, std::initializer_list<QByteArrayView> parts);
 
 QString damagedHeaderField(int field)
 {
@@ -137,11 +144,34 @@ template <typename T> bool numberOf(QByteArrayView bytes, T& value)
     return true;
 }
 
+// The parts one after the other in a new buffer, for hashing keys together:
+// the caller wipes it, so no copy of a key is left behind.
+QByteArray concatenated(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
+    QByteArray joined(size, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (const QByteArrayView part : parts) {
+        if (!part.isEmpty())
+            std::memcpy(joined.data() + at, part.data(), std::size_t(part.size()));
+        at += part.size();
+    }
+    return joined;
+}
+
 QByteArray littleEndian64(quint64 value)
 {
     QByteArray bytes(8, Qt::Uninitialized);
     qToLittleEndian(value, bytes.data());
     return bytes;
+}
+
+template <typename Hash> QByteArray hashOf(Hash hash, std::initializer_list<QByteArrayView> parts)
+{
+    Secret joined(concatenated(parts));
+    return hash(joined.data);
 }
 
 struct Header
@@ -218,7 +248,7 @@ bool readHeader(QByteArrayView content, Header& header, QString& error)
     }
     const quint32 first = cursor.number<quint32>();
     const quint32 second = cursor.number<quint32>();
-    if (first == signature1 && second == keePass1Signature2) {
+    if (first == signature1 && (second == keePass1Signature2 || second == preReleaseSignature2)) {
         error = QCoreApplication::translate("ForeignImport",
                                             "This is a KeePass 1 database, which cannot be read; "
                                             "KeePass 2 databases (KDBX 3.1 and 4) can.");
@@ -319,7 +349,8 @@ bool keyFileKey(const QString& path, QByteArray& key, QString& error)
     }
     const QString name = QFileInfo(path).fileName();
     const QByteArray& bytes = contents.data;
-    if (bytes.trimmed().startsWith("<?xml") || bytes.trimmed().startsWith("<KeyFile")) {
+    const QByteArrayView trimmed = QByteArrayView(bytes).trimmed();
+    if (trimmed.startsWith("<?xml") || trimmed.startsWith("<KeyFile")) {
         QXmlStreamReader xml(bytes);
         QString version;
         QString hash;
@@ -344,7 +375,8 @@ bool keyFileKey(const QString& path, QByteArray& key, QString& error)
                 QCoreApplication::translate("ForeignImport", "The key file %1 is not a valid key file.")
                     .arg(name);
             if (version.startsWith(QLatin1String("1."))) {
-                Secret decoded(QByteArray::fromBase64(data.data.trimmed()));
+                Secret text(QByteArrayView(data.data).trimmed().toByteArray());
+                Secret decoded(QByteArray::fromBase64(text.data));
                 if (decoded.data.size() != 32) {
                     error = invalid;
                     return false;
@@ -354,6 +386,7 @@ bool keyFileKey(const QString& path, QByteArray& key, QString& error)
             }
             if (version.startsWith(QLatin1String("2."))) {
                 Secret digits;
+                digits.data.reserve(data.data.size()); // no reallocation leaves a copy behind
                 for (const char c : std::as_const(data.data)) {
                     if (!QChar::isSpace(uchar(c)))
                         digits.data.append(c);
@@ -513,6 +546,27 @@ bool transformKey(const Header& header, QByteArrayView composite, QByteArray& tr
     return true;
 }
 
+// zlib's own buffers (its window holds the last 32 KiB of output) are wiped
+// before they are freed: each allocation keeps its size in front of it.
+voidpf wipingAlloc(voidpf, uInt items, uInt size)
+{
+    const std::size_t bytes = std::size_t(items) * size;
+    auto* block = static_cast<std::size_t*>(std::malloc(sizeof(std::max_align_t) + bytes));
+    if (!block)
+        return Z_NULL;
+    *block = bytes;
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void wipingFree(voidpf, voidpf address)
+{
+    if (!address)
+        return;
+    char* block = static_cast<char*>(address) - sizeof(std::max_align_t);
+    wipeSecret(address, *reinterpret_cast<std::size_t*>(block));
+    std::free(block);
+}
+
 // Unpacks gzip-compressed content, refusing output beyond `limit` bytes.
 // Every buffer the output outgrows is wiped before it is freed.
 bool gunzip(QByteArrayView input, qint64 limit, QByteArray& output, QString& error)
@@ -520,6 +574,8 @@ bool gunzip(QByteArrayView input, qint64 limit, QByteArray& output, QString& err
     const QString damaged = QCoreApplication::translate(
         "ForeignImport", "The KeePass database's content is damaged and cannot be unpacked.");
     z_stream stream{};
+    stream.zalloc = wipingAlloc;
+    stream.zfree = wipingFree;
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
         error = damaged;
         return false;
@@ -642,7 +698,7 @@ bool openKdbx3(QByteArrayView content, const Header& header, QByteArrayView mast
             "ForeignImport", "The KeePass database is truncated: its encrypted content ends early.");
         return false;
     }
-    Secret masterKey(sha256(masterSeed.toByteArray() + transformed.toByteArray()));
+    Secret masterKey(hashOf(sha256, {masterSeed, transformed}));
     Secret plain(encrypted.toByteArray());
     bool padding = true;
     if (!decrypt(cipher, masterKey.data, header.fields.value(EncryptionIv), plain.data, padding)) {
@@ -724,9 +780,9 @@ bool openKdbx4(QByteArrayView content, const Header& header, QByteArrayView mast
     }
     cursor.take(32); // the header's SHA-256, checked before the key was derived
     const QByteArrayView headerMac = cursor.take(32);
-    Secret hmacBase(sha512(masterSeed.toByteArray() + transformed.toByteArray() + QByteArray(1, '\x01')));
+    Secret hmacBase(hashOf(sha512, {masterSeed, transformed, QByteArrayView("\x01", 1)}));
     const auto blockKey = [&hmacBase](quint64 index) {
-        return sha512(littleEndian64(index) + hmacBase.data);
+        return hashOf(sha512, {littleEndian64(index), hmacBase.data});
     };
     {
         Secret key(blockKey(~quint64(0)));
@@ -763,7 +819,7 @@ bool openKdbx4(QByteArrayView content, const Header& header, QByteArrayView mast
             break;
         encrypted.append(data);
     }
-    Secret cipherKey(sha256(masterSeed.toByteArray() + transformed.toByteArray()));
+    Secret cipherKey(hashOf(sha256, {masterSeed, transformed}));
     Secret plain(std::move(encrypted));
     bool padding = true;
     if (!decrypt(cipher, cipherKey.data, header.fields.value(EncryptionIv), plain.data, padding) ||
@@ -840,8 +896,12 @@ void setKdbxLimitsForTesting(const KdbxLimits& limits)
 
 bool looksLikeKdbx(QByteArrayView content)
 {
-    return content.size() >= 8 && qFromLittleEndian<quint32>(content.constData()) == signature1 &&
-           qFromLittleEndian<quint32>(content.constData() + 4) == signature2;
+    // KeePass 1's signature too, so that such a file is refused with its
+    // own message rather than as an unknown format.
+    if (content.size() < 8 || qFromLittleEndian<quint32>(content.constData()) != signature1)
+        return false;
+    const quint32 second = qFromLittleEndian<quint32>(content.constData() + 4);
+    return second == signature2 || second == keePass1Signature2 || second == preReleaseSignature2;
 }
 
 Result readKdbx(QByteArrayView content, const Credentials& credentials)

@@ -8,8 +8,10 @@
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace ForeignImport::kdbx {
 
@@ -144,7 +146,8 @@ QByteArray argon2Kdf(QByteArrayView key, const Argon2Parameters& p)
     context.t_cost = static_cast<uint32_t>(p.iterations);
     context.m_cost = static_cast<uint32_t>(p.memoryBytes / 1024);
     context.lanes = p.parallelism;
-    context.threads = p.parallelism;
+    // Lanes as the database asks; no more threads than the machine runs.
+    context.threads = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, p.parallelism);
     context.version = p.version;
     context.flags = ARGON2_DEFAULT_FLAGS;
     const int status = argon2_ctx(&context, p.id ? Argon2_id : Argon2_d);
