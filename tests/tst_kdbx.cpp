@@ -199,6 +199,8 @@ void TestKdbx::initTestCase()
           "</Version></Meta><Key><Data>" +
               QByteArray(32, 'k').toBase64() + "</Data></Key></KeyFile>\n");
     write(QStringLiteral("other.key"), QByteArray(32, 'o'));
+    write(QStringLiteral("bad.keyx"), "<?xml version=\"1.0\"?>\n<KeyFile><Meta><Version>2.0</Version></Meta>"
+                                      "<Key><Data Hash=\"00000000\">not hex at all</Data></Key></KeyFile>\n");
 }
 
 void TestKdbx::reads_data()
@@ -357,6 +359,8 @@ void TestKdbx::refused_data()
     QTest::newRow("3.1: key file's hash damaged")
         << "3" << none << pw << "damaged.keyx"
         << "The key file damaged.keyx is damaged: its hash does not match";
+    QTest::newRow("4: key file not valid") << "4" << none << pw << "bad.keyx"
+                                           << "The key file bad.keyx is not a valid key file.";
     QTest::newRow("4: header damaged")
         << "4" << Mutation([](QByteArray& f) { f[fieldAt(f, 4) + 4 + 3] ^= 1; }) << pw << QString()
         << "The KeePass database's header is damaged: it does not match its checksum.";
