@@ -4,7 +4,10 @@
 // hand-written fixtures follow the format's public description; the last
 // test reads what the installed keepassxc-cli exports.
 
+#include "vault/filereader.h"
+#include "vault/foreign/csv.h"
 #include "vault/foreign/keepassxml.h"
+#include "vault/foreign/keepassxmlwriter.h"
 #include "vault/totp.h"
 
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using ForeignImport::BinaryPool;
 using ForeignImport::ProtectedValueStream;
@@ -26,6 +30,7 @@ class TestKeePassXml final : public QObject
 
 private slots:
     void readsAnExport();
+    void readsWithoutARecycleBin();
     void readsProtectedValuesInOrder();
     void readsTheBinariesOfADatabase();
     void keepsTheNewestHistory();
@@ -35,6 +40,8 @@ private slots:
     void recognised_data();
     void recognised();
     void readsWhatKeePassXcExports();
+    void writesWhatItReads();
+    void writesWhatKeePassXcImports();
 };
 
 namespace {
@@ -171,8 +178,8 @@ const QByteArray fullExport = R"(<?xml version="1.0" encoding="UTF-8" standalone
 )";
 
 // A database's content: protected values under the stream, one of them in
-// Meta, one in a history version and one in the recycle bin, and times as
-// KDBX 4 writes them.
+// Meta, one in an element the reader passes over, one in a history version
+// and one in the recycle bin, and times as KDBX 4 writes them.
 QByteArray databaseContent()
 {
     Protector protect;
@@ -189,6 +196,9 @@ QByteArray databaseContent()
     <Entry>
       <Times><CreationTime>pUBE2w4AAAA=</CreationTime><LastModificationTime>wOZ43Q4AAAA=</LastModificationTime></Times>
       <String><Key>Title</Key><Value>Mail</Value></String>
+      <CustomData><Item><Key>plugin</Key><Value Protected="True">)";
+    xml += protect("passed over");
+    xml += R"(</Value></Item></CustomData>
       <String><Key>Password</Key><Value Protected="True">)";
     xml += protect("pässword");
     xml += R"(</Value></String>
@@ -291,6 +301,25 @@ void TestKeePassXml::readsAnExport()
                           QStringLiteral("1 custom icon"), QStringLiteral("auto-type settings of 1 entry")}));
 }
 
+void TestKeePassXml::readsWithoutARecycleBin()
+{
+    // A file that turned its recycle bin off has a group of that name like
+    // any other.
+    QByteArray xml = fullExport;
+    xml.replace("<RecycleBinEnabled>True</RecycleBinEnabled>",
+                "<RecycleBinEnabled>False</RecycleBinEnabled>");
+    const Result result = ForeignImport::readKeePassXml(xml);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 5);
+    QCOMPARE(result.entries.at(4).tags(), QStringList{QStringLiteral("Recycle Bin/Old")});
+    QVERIFY(!result.notCarried.join(QLatin1Char(' ')).contains(QLatin1String("recycle bin")));
+
+    // Without a word on it the bin is in use, as in KeePass.
+    xml = fullExport;
+    xml.replace("<RecycleBinEnabled>True</RecycleBinEnabled>", "");
+    QCOMPARE(ForeignImport::readKeePassXml(xml).entries.size(), 3);
+}
+
 void TestKeePassXml::readsProtectedValuesInOrder()
 {
     XorStream stream;
@@ -369,6 +398,21 @@ void TestKeePassXml::leavesOutLargeAttachments()
     QCOMPARE(kept.size(), 4);
     QCOMPARE(kept.last().name, QStringLiteral("part3"));
     QCOMPARE(result.notCarried, QStringList{QStringLiteral("2 attachments too large (left out)")});
+
+    // Many entries naming one file: together they stay within what a vault
+    // can hold.
+    FileReader::setMaximumSizeForTesting(100);
+    const BinaryPool small{QByteArray(60, 'z')};
+    const QByteArray twice = "<KeePassFile><Root><Group>"
+                             "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
+                             "<Entry><Binary><Key>a</Key><Value Ref=\"0\"/></Binary></Entry>"
+                             "</Group></Root></KeePassFile>";
+    const Result shared = ForeignImport::readKeePassXml(twice, nullptr, small);
+    FileReader::setMaximumSizeForTesting(0);
+    QVERIFY2(shared, qPrintable(shared.error));
+    QCOMPARE(shared.entries.value(0).attachments().size(), 1);
+    QVERIFY(shared.entries.value(1).attachments().isEmpty());
+    QCOMPARE(shared.notCarried, QStringList{QStringLiteral("1 attachment too large (left out)")});
 }
 
 void TestKeePassXml::refused_data()
@@ -413,6 +457,12 @@ void TestKeePassXml::refused_data()
                       "</String></Entry>" +
                       close)
         << QStringLiteral("Line 4: the value is protected, but the file holds no key to read it.");
+    QTest::newRow("bad base64 in a protected value")
+        << QByteArray(open +
+                      "<Entry><String><Key>Password</Key>\n<Value Protected=\"True\">aGVsbG8=K</Value>"
+                      "</String></Entry>" +
+                      close)
+        << QStringLiteral("Line 4: the protected value is not valid base64.");
     QTest::newRow("element inside a value")
         << QByteArray(open + "<Entry><String><Key>Title</Key><Value>a<b/></Value></String></Entry>" + close)
         << QStringLiteral("malformed at line 3");
@@ -559,6 +609,190 @@ void TestKeePassXml::readsWhatKeePassXcExports()
     QVERIFY(build.attachments().isEmpty());
     QCOMPARE(result.notCarried, (QStringList{QStringLiteral("1 entry in the recycle bin (left out)"),
                                              QStringLiteral("1 attachment whose file the export lacks")}));
+}
+
+namespace {
+
+Entry version(const QString& id, const QString& password, const char* modified)
+{
+    Entry entry;
+    entry.id = id;
+    entry.title = QStringLiteral("Build");
+    entry.password = password;
+    entry.setTags({QStringLiteral("Work/Servers"), QStringLiteral("urgent")});
+    entry.setCreated(utc("2023-01-02T03:04:05Z"));
+    entry.setModified(utc(modified));
+    return entry;
+}
+
+// Entries with every member the export carries.
+QList<Entry> entriesToWrite()
+{
+    Entry build = version(QStringLiteral("{6f2e3c1a-9b4d-4e8f-a1b2-c3d4e5f60718}"),
+                          QStringLiteral("p&ss\"w<rd>ü"), "2024-03-05T10:11:12Z");
+    build.title = QStringLiteral("Build & <Deploy>");
+    build.user = QStringLiteral("jürgen");
+    build.url = QStringLiteral("https://build.example/?a=1&b=2");
+    build.notes = QStringLiteral("Line one\n  »zwei« <drei>\n");
+    build.setFields({{QStringLiteral("Port"), QStringLiteral("2222"), false},
+                     {QStringLiteral("PIN"), QStringLiteral("9917"), true},
+                     {QStringLiteral("Empty"), QString(), false}});
+    build.setOtp(QStringLiteral("otpauth://totp/Build?secret=JBSWY3DPEHPK3PXP&period=30&digits=6"));
+    build.setAttachments({{QStringLiteral("hello.txt"), QByteArray("hello\n")},
+                          {QStringLiteral("key.bin"), QByteArray("\0\x01\xff binary", 10)}});
+    build.setHistory({version(build.id, QStringLiteral("first"), "2023-06-01T00:00:00Z"),
+                      version(build.id, QStringLiteral("second"), "2023-09-01T00:00:00Z")});
+
+    Entry bare;
+    bare.id = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    bare.title = QStringLiteral("At the root");
+
+    Entry mail;
+    mail.id = QStringLiteral("{11111111-2222-4333-8444-555555555555}");
+    mail.title = QStringLiteral("Mail");
+    mail.user = QStringLiteral("anna@example.org");
+    mail.password = QStringLiteral("s3cr,et;");
+    mail.setTags({QStringLiteral("Privat"), QStringLiteral("Work/Servers")});
+    mail.setCreated(utc("2022-02-02T02:02:02Z"));
+    mail.setModified(utc("2022-02-03T02:02:02Z"));
+    mail.setAttachments({{QStringLiteral("hello.txt"), QByteArray("another file")}});
+    return {build, bare, mail};
+}
+
+} // namespace
+
+void TestKeePassXml::writesWhatItReads()
+{
+    const QList<Entry> entries = entriesToWrite();
+    const QByteArray xml = ForeignExport::writeKeePassXml(entries);
+    QVERIFY(ForeignImport::looksLikeKeePassXml(xml));
+    const Result result = ForeignImport::readKeePassXml(xml);
+    QVERIFY2(result, qPrintable(result.error));
+    QVERIFY(result.notCarried.isEmpty());
+    QCOMPARE(result.entries.size(), entries.size());
+    for (const Entry& written : entries) {
+        const auto read = std::find_if(result.entries.begin(), result.entries.end(),
+                                       [&](const Entry& e) { return e.id == written.id; });
+        QVERIFY2(read != result.entries.end(), qPrintable(written.title));
+        QCOMPARE(read->toJson(), written.toJson());
+    }
+
+    // What XML cannot hold is left out rather than making a document no
+    // one reads; names KeePass keeps for itself are not taken by a field.
+    Entry odd;
+    odd.title = QStringLiteral("bell\aand\x01nul");
+    // Deeper than a tree readers take: the last group is named by the rest.
+    QStringList parts(1200, QStringLiteral("g"));
+    odd.setTags({parts.join(QLatin1Char('/'))});
+    odd.setFields({{QStringLiteral("UserName"), QStringLiteral("shadow"), false}});
+    const Result oddRead = ForeignImport::readKeePassXml(ForeignExport::writeKeePassXml({odd}));
+    QVERIFY2(oddRead, qPrintable(oddRead.error));
+    QCOMPARE(oddRead.entries.value(0).title, QStringLiteral("bellandnul"));
+    QVERIFY(oddRead.entries.value(0).user.isEmpty());
+    QCOMPARE(oddRead.entries.value(0).fields(),
+             (QList<CustomField>{{QStringLiteral("UserName 2"), QStringLiteral("shadow"), false}}));
+    QVERIFY(QUuid(oddRead.entries.value(0).id).version() == QUuid::Random);
+    QCOMPARE(oddRead.entries.value(0).tags(), odd.tags());
+}
+
+void TestKeePassXml::writesWhatKeePassXcImports()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli"));
+    if (program.isEmpty())
+        QSKIP("keepassxc-cli is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QList<Entry> entries = entriesToWrite();
+    QFile xml(home.filePath(QStringLiteral("export.xml")));
+    QVERIFY(xml.open(QIODevice::WriteOnly));
+    xml.write(ForeignExport::writeKeePassXml(entries));
+    xml.close();
+
+    const QString db = home.filePath(QStringLiteral("new.kdbx"));
+    const QByteArray unlock = "opensesame\n";
+    bool ok = false;
+    runPeer(program, home.path(), {QStringLiteral("import"), QStringLiteral("-p"), xml.fileName(), db},
+            unlock + unlock, &ok);
+    QVERIFY(ok);
+    const QByteArray csv = runPeer(
+        program, home.path(),
+        {QStringLiteral("export"), QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("csv"), db},
+        unlock, &ok);
+    QVERIFY(ok);
+
+    CsvReader reader(csv);
+    QStringList header;
+    QVERIFY(reader.next(header));
+    QCOMPARE(header.mid(0, 7),
+             (QStringList{QStringLiteral("Group"), QStringLiteral("Title"), QStringLiteral("Username"),
+                          QStringLiteral("Password"), QStringLiteral("URL"), QStringLiteral("Notes"),
+                          QStringLiteral("TOTP")}));
+    QHash<QString, QStringList> rows;
+    QStringList record;
+    while (reader.next(record))
+        rows.insert(record.value(1), record);
+    QVERIFY2(reader.error().isEmpty(), qPrintable(reader.error()));
+    QCOMPARE(rows.size(), entries.size());
+    for (const Entry& entry : entries) {
+        const QString group =
+            entry.tags().isEmpty() ? QStringLiteral("Root") : QStringLiteral("Root/") + entry.tags().first();
+        const QStringList row = rows.value(entry.title);
+        QCOMPARE(row.mid(0, 6),
+                 (QStringList{group, entry.title, entry.user, entry.password, entry.url, entry.notes}));
+        // KeePassXC writes the code's URI its own way: the parameters stay.
+        if (entry.created().isValid()) {
+            QCOMPARE(row.value(header.indexOf(QStringLiteral("Created"))), Entry::timeText(entry.created()));
+            QCOMPARE(row.value(header.indexOf(QStringLiteral("Last Modified"))),
+                     Entry::timeText(entry.modified()));
+        }
+        QCOMPARE(row.value(6).isEmpty(), entry.otp().isEmpty());
+        if (!entry.otp().isEmpty()) {
+            const Totp::Parsed theirs = Totp::parse(row.value(6));
+            const Totp::Parsed ours = Totp::parse(entry.otp());
+            QVERIFY(theirs && ours);
+            QCOMPARE(theirs.parameters.secret, ours.parameters.secret);
+            QCOMPARE(theirs.parameters.period, ours.parameters.period);
+            QCOMPARE(theirs.parameters.digits, ours.parameters.digits);
+        }
+    }
+
+    // What CSV does not show, read back from KeePassXC's XML: the tags,
+    // custom fields and earlier versions it kept.
+    const QByteArray back = runPeer(
+        program, home.path(),
+        {QStringLiteral("export"), QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("xml"), db},
+        unlock, &ok);
+    QVERIFY(ok);
+    const Result reread = ForeignImport::readKeePassXml(back);
+    QVERIFY2(reread, qPrintable(reread.error));
+    QCOMPARE(reread.entries.size(), entries.size());
+    for (const Entry& entry : entries) {
+        const auto read = std::find_if(reread.entries.begin(), reread.entries.end(),
+                                       [&](const Entry& e) { return e.id == entry.id; });
+        QVERIFY2(read != reread.entries.end(), qPrintable(entry.title));
+        QCOMPARE(read->tags(), entry.tags());
+        // KeePassXC keeps an entry's strings in the order of their names.
+        const auto byName = [](QList<CustomField> fields) {
+            std::sort(fields.begin(), fields.end(),
+                      [](const CustomField& a, const CustomField& b) { return a.name < b.name; });
+            return fields;
+        };
+        QCOMPARE(byName(read->fields()), byName(entry.fields()));
+        QCOMPARE(read->history().size(), entry.history().size());
+        for (qsizetype i = 0; i < entry.history().size(); ++i)
+            QCOMPARE(read->history().at(i).password, entry.history().at(i).password);
+    }
+
+    // The files went with the entries.
+    const QString exported = home.filePath(QStringLiteral("key.bin"));
+    runPeer(program, home.path(),
+            {QStringLiteral("attachment-export"), QStringLiteral("-q"), db,
+             QStringLiteral("Work/Servers/Build & <Deploy>"), QStringLiteral("key.bin"), exported},
+            unlock, &ok);
+    QVERIFY(ok);
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), entries.first().attachments().at(1).data);
 }
 
 QTEST_GUILESS_MAIN(TestKeePassXml)

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 namespace ForeignImport {
 
@@ -29,9 +30,6 @@ QString tr(const char* text)
 // could otherwise make each entry's group path as large as the file.
 constexpr int groupDepthLimit = 1000;
 constexpr qsizetype groupPathLimit = 4096;
-// What all the entries' attachments may come to: no vault holding more can
-// be written.
-constexpr qint64 importAttachmentsLimit = FileReader::maximumSize;
 
 bool isTrue(QStringView text)
 {
@@ -195,7 +193,6 @@ public:
 
 private:
     void fail(const QString& message) { m_xml.raiseError(message); }
-    void failAt(qint64 line, const QString& message) { fail(tr("Line %1: %2").arg(line).arg(message)); }
 
     // Reads past the current element, taking the protection off every
     // protected value in it so that the stream stays in step.
@@ -205,8 +202,9 @@ private:
     // is one to keep protected.
     QString readValue(bool* isProtected = nullptr);
     // The current element's bytes, base64-decoded and unprotected.
-    // `badBase64` says what is wrong when the text is not base64.
-    bool readBytes(QByteArray& bytes, qint64 line, const QString& badBase64);
+    // `badBase64` says what is wrong when the text is not base64, naming
+    // the line.
+    bool readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64);
 
     void readMeta();
     void readPoolBinaries();
@@ -225,9 +223,9 @@ private:
     QXmlStreamReader m_xml;
     ProtectedValueStream* m_stream;
     const BinaryPool& m_binaries;
-    bool m_ownError = false;
 
-    bool m_recycleBinEnabled = false;
+    // KeePass uses its recycle bin unless the file says otherwise.
+    bool m_recycleBinEnabled = true;
     QString m_recycleBinUuid;
     int m_customIcons = 0;
     bool m_hasPool = false;
@@ -254,7 +252,7 @@ void Reader::skip()
     }
 }
 
-bool Reader::readBytes(QByteArray& bytes, qint64 line, const QString& badBase64)
+bool Reader::readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64)
 {
     const bool isProtected = isTrue(m_xml.attributes().value(QLatin1String("Protected")));
     const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
@@ -264,13 +262,13 @@ bool Reader::readBytes(QByteArray& bytes, qint64 line, const QString& badBase64)
     base64.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
     auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || base64.size() % 4 != 0) {
-        failAt(line, badBase64);
+        fail(badBase64());
         return false;
     }
     bytes = decoded.decoded;
     if (isProtected) {
         if (!m_stream) {
-            failAt(line, tr("the value is protected, but the file holds no key to read it."));
+            fail(tr("Line %1: the value is protected, but the file holds no key to read it.").arg(line));
             wipeSecret(bytes);
             return false;
         }
@@ -290,7 +288,9 @@ QString Reader::readValue(bool* isProtected)
     if (!isTrue(attributes.value(QLatin1String("Protected"))))
         return m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
     QByteArray bytes;
-    if (!readBytes(bytes, m_xml.lineNumber(), tr("the protected value is not valid base64.")))
+    const qint64 line = m_xml.lineNumber();
+    if (!readBytes(bytes, line,
+                   [line] { return tr("Line %1: the protected value is not valid base64.").arg(line); }))
         return {};
     QString value = QString::fromUtf8(bytes);
     wipeSecret(bytes);
@@ -419,7 +419,9 @@ void Reader::readPoolBinaries()
         PoolBinary binary;
         binary.compressed = isTrue(m_xml.attributes().value(QLatin1String("Compressed")));
         binary.line = line;
-        if (!readBytes(binary.data, line, tr("the attachment file %1 is not valid base64.").arg(id)))
+        if (!readBytes(binary.data, line, [&] {
+                return tr("Line %1: the attachment file %2 is not valid base64.").arg(line).arg(id);
+            }))
             return;
         wipeSecret(m_pool[id].data);
         m_pool.insert(id, binary);
@@ -439,7 +441,9 @@ void Reader::readRoot()
 void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
 {
     if (depth >= groupDepthLimit) {
-        failAt(m_xml.lineNumber(), tr("the groups are nested more than %1 deep.").arg(groupDepthLimit));
+        fail(tr("Line %1: the groups are nested more than %2 deep.")
+                 .arg(m_xml.lineNumber())
+                 .arg(groupDepthLimit));
         return;
     }
     const qsizetype first = m_raw.size();
@@ -454,8 +458,9 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
             if (!isRoot)
                 path = parentPath.isEmpty() ? groupName : parentPath + QLatin1Char('/') + groupName;
             if (path.size() > groupPathLimit) {
-                failAt(m_xml.lineNumber(),
-                       tr("the group path is longer than %1 characters.").arg(groupPathLimit));
+                fail(tr("Line %1: the group path is longer than %2 characters.")
+                         .arg(m_xml.lineNumber())
+                         .arg(groupPathLimit));
                 return;
             }
         } else if (name == QLatin1String("Entry")) {
@@ -553,14 +558,16 @@ void Reader::readBinary(RawEntry& entry)
             // Data of the entry's own, as early versions of the format kept it.
             const bool compressed = isTrue(attributes.value(QLatin1String("Compressed")));
             QByteArray data;
-            if (!readBytes(data, m_xml.lineNumber(), tr("the attachment is not valid base64.")))
+            const qint64 line = m_xml.lineNumber();
+            if (!readBytes(data, line,
+                           [line] { return tr("Line %1: the attachment is not valid base64.").arg(line); }))
                 return;
             if (compressed) {
                 QByteArray inflated;
                 const Inflated outcome = gunzip(data, Entry::attachmentLimit, inflated);
                 wipeSecret(data);
                 if (outcome == Inflated::Bad) {
-                    failAt(binary.line, tr("the attachment is not valid gzip data."));
+                    fail(tr("Line %1: the attachment is not valid gzip data.").arg(binary.line));
                     return;
                 }
                 binary.tooLarge = outcome == Inflated::TooLarge;
@@ -597,8 +604,9 @@ Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
         return binary.tooLarge ? Resolved::TooLarge : Resolved::Ok;
     }
     const auto beyond = [&] {
-        failAt(binary.line, tr("the attachment \"%1\" refers to file %2, which is not in the file.")
-                                .arg(binary.key, binary.ref));
+        fail(tr("Line %1: the attachment \"%2\" refers to file %3, which is not in the file.")
+                 .arg(binary.line)
+                 .arg(binary.key, binary.ref));
         return Resolved::Failed;
     };
     if (m_hasPool) {
@@ -611,7 +619,9 @@ Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
             const Inflated outcome = gunzip(pooled.data, Entry::attachmentLimit, inflated);
             wipeSecret(pooled.data);
             if (outcome == Inflated::Bad) {
-                failAt(pooled.line, tr("the attachment file %1 is not valid gzip data.").arg(binary.ref));
+                fail(tr("Line %1: the attachment file %2 is not valid gzip data.")
+                         .arg(pooled.line)
+                         .arg(binary.ref));
                 return Resolved::Failed;
             }
             pooled.inflated = true;
@@ -733,9 +743,11 @@ Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
                 ++*missing;
                 continue;
             }
+            // All the entries' files together stay within what a vault can
+            // hold: many entries may name one large file.
             if (resolved == Resolved::TooLarge || data.size() > Entry::attachmentLimit ||
                 total + data.size() > Entry::entryAttachmentsLimit ||
-                m_attachmentsTotal + data.size() > importAttachmentsLimit) {
+                m_attachmentsTotal + data.size() > FileReader::sizeLimit()) {
                 ++*dropped;
                 continue;
             }
