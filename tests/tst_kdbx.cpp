@@ -199,6 +199,8 @@ void TestKdbx::initTestCase()
           "</Version></Meta><Key><Data>" +
               QByteArray(32, 'k').toBase64() + "</Data></Key></KeyFile>\n");
     write(QStringLiteral("other.key"), QByteArray(32, 'o'));
+    write(QStringLiteral("plain.xml"),
+          "<?xml version=\"1.0\"?>\n<notes><Data>an XML file, not a key file</Data></notes>\n");
     write(QStringLiteral("bad.keyx"), "<?xml version=\"1.0\"?>\n<KeyFile><Meta><Version>2.0</Version></Meta>"
                                       "<Key><Data Hash=\"00000000\">not hex at all</Data></Key></KeyFile>\n");
 }
@@ -230,6 +232,8 @@ void TestKdbx::reads_data()
         << "keepassxc" << QStringList() << pw << QString() << 3;
     QTest::newRow("keepassxc-cli 3.1, password and its own XML key file 2.0")
         << "keepassxc" << QStringList() << pw << "cli.keyx" << 3;
+    QTest::newRow("keepassxc-cli 3.1, password and an XML file of another kind")
+        << "keepassxc" << QStringList() << pw << "plain.xml" << 3;
 }
 
 void TestKdbx::reads()
@@ -263,7 +267,8 @@ void TestKdbx::reads()
         QStringList create{QStringLiteral("db-create"), QStringLiteral("-q"),
                            QStringLiteral("--set-password")};
         if (!keyPath.isEmpty()) {
-            QFile::remove(keyPath); // db-create writes a new key file
+            if (keyPath.endsWith(QLatin1String(".keyx")))
+                QFile::remove(keyPath); // db-create writes a new key file; it takes one that exists
             create << QStringLiteral("--set-key-file") << keyPath;
         }
         QVERIFY(keepassxc(create << name, pwLine + pwLine));

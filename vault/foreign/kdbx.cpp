@@ -356,10 +356,15 @@ bool keyFileKey(const QString& path, QByteArray& key, QString& error)
         QString hash;
         Secret data;
         bool sawData = false;
+        bool sawRoot = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
                 continue;
+            // Any other XML document is a key file like any other file.
+            if (!sawRoot && xml.name() != QLatin1String("KeyFile"))
+                break;
+            sawRoot = true;
             if (xml.name() == QLatin1String("Version")) {
                 version = xml.readElementText().trimmed();
             } else if (xml.name() == QLatin1String("Data")) {
@@ -370,7 +375,7 @@ bool keyFileKey(const QString& path, QByteArray& key, QString& error)
                 sawData = true;
             }
         }
-        if (!xml.hasError() && sawData) {
+        if (sawRoot && !xml.hasError() && sawData) {
             const QString invalid =
                 QCoreApplication::translate("ForeignImport", "The key file %1 is not a valid key file.")
                     .arg(name);
