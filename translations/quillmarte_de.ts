@@ -1421,14 +1421,6 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <translation>URL %1</translation>
     </message>
     <message>
-        <source>KeePass databases cannot be read yet.</source>
-        <translation>KeePass-Datenbanken können noch nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>KeePass XML cannot be read yet.</source>
-        <translation>KeePass-XML kann noch nicht gelesen werden.</translation>
-    </message>
-    <message>
         <source>%n item in the trash</source>
         <translation>%n Element im Papierkorb</translation>
     </message>
@@ -1512,12 +1504,241 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <source>%1 in the pass store cannot be decrypted: %2.</source>
         <translation>%1 im pass-Speicher kann nicht entschlüsselt werden: %2.</translation>
     </message>
+    <message>
+        <source>The KeePass database&apos;s header is damaged: field %1 is missing or not valid.</source>
+        <translation>Der Kopf der KeePass-Datenbank ist beschädigt: Feld %1 fehlt oder ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is damaged: block %1 does not match its checksum.</source>
+        <translation>Die KeePass-Datenbank ist beschädigt: Block %1 passt nicht zu seiner Prüfsumme.</translation>
+    </message>
+    <message>
+        <source>The password or the key file is wrong. Databases protected by a hardware key (challenge-response) cannot be read.</source>
+        <translation>Das Passwort oder die Schlüsseldatei ist falsch. Datenbanken, die mit einem Hardwareschlüssel (Challenge-Response) geschützt sind, können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s encrypted content is damaged.</source>
+        <translation>Der verschlüsselte Inhalt der KeePass-Datenbank ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>This is not a KeePass database.</source>
+        <translation>Dies ist keine KeePass-Datenbank.</translation>
+    </message>
+    <message>
+        <source>This is a KeePass 1 database, which cannot be read; KeePass 2 databases (KDBX 3.1 and 4) can.</source>
+        <translation>Dies ist eine KeePass-1-Datenbank, die nicht gelesen werden kann; KeePass-2-Datenbanken (KDBX 3.1 und 4) können es.</translation>
+    </message>
+    <message>
+        <source>This KeePass database has version %1.%2, which cannot be read; versions 3.1 and 4 can.</source>
+        <translation>Diese KeePass-Datenbank hat die Version %1.%2, die nicht gelesen werden kann; die Versionen 3.1 und 4 können es.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is truncated: it ends inside its header.</source>
+        <translation>Die KeePass-Datenbank ist abgeschnitten: Sie endet in ihrem Kopf.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is truncated or damaged: header field %1 declares %2 bytes, but only %3 follow.</source>
+        <translation>Die KeePass-Datenbank ist abgeschnitten oder beschädigt: Kopffeld %1 gibt %2 Bytes an, es folgen aber nur %3.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is encrypted with a cipher that cannot be read.</source>
+        <translation>Die KeePass-Datenbank ist mit einem Verfahren verschlüsselt, das nicht gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>The key file %1 is not a valid key file.</source>
+        <translation>Die Schlüsseldatei %1 ist keine gültige Schlüsseldatei.</translation>
+    </message>
+    <message>
+        <source>The key file %1 is damaged: its hash does not match its key.</source>
+        <translation>Die Schlüsseldatei %1 ist beschädigt: Ihr Hash passt nicht zu ihrem Schlüssel.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s key derivation asks for %1 rounds, more than %2.</source>
+        <translation>Die Schlüsselableitung der KeePass-Datenbank verlangt %1 Runden, mehr als %2.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s key derivation parameters are not valid.</source>
+        <translation>Die Parameter der Schlüsselableitung der KeePass-Datenbank sind ungültig.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s key derivation asks for %1 of memory, more than %2.</source>
+        <translation>Die Schlüsselableitung der KeePass-Datenbank verlangt %1 Speicher, mehr als %2.</translation>
+    </message>
+    <message>
+        <source>The KeePass database uses a key derivation that cannot be read.</source>
+        <translation>Die KeePass-Datenbank verwendet eine Schlüsselableitung, die nicht gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s key cannot be derived.</source>
+        <translation>Der Schlüssel der KeePass-Datenbank kann nicht abgeleitet werden.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s content is damaged and cannot be unpacked.</source>
+        <translation>Der Inhalt der KeePass-Datenbank ist beschädigt und kann nicht entpackt werden.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s content is larger than %1 once unpacked.</source>
+        <translation>Der Inhalt der KeePass-Datenbank ist entpackt größer als %1.</translation>
+    </message>
+    <message>
+        <source>The KeePass database protects its values with a cipher that cannot be read.</source>
+        <translation>Die KeePass-Datenbank schützt ihre Werte mit einem Verfahren, das nicht gelesen werden kann.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is truncated: it ends inside block %1.</source>
+        <translation>Die KeePass-Datenbank ist abgeschnitten: Sie endet in Block %1.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is truncated or damaged: block %1 declares %2 bytes, but only %3 follow.</source>
+        <translation>Die KeePass-Datenbank ist abgeschnitten oder beschädigt: Block %1 gibt %2 Bytes an, es folgen aber nur %3.</translation>
+    </message>
+    <message>
+        <source>The KeePass database is truncated: its encrypted content ends early.</source>
+        <translation>Die KeePass-Datenbank ist abgeschnitten: Ihr verschlüsselter Inhalt endet zu früh.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s inner header is damaged.</source>
+        <translation>Der innere Kopf der KeePass-Datenbank ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The KeePass database&apos;s header is damaged: it does not match its checksum.</source>
+        <translation>Der Kopf der KeePass-Datenbank ist beschädigt: Er passt nicht zu seiner Prüfsumme.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entry in the recycle bin (left out)</source>
+        <translation>
+            <numerusform>%n Eintrag im Papierkorb (ausgelassen)</numerusform>
+            <numerusform>%n Einträge im Papierkorb (ausgelassen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries in the recycle bin (left out)</source>
+        <translation>
+            <numerusform>%n Eintrag im Papierkorb (ausgelassen)</numerusform>
+            <numerusform>%n Einträge im Papierkorb (ausgelassen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attachment too large (left out)</source>
+        <translation>
+            <numerusform>%n Anhang zu groß (ausgelassen)</numerusform>
+            <numerusform>%n Anhänge zu groß (ausgelassen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attachments too large (left out)</source>
+        <translation>
+            <numerusform>%n Anhang zu groß (ausgelassen)</numerusform>
+            <numerusform>%n Anhänge zu groß (ausgelassen)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attachment whose file the export lacks</source>
+        <translation>
+            <numerusform>%n Anhang, dessen Datei im Export fehlt</numerusform>
+            <numerusform>%n Anhänge, deren Dateien im Export fehlen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n attachments whose files the export lacks</source>
+        <translation>
+            <numerusform>%n Anhang, dessen Datei im Export fehlt</numerusform>
+            <numerusform>%n Anhänge, deren Dateien im Export fehlen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n custom icon</source>
+        <translation>
+            <numerusform>%n eigenes Symbol</numerusform>
+            <numerusform>%n eigene Symbole</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n custom icons</source>
+        <translation>
+            <numerusform>%n eigenes Symbol</numerusform>
+            <numerusform>%n eigene Symbole</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>auto-type settings of %n entry</source>
+        <translation>
+            <numerusform>Auto-Type-Einstellungen von %n Eintrag</numerusform>
+            <numerusform>Auto-Type-Einstellungen von %n Einträgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>auto-type settings of %n entries</source>
+        <translation>
+            <numerusform>Auto-Type-Einstellungen von %n Eintrag</numerusform>
+            <numerusform>Auto-Type-Einstellungen von %n Einträgen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ForeignImport::ItemReader</name>
     <message>
         <source>URL %1</source>
         <translation>URL %1</translation>
+    </message>
+</context>
+<context>
+    <name>ForeignImport::Reader</name>
+    <message>
+        <source>Line %1: the value is protected, but the file holds no key to read it.</source>
+        <translation>Zeile %1: Der Wert ist geschützt, aber die Datei enthält keinen Schlüssel, um ihn zu lesen.</translation>
+    </message>
+    <message>
+        <source>Line %1: the protected value is not valid base64.</source>
+        <translation>Zeile %1: Der geschützte Wert ist kein gültiges Base64.</translation>
+    </message>
+    <message>
+        <source>The file is not a KeePass XML document: its root element is &lt;%1&gt;, not &lt;KeePassFile&gt;.</source>
+        <translation>Die Datei ist kein KeePass-XML-Dokument: Ihr Wurzelelement ist &lt;%1&gt;, nicht &lt;KeePassFile&gt;.</translation>
+    </message>
+    <message>
+        <source>The file is not a KeePass XML document: it has no &lt;KeePassFile&gt; element.</source>
+        <translation>Die Datei ist kein KeePass-XML-Dokument: Sie hat kein Element &lt;KeePassFile&gt;.</translation>
+    </message>
+    <message>
+        <source>The KeePass XML is malformed at line %1: %2</source>
+        <translation>Das KeePass-XML ist in Zeile %1 fehlerhaft: %2</translation>
+    </message>
+    <message>
+        <source>Line %1: the attachment file %2 is not valid base64.</source>
+        <translation>Zeile %1: Die Anhangdatei %2 ist kein gültiges Base64.</translation>
+    </message>
+    <message>
+        <source>Line %1: the groups are nested more than %2 deep.</source>
+        <translation>Zeile %1: Die Gruppen sind tiefer als %2 Ebenen verschachtelt.</translation>
+    </message>
+    <message>
+        <source>Line %1: the group path is longer than %2 characters.</source>
+        <translation>Zeile %1: Der Gruppenpfad ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Line %1: the entries come to more than a vault can hold (%2).</source>
+        <translation>Zeile %1: Die Einträge ergeben mehr, als ein Tresor fassen kann (%2).</translation>
+    </message>
+    <message>
+        <source>Line %1: the attachment is not valid base64.</source>
+        <translation>Zeile %1: Der Anhang ist kein gültiges Base64.</translation>
+    </message>
+    <message>
+        <source>Line %1: the attachment is not valid gzip data.</source>
+        <translation>Zeile %1: Der Anhang sind keine gültigen gzip-Daten.</translation>
+    </message>
+    <message>
+        <source>Line %1: the attachment &quot;%2&quot; refers to file %3, which is not in the file.</source>
+        <translation>Zeile %1: Der Anhang „%2“ verweist auf Datei %3, die nicht in der Datei ist.</translation>
+    </message>
+    <message>
+        <source>Line %1: the attachment file %2 is not valid gzip data.</source>
+        <translation>Zeile %1: Die Anhangdatei %2 sind keine gültigen gzip-Daten.</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Feld</translation>
     </message>
 </context>
 <context>
