@@ -8,6 +8,7 @@
 #include "vault/crypto.h"
 #include "vault/database.h"
 #include "vault/foreign/foreignexport.h"
+#include "vault/foreign/kdbx.h"
 #include "vault/secretwipe.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -170,5 +172,82 @@ int main(int argc, char* argv[])
     std::printf("\nMedians of %d runs, each after a derivation of its own; the import opens the vault "
                 "(one derivation) and saves it under a fresh salt (another).\n",
                 runs);
+
+    // The same entries in a KeePass database that keepassxc-cli makes from
+    // their KeePass XML export (timed too: it is the peer's own import). A
+    // database's key derivation is its own, so the import is measured past
+    // it: the database's derivation k is timed as a read with a wrong
+    // password, which fails right after it.
+    const QString keepassxc = QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli"));
+    if (keepassxc.isEmpty()) {
+        std::printf("\nkeepassxc-cli is not installed: no KeePass database to import.\n");
+        return 0;
+    }
+    QByteArray xml = ForeignExport::write(entries, ForeignExport::Format::KeePassXml);
+    const QString xmlPath = work.filePath(QStringLiteral("export.xml"));
+    const QString kdbxPath = work.filePath(QStringLiteral("export.kdbx"));
+    const bool xmlWritten = writeFile(xmlPath, xml);
+    wipeSecret(xml);
+    const QByteArray databasePassword = "database password";
+    double peerMs = 0;
+    bool made = xmlWritten;
+    {
+        QProcess peer;
+        peer.start(keepassxc, {QStringLiteral("import"), QStringLiteral("-p"), xmlPath, kdbxPath});
+        peer.write(databasePassword + '\n' + databasePassword + '\n');
+        peer.closeWriteChannel();
+        peerMs = timeMs([&] { peer.waitForFinished(-1); });
+        made = made && peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0;
+    }
+    QFile kdbxFile(kdbxPath);
+    if (!made || !kdbxFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "importbench: keepassxc-cli import did not make the database\n");
+        return 1;
+    }
+    const QByteArray kdbx = kdbxFile.readAll();
+    ForeignImport::Credentials wrong;
+    wrong.password = QStringLiteral("not the password");
+    const auto databaseDerivation = [&] {
+        if (ForeignImport::readKdbx(kdbx, wrong))
+            std::fprintf(stderr, "importbench: a wrong password opened the database\n");
+    };
+    const auto importKdbx = [&] {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMARTE_CLI_PROGRAM),
+                      {QStringLiteral("--folder"), location, QStringLiteral("import-from"), kdbxPath});
+        process.write(passphraseUtf8 + '\n' + databasePassword + '\n');
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        imported = imported && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                   process.readAllStandardError().contains(
+                       QStringLiteral("Added %1 entries;").arg(entryCount).toUtf8());
+    };
+    std::vector<double> kdbxDerivations, kdbxImports, ownDerivations;
+    for (int run = 0; run < runs; ++run) {
+        ownDerivations.push_back(timeMs(derive));
+        kdbxDerivations.push_back(timeMs(databaseDerivation));
+        prepare();
+        kdbxImports.push_back(timeMs(importKdbx));
+    }
+    if (!imported) {
+        std::fprintf(stderr,
+                     "importbench: quillmarte-cli import-from did not add the database's %d entries\n",
+                     entryCount);
+        return 1;
+    }
+    const double d = median(ownDerivations);
+    const double k = median(kdbxDerivations);
+    const double kdbxMs = median(kdbxImports);
+    const double beyond = (kdbxMs - k) / d;
+    std::printf(
+        "\nquillmarte-cli import-from a KDBX 4 database made by keepassxc-cli import, whole process; k is "
+        "the database's own key derivation\n\n");
+    std::printf("%9s  %9s  %9s  %11s  %13s  %s\n", "entries", "d ms", "k ms", "import ms", "(import-k)/d",
+                "target");
+    std::printf("%9d  %9.1f  %9.1f  %11.1f  %12.2fx  import <= k + %.1fx d: %s\n", entryCount, d, k, kdbxMs,
+                beyond, target, beyond <= target ? "met" : "MISSED");
+    std::printf("\nBeside it, keepassxc-cli import of the same entries as KeePass XML: %.1f ms (one run).\n",
+                peerMs);
     return 0;
 }

@@ -206,6 +206,10 @@ struct Run
     // A command that changes the vault saves it once opened; its save's key
     // is derived beside the open's.
     bool willSave = false;
+    // Asks what else the command needs once the passphrase is read and before
+    // the vault's key is derived, so that work on it runs beside the
+    // derivation; a status other than Done ends the command.
+    std::function<int()> afterPassphrase;
 };
 
 int passwordLengthSetting(const QSettings& settings)
@@ -317,6 +321,10 @@ int unlock(Run& run)
         return status;
     if (run.willSave)
         run.session.prepareSave();
+    if (run.afterPassphrase) {
+        if (const int status = run.afterPassphrase())
+            return status;
+    }
     const VaultSession::Opened opened = run.session.open();
     if (!opened) {
         printError(opened.loaded.message);
@@ -1286,9 +1294,16 @@ int runImportFrom(const Invocation& invocation)
         return status;
 
     // A file that needs no password is read while the vault's key is
-    // derived; its errors are told after the vault's own. A pass store's
-    // agent may ask on the terminal, so it waits for the passphrase.
+    // derived; its errors are told after the vault's own. A database's
+    // password is asked right after the master passphrase, and the database
+    // opened while the vault's key is derived. A pass store's agent may ask
+    // on the terminal, so it waits for the vault to open.
     const bool needsPassword = ForeignImport::needsCredentials(format);
+    ForeignImport::Credentials credentials;
+    const SecretGuard wipePassword(credentials.password);
+    credentials.keyFile = parser.value(QStringLiteral("key-file"));
+    // Declared after the credentials, so that a read still running ends
+    // before they are wiped.
     std::future<ForeignImport::Result> reading;
     if (!needsPassword && format != ForeignImport::Format::PassStore)
         reading =
@@ -1296,13 +1311,22 @@ int runImportFrom(const Invocation& invocation)
 
     Run run(invocation);
     run.willSave = !dryRun;
+    bool passwordRead = false;
+    if (needsPassword) {
+        run.afterPassphrase = [&] {
+            if (const int status = readDatabasePassword(path, credentials))
+                return status;
+            passwordRead = true;
+            reading = std::async(std::launch::async, [path, format, &credentials] {
+                return ForeignImport::readPath(path, format, credentials);
+            });
+            return int(Done);
+        };
+    }
     // A trial changes nothing, so it makes no vault either.
     if (const int status = dryRun ? openExisting(run) : openOrCreate(run))
         return status;
-    ForeignImport::Credentials credentials;
-    const SecretGuard wipePassword(credentials.password);
-    credentials.keyFile = parser.value(QStringLiteral("key-file"));
-    if (needsPassword) {
+    if (needsPassword && !passwordRead) {
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
