@@ -49,7 +49,7 @@ const char* const jsonFilter = QT_TRANSLATE_NOOP("Quillmarte", "Json Files (*.js
 // no button of the program's.
 QString chooseForeignSource(QWidget* parent)
 {
-    QFileDialog dialog(parent, Quillmarte::tr("Import from Another Manager"), documentsFolder());
+    QFileDialog dialog(parent, Quillmarte::tr("Open Another Manager's Export"), documentsFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
