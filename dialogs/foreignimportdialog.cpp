@@ -60,7 +60,14 @@ ForeignImportDialog::ForeignImportDialog(const QString& path, const Database& da
     connect(ui->buttonRead, &QPushButton::clicked, this, &ForeignImportDialog::read);
     connect(ui->buttonKeyFile, &QPushButton::clicked, this, &ForeignImportDialog::chooseKeyFile);
 
-    ui->labelFile->setText(QDir::toNativeSeparators(path));
+    // A long path keeps its start and its file name; the whole of it is in
+    // the tooltip and for a screen reader.
+    const QString shownPath = QDir::toNativeSeparators(path);
+    ui->labelFile->setText(
+        ui->labelFile->fontMetrics().elidedText(shownPath, Qt::ElideMiddle, width() * 4 / 5));
+    ui->labelFile->setToolTip(shownPath);
+    ui->labelFile->setAccessibleName(tr("File"));
+    ui->labelFile->setAccessibleDescription(shownPath);
     ui->comboFormat->setPlaceholderText(ForeignImport::formatTitle(Format::Unknown));
     for (const Format each : ForeignImport::formats())
         ui->comboFormat->addItem(ForeignImport::formatTitle(each), QVariant::fromValue(int(each)));

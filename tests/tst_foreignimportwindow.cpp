@@ -154,7 +154,7 @@ Seen seenIn(QWidget* dialog)
 {
     Seen seen;
     seen.opened = true;
-    seen.fileShown = child<QLabel>(dialog, "labelFile")->text();
+    seen.fileShown = child<QLabel>(dialog, "labelFile")->toolTip();
     const auto* combo = child<QComboBox>(dialog, "comboFormat");
     seen.formatIndex = combo->currentIndex();
     seen.formatText = combo->currentText();
