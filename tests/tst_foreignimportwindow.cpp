@@ -154,7 +154,9 @@ Seen seenIn(QWidget* dialog)
 {
     Seen seen;
     seen.opened = true;
-    seen.fileShown = child<QLabel>(dialog, "labelFile")->toolTip();
+    // The path as shown; a label the layout gave no room shows nothing.
+    const auto* file = child<QLabel>(dialog, "labelFile");
+    seen.fileShown = file->isVisibleTo(dialog) && file->width() > 0 ? file->text() : QString();
     const auto* combo = child<QComboBox>(dialog, "comboFormat");
     seen.formatIndex = combo->currentIndex();
     seen.formatText = combo->currentText();
