@@ -7,6 +7,7 @@
 #include "vault/foreign/importadd.h"
 #include "vault/secretwipe.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -68,6 +69,8 @@ ForeignImportDialog::ForeignImportDialog(const QString& path, const Database& da
     ui->labelFile->setToolTip(shownPath);
     ui->labelFile->setAccessibleName(tr("File"));
     ui->labelFile->setAccessibleDescription(shownPath);
+    // The list that drops down from the format box.
+    ui->comboFormat->view()->setAccessibleName(tr("Formats"));
     ui->comboFormat->setPlaceholderText(ForeignImport::formatTitle(Format::Unknown));
     for (const Format each : ForeignImport::formats())
         ui->comboFormat->addItem(ForeignImport::formatTitle(each), QVariant::fromValue(int(each)));
