@@ -121,9 +121,11 @@ QString entryCountText(qsizetype count)
 }
 
 // The count is what the list shows: the rows a search leaves visible, or
-// nothing while the vault is locked.
+// nothing while the vault is locked. Each change of the lock state recounts,
+// and so the commands that need the open vault follow it here.
 void Quillmarte::updateEntryCount()
 {
+    updateVaultActions();
     const QListWidget* list = ui->listWidget;
     int rows = 0;
     for (int row = 0; row < list->count(); ++row)

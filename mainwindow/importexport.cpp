@@ -1,17 +1,26 @@
 // Export of all entries to a plain JSON file, and import of such a file in
-// place of the store's entries.
+// place of the store's entries; import of another manager's export beside
+// them, and export in a format another manager imports.
 
+#include "dialogs/foreignimportdialog.h"
 #include "mainwindow/entrycount.h"
 #include "mainwindow/quillmarte.h"
 #include "ui_quillmarte.h"
+#include "vault/foreign/foreignexport.h"
+#include "vault/foreign/foreignimport.h"
+#include "vault/foreign/importadd.h"
 #include "vault/jsonexchange.h"
+#include "vault/secretwipe.h"
 #include "vault/vaultbackup.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 
@@ -34,6 +43,61 @@ QString documentsFolder()
 }
 
 const char* const jsonFilter = QT_TRANSLATE_NOOP("Quillmarte", "Json Files (*.json)");
+
+// A file, or the folder the dialog shows for a pass store, which is a folder
+// of files and not one. Qt's own dialog, since a desktop's native one takes
+// no button of the program's.
+QString chooseForeignSource(QWidget* parent)
+{
+    QFileDialog dialog(parent, Quillmarte::tr("Open Another Manager's Export"), documentsFolder());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QString folder;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* choose =
+            buttons->addButton(Quillmarte::tr("Import This &Folder"), QDialogButtonBox::ActionRole);
+        choose->setToolTip(Quillmarte::tr("Imports the folder shown, a pass store"));
+        QObject::connect(choose, &QPushButton::clicked, &dialog, [&dialog, &folder] {
+            folder = dialog.directory().absolutePath();
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (!folder.isEmpty())
+        return folder;
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+// What the save dialog offers for each format, and the suffix a name
+// without one gets.
+QString exportFilter(ForeignExport::Format format)
+{
+    switch (format) {
+    case ForeignExport::Format::KeePassXml:
+        return Quillmarte::tr("XML Files (*.xml)");
+    case ForeignExport::Format::KeePassXcCsv:
+        return Quillmarte::tr("CSV Files (*.csv)");
+    case ForeignExport::Format::BitwardenJson:
+        return Quillmarte::tr(jsonFilter);
+    }
+    return {};
+}
+
+QString exportSuffix(ForeignExport::Format format)
+{
+    switch (format) {
+    case ForeignExport::Format::KeePassXml:
+        return QStringLiteral(".xml");
+    case ForeignExport::Format::KeePassXcCsv:
+        return QStringLiteral(".csv");
+    case ForeignExport::Format::BitwardenJson:
+        return QStringLiteral(".json");
+    }
+    return {};
+}
 
 } // namespace
 
@@ -111,4 +175,78 @@ void Quillmarte::replaceEntries(const QJsonDocument& imported)
     ui->listWidget->clear();
     database.replaceFromDocument(imported);
     populateEntryList();
+}
+
+void Quillmarte::updateVaultActions()
+{
+    const bool open = !lockState.isLocked();
+    ui->actionImportForeign->setEnabled(open);
+    ui->actionExportForeign->setEnabled(open);
+}
+
+// The entries are added beside the vault's own, never in their place, after
+// the dialog showed what adding them does; the vault is saved once.
+void Quillmarte::importForeign()
+{
+    if (lockState.isLocked())
+        return;
+    const QString path = fileChooser ? fileChooser(false) : chooseForeignSource(this);
+    if (path.isEmpty())
+        return;
+    QList<Entry> entries;
+    {
+        ForeignImportDialog dialog(path, database, this);
+        // A vault that locked while the dialog was open has no store to add to.
+        if (dialog.exec() != QDialog::Accepted || lockState.isLocked())
+            return;
+        entries = dialog.takeEntries();
+    }
+    const ImportAdd::Summary added = ImportAdd::add(database, entries, now());
+    entries.clear();
+    populateEntryList();
+    saveVault();
+    statusBar()->showMessage(tr("Added %1.").arg(entryCountText(added.added)), 5000);
+}
+
+void Quillmarte::exportForeign()
+{
+    if (lockState.isLocked())
+        return;
+    const QList<ForeignExport::Format> formats = ForeignExport::formats();
+    QStringList titles;
+    for (const ForeignExport::Format each : formats)
+        titles << ForeignExport::formatTitle(each);
+    bool chosen = false;
+    const QString title = QInputDialog::getItem(this, tr("Export to Another Manager"), tr("&Format:"), titles,
+                                                0, false, &chosen);
+    const qsizetype index = titles.indexOf(title);
+    if (!chosen || index < 0)
+        return;
+    const ForeignExport::Format format = formats.at(index);
+    if (!confirm(this, tr("All entries are exported as plain text.")))
+        return;
+    QString fileName = fileChooser ? fileChooser(true)
+                                   : QFileDialog::getSaveFileName(this, tr("Export to Another Manager"),
+                                                                  documentsFolder(), exportFilter(format));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += exportSuffix(format);
+
+    QList<Entry> entries;
+    const EntryStore& store = database.entries();
+    entries.reserve(store.size());
+    for (qsizetype i = 0; i < store.size(); ++i)
+        entries.append(store.entry(i));
+    QByteArray content = ForeignExport::write(entries, format);
+    const SecretGuard wipeContent(content);
+    const JsonExchange::WriteResult written = JsonExchange::writeBytes(fileName, content);
+    if (!written) {
+        QMessageBox::warning(this, QStringLiteral("Quillmarte"),
+                             tr("The entries could not be exported to %1: %2")
+                                 .arg(QDir::toNativeSeparators(fileName), written.reason),
+                             QMessageBox::Ok);
+        return;
+    }
+    statusBar()->showMessage(tr("Entries exported."), 2000);
 }

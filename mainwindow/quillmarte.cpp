@@ -143,6 +143,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
 
     platform::registerSessionNotification(winId());
     lockState.setLocked(true);
+    updateVaultActions();
 }
 
 Quillmarte::~Quillmarte()

@@ -117,6 +117,8 @@ public slots:
     void searchChanged();
     void exportEntries();
     void importEntries();
+    void importForeign();
+    void exportForeign();
     void findDuplicates();
     void showAbout();
     void openHomepage();
@@ -126,6 +128,8 @@ private:
     void setDataLocation(const QString& location);
     void replaceEntries(const QJsonDocument& imported);
     void updateEntryCount();
+    // The commands that need the open vault are enabled while it is.
+    void updateVaultActions();
     void showDetails(const CustomListWidgetItem* item);
     void takeKeyboardBackAfter(QObject* hidden);
     void markCurrentProfile();

@@ -46,6 +46,9 @@
 #   <look>-9d-editor-history.png  the History tab after its password was changed
 #   <look>-9e-history-version.png the earlier version shown read-only
 #   <look>-9f-tag-list.png        Alt+T and Down Down: the list of the "Work" tag
+#   <look>-10a-foreign-import.png Alt+F, A: a KeePassXC CSV export chosen by typing its
+#                                 path; the import's summary before anything is added
+#   <look>-10b-foreign-imported.png Return: the export's entries added to the list
 set -euo pipefail
 
 usage() {
@@ -71,12 +74,15 @@ de*)
     title_passphrase="Master-Passphrase" title_editor='Neuen Eintrag hinzuf.*gen'
     title_options=Passwortoptionen title_preferences=Einstellungen
     title_edit='Eintrag bearbeiten' title_add_file='Anhang hinzuf.*gen' title_version='Fr.*here Version von .*'
+    # Until the import's texts are translated they show in English.
+    title_foreign_open="Open Another Manager's Export" title_foreign_import='Import from Another Manager'
     tags_typed='Arbeit/Server, Mail' key_show_version=alt+z keys_change_passphrase='alt+s adiaeresis'
     ;;
 *)
     title_passphrase="Master Passphrase" title_editor='Add New Entry'
     title_options='Password Options' title_preferences=Preferences
     title_edit='Edit Entry' title_add_file='Add Attachment' title_version='Earlier Version of .*'
+    title_foreign_open="Open Another Manager's Export" title_foreign_import='Import from Another Manager'
     tags_typed='Work/Servers, Mail' key_show_version=alt+s keys_change_passphrase='alt+r c'
     ;;
 esac
@@ -467,6 +473,7 @@ shots_for_look() {
         log "  Alt+R, C did not open the change of passphrase"
     fi
     richer_entry_shots "$look" "$dir" || log "  the shots of tags, fields, attachments and history stopped early"
+    foreign_import_shots "$look" "$dir" || log "  the shots of the import from another manager stopped early"
     if [[ -n $window_manager ]]; then
         kill "$window_manager" 2>/dev/null || true
         wait "$window_manager" 2>/dev/null || true
@@ -556,6 +563,41 @@ richer_entry_shots() {
     shoot "$look-9f-tag-list"
     xdotool key Up Up
     sleep 0.2
+}
+
+# Another manager's export added with the keyboard alone: the File menu's
+# mnemonic, the path typed into the file dialog, the summary, then Add.
+foreign_import_shots() {
+    local look=$1 dir=$2
+    {
+        printf '"Group","Title","Username","Password","URL","Notes","TOTP","Icon","Last Modified","Created"\n'
+        printf '"Root/Shop","Shop","sam","sh0p-Secret","https://shop.example","","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
+        printf '"Root","Router","admin","r0uter-Secret","http://192.168.0.1","Hall cupboard","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
+        printf '"Root","Mail","anna@mail","m41l","","","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
+    } >"$dir/keepassxc-export.csv"
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key a
+    wait_for "find_window \"$title_foreign_open\" >/dev/null" 10 || {
+        log "  Alt+F, A did not open the file dialog of the import"
+        return 1
+    }
+    sleep 0.3
+    xdotool type --delay 10 "$dir/keepassxc-export.csv"
+    xdotool key Return
+    wait_for "find_window '$title_foreign_import' >/dev/null" 10 || {
+        log "  the import dialog did not open"
+        return 1
+    }
+    shoot "$look-10a-foreign-import"
+    xdotool key Return
+    wait_for "! find_window '$title_foreign_import' >/dev/null" 10 || {
+        log "  Return did not add the import"
+        return 1
+    }
+    wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || true
+    shoot "$look-10b-foreign-imported"
 }
 
 # Opens the editor with Ctrl+N and fills it with the keyboard alone; leaves

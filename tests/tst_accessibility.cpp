@@ -1,6 +1,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/duplicatedialog.h"
+#include "dialogs/foreignimportdialog.h"
 #include "dialogs/generatoroptionsdialog.h"
 #include "dialogs/hostkeyquestion.h"
 #include "dialogs/masterpassworddialog.h"
@@ -18,7 +19,9 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -296,6 +300,23 @@ bool duplicateReport(const QJsonArray& entries, const Visit& visit)
     return showAndVisit(report, visit);
 }
 
+// With a KeePass database's format chosen, so that its password and key
+// file fields are shown too.
+bool foreignImport(const Visit& visit)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/export.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("name,url,username,password\na,https://a,u,p\n") < 0)
+        return false;
+    file.close();
+    Database database;
+    ForeignImportDialog dialog(path, database);
+    auto* format = dialog.findChild<QComboBox*>(QStringLiteral("comboFormat"));
+    format->setCurrentIndex(format->findData(int(ForeignImport::Format::Kdbx)));
+    return showAndVisit(dialog, visit);
+}
+
 bool qrCode(const Visit& visit)
 {
     QrCodeDialog dialog(otpUri, QStringLiteral("Bank:alice"), nullptr);
@@ -390,6 +411,8 @@ void TestAccessibility::everyControlIsNamed_data()
     });
     QTest::newRow("duplicate report")
         << Opener([](const Visit& visit) { return duplicateReport(sampleEntries(), visit); });
+    QTest::newRow("import from another manager")
+        << Opener([](const Visit& visit) { return foreignImport(visit); });
     QTest::newRow("about") << Opener([](const Visit& visit) {
         AboutDialog dialog;
         return showAndVisit(dialog, visit);

@@ -46,12 +46,17 @@ QByteArray serialise(const EntryStore& entries)
 
 WriteResult writeFile(const QString& path, const EntryStore& entries)
 {
+    QByteArray content = serialise(entries);
+    const SecretGuard wipeContent(content);
+    return writeBytes(path, content);
+}
+
+WriteResult writeBytes(const QString& path, const QByteArray& content)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray content = serialise(entries);
-    const SecretGuard wipeContent(content);
     file.write(content);
     if (!file.commit())
         return {false, file.errorString()};

@@ -52,5 +52,8 @@ struct WriteResult
 // Every password is in the clear here: only the owner may read the file, and
 // a failed write leaves the previous file (or none) in place.
 WriteResult writeFile(const QString& path, const EntryStore& entries);
+// The same for an export already made (another manager's format, say); the
+// caller wipes `content`.
+WriteResult writeBytes(const QString& path, const QByteArray& content);
 
 } // namespace JsonExchange
