@@ -8,6 +8,7 @@
 #include "support/windowovervault.h"
 #include "ui_quillmarte.h"
 #include "vault/database.h"
+#include "vault/entry.h"
 #include "vault/foreign/foreignexport.h"
 #include "vault/foreign/foreignimport.h"
 
@@ -23,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,12 +87,6 @@ const QByteArray keepassCsv =
                     "\"2024-03-05T10:11:12Z\",\"2023-01-02T03:04:05Z\"\n"
                     "\"Root\",\"Router\",\"admin\",\"r0uter\",\"http://192.168.0.1\",\"\",\"\",\"0\","
                     "\"2024-03-05T10:11:12Z\",\"2023-01-02T03:04:05Z\"\n";
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -218,6 +215,7 @@ private slots:
     void unreadableFileCannotBeAdded_data();
     void unreadableFileCannotBeAdded();
     void credentialsFieldsFollowTheFormat();
+    void keepassDatabaseOpensWithItsPassword();
     void exportWritesOwnerOnlyAndReadsBack_data();
     void exportWritesOwnerOnlyAndReadsBack();
     void commandsNeedTheOpenVault();
@@ -434,13 +432,79 @@ void TestForeignImportWindow::credentialsFieldsFollowTheFormat()
     QCOMPARE(kdbx.waiting, QStringLiteral("Enter the password or choose the key file, then press Read."));
     QVERIFY(!kdbx.addBeforeRead);
     QVERIFY(kdbx.stillOpen);
-    QVERIFY2(kdbx.afterRead.contains(QStringLiteral("KeePass databases cannot be read yet.")),
+    QVERIFY2(kdbx.afterRead.contains(QStringLiteral("This is not a KeePass database.")),
              qPrintable(kdbx.afterRead));
     QCOMPARE(kdbx.passwordAfterRead, QString());
     QVERIFY(kdbx.passwordFocused);
     QVERIFY(kdbx.hiddenAgain);
     QCOMPARE(kdbx.csvSummary, QStringLiteral("3 entries to add"));
     QCOMPARE(fixture.folder.vaultBytes(), before);
+}
+
+// A database KeePassXC made: a wrong password is refused in the dialog and
+// emptied for another try; the right one shows what will be added, and Add
+// brings its entries in with their group as a tag. All by the keyboard.
+void TestForeignImportWindow::keepassDatabaseOpensWithItsPassword()
+{
+    const QString keepassxc = QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli"));
+    if (keepassxc.isEmpty())
+        QSKIP("keepassxc-cli is not installed");
+    Fixture fixture;
+    QVERIFY(fixture.unlocked);
+    Entry mail;
+    mail.title = QStringLiteral("Mail");
+    mail.user = QStringLiteral("me@example.org");
+    mail.password = QStringLiteral("m\u00e4il pw");
+    mail.setTags({QStringLiteral("Work/Mail")});
+    const QString xml = fixture.fileIn(QStringLiteral("export.xml"));
+    QVERIFY(writeBytes(xml, ForeignExport::write({mail}, ForeignExport::Format::KeePassXml)));
+    fixture.chosenFile = fixture.fileIn(QStringLiteral("keepassxc.kdbx"));
+    QProcess peer;
+    peer.start(keepassxc, {QStringLiteral("import"), QStringLiteral("-p"), xml, fixture.chosenFile});
+    peer.write("database pw\ndatabase pw\n");
+    peer.closeWriteChannel();
+    QVERIFY(peer.waitForFinished(60000));
+    QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());
+
+    struct
+    {
+        QString wrong;
+        QString passwordAfterWrong = QStringLiteral("(not read)");
+        QString right;
+        bool addEnabled = false;
+    } seen;
+    {
+        ImportAnswerer answer([&seen](QDialog* dialog) {
+            auto* summary = child<QLabel>(dialog, "labelSummary");
+            auto* password = child<QLineEdit>(dialog, "editPassword");
+            QWidget* typed = dialog->focusWidget();
+            QTest::keyClicks(typed, QStringLiteral("not it"));
+            QTest::keyClick(typed, Qt::Key_Return);
+            seen.wrong = summary->text();
+            seen.passwordAfterWrong = password->text();
+            QTest::keyClicks(dialog->focusWidget(), QStringLiteral("database pw"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            seen.right = summary->text();
+            seen.addEnabled = addButton(dialog)->isEnabled();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        fixture.window->form()->actionImportForeign->trigger();
+        QVERIFY(answer.seen.opened);
+        QCOMPARE(answer.seen.formatText, QStringLiteral("KeePass or KeePassXC database"));
+        QVERIFY(answer.seen.credentialsShown);
+        QVERIFY(!answer.seen.addEnabled);
+    }
+    QVERIFY2(seen.wrong.contains(QStringLiteral("The password or the key file is wrong.")),
+             qPrintable(seen.wrong));
+    QCOMPARE(seen.passwordAfterWrong, QString());
+    QCOMPARE(seen.right, QStringLiteral("1 entry to add"));
+    QVERIFY(seen.addEnabled);
+    const QJsonArray onDisk = fixture.vaultOnDisk();
+    QCOMPARE(titlesOf(onDisk), titlesOf(sampleEntries()) + QStringList{mail.title});
+    const Entry added = Entry::fromJson(onDisk.last().toObject());
+    QCOMPARE(added.user, mail.user);
+    QCOMPARE(added.password, mail.password);
+    QCOMPARE(added.tags(), mail.tags());
 }
 
 void TestForeignImportWindow::exportWritesOwnerOnlyAndReadsBack_data()
@@ -493,27 +557,27 @@ void TestForeignImportWindow::exportWritesOwnerOnlyAndReadsBack()
     QCOMPARE(QT_STAT(QFile::encodeName(written).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
 
-    // The bytes of the format chosen, from the vault's entries as they are.
-    QList<Entry> entries;
-    for (qsizetype i = 0; i < fixture.window->entryStore().entries().size(); ++i)
-        entries << fixture.window->entryStore().entries().entry(i);
-    const QByteArray expected = ForeignExport::write(entries, exported);
-    QCOMPARE(fileBytes(written), expected);
-
-    // The writers and readers of some formats are still to come.
-    if (expected.isEmpty())
-        QSKIP("this format's writer gives nothing yet");
+    // The file is the format chosen: its reader gets the vault's entries
+    // back (the writers draw fresh IDs for groups and folders, so the bytes
+    // differ from one export to the next).
+    QCOMPARE(ForeignImport::detectPath(written), readAs);
     const ForeignImport::Result back = ForeignImport::readPath(written, readAs);
-    if (!back && back.error.contains(QStringLiteral("cannot be read yet")))
-        QSKIP("this format's reader is not there yet");
     QVERIFY2(back, qPrintable(back.error));
     QCOMPARE(back.entries.size(), 2);
-    for (qsizetype i = 0; i < back.entries.size(); ++i) {
-        const QJsonObject original = sampleEntries().at(i).toObject();
-        QCOMPARE(back.entries.at(i).title, original.value(QStringLiteral("title")).toString());
-        QCOMPARE(back.entries.at(i).user, original.value(QStringLiteral("user")).toString());
-        QCOMPARE(back.entries.at(i).password, original.value(QStringLiteral("password")).toString());
-        QCOMPARE(back.entries.at(i).url, original.value(QStringLiteral("url")).toString());
+    QList<Entry> read = back.entries;
+    std::sort(read.begin(), read.end(), [](const Entry& a, const Entry& b) { return a.title < b.title; });
+    QList<QJsonObject> originals;
+    for (const QJsonValue& value : sampleEntries())
+        originals << value.toObject();
+    std::sort(originals.begin(), originals.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QStringLiteral("title")).toString() < b.value(QStringLiteral("title")).toString();
+    });
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QJsonObject original = originals.at(i);
+        QCOMPARE(read.at(i).title, original.value(QStringLiteral("title")).toString());
+        QCOMPARE(read.at(i).user, original.value(QStringLiteral("user")).toString());
+        QCOMPARE(read.at(i).password, original.value(QStringLiteral("password")).toString());
+        QCOMPARE(read.at(i).url, original.value(QStringLiteral("url")).toString());
     }
 }
 
