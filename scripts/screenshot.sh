@@ -46,9 +46,12 @@
 #   <look>-9d-editor-history.png  the History tab after its password was changed
 #   <look>-9e-history-version.png the earlier version shown read-only
 #   <look>-9f-tag-list.png        Alt+T and Down Down: the list of the "Work" tag
-#   <look>-10a-foreign-import.png Alt+F, A: a KeePassXC CSV export chosen by typing its
-#                                 path; the import's summary before anything is added
-#   <look>-10b-foreign-imported.png Return: the export's entries added to the list
+#   <look>-10a-foreign-import.png Alt+F, A: a database keepassxc-cli made, chosen by typing
+#                                 its path; the import asks for its password
+#   <look>-10b-foreign-summary.png the password typed, Return: the summary before anything
+#                                 is added
+#   <look>-10c-foreign-imported.png Return: the database's entries added to the list
+#                                 (without keepassxc-cli: a KeePassXC CSV export, 10a and 10c)
 set -euo pipefail
 
 usage() {
@@ -74,8 +77,7 @@ de*)
     title_passphrase="Master-Passphrase" title_editor='Neuen Eintrag hinzuf.*gen'
     title_options=Passwortoptionen title_preferences=Einstellungen
     title_edit='Eintrag bearbeiten' title_add_file='Anhang hinzuf.*gen' title_version='Fr.*here Version von .*'
-    # Until the import's texts are translated they show in English.
-    title_foreign_open="Open Another Manager's Export" title_foreign_import='Import from Another Manager'
+    title_foreign_open='Export eines anderen Managers .*ffnen' title_foreign_import='Aus anderem Manager importieren'
     tags_typed='Arbeit/Server, Mail' key_show_version=alt+z keys_change_passphrase='alt+s adiaeresis'
     ;;
 *)
@@ -565,16 +567,41 @@ richer_entry_shots() {
     sleep 0.2
 }
 
-# Another manager's export added with the keyboard alone: the File menu's
-# mnemonic, the path typed into the file dialog, the summary, then Add.
+# Another manager's database added with the keyboard alone: the File menu's
+# mnemonic, the path typed into the file dialog, the database's password,
+# the summary, then Add. keepassxc-cli makes the database from a small
+# KeePass XML; without it a KeePassXC CSV export is imported instead.
 foreign_import_shots() {
-    local look=$1 dir=$2
+    local look=$1 dir=$2 chosen database_password='Datenbank pw 1'
     {
         printf '"Group","Title","Username","Password","URL","Notes","TOTP","Icon","Last Modified","Created"\n'
         printf '"Root/Shop","Shop","sam","sh0p-Secret","https://shop.example","","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
         printf '"Root","Router","admin","r0uter-Secret","http://192.168.0.1","Hall cupboard","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
         printf '"Root","Mail","anna@mail","m41l","","","","0","2024-03-05T10:11:12Z","2023-01-02T03:04:05Z"\n'
     } >"$dir/keepassxc-export.csv"
+    chosen=$dir/keepassxc-export.csv
+    if command -v keepassxc-cli >/dev/null; then
+        cat >"$dir/keepassxc-export.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<KeePassFile><Meta><Generator>screenshot</Generator></Meta><Root><Group><Name>Root</Name>
+<Entry><String><Key>Title</Key><Value>Router</Value></String><String><Key>UserName</Key><Value>admin</Value></String>
+<String><Key>Password</Key><Value ProtectInMemory="True">r0uter-Secret</Value></String><String><Key>URL</Key><Value>http://192.168.0.1</Value></String>
+<String><Key>Notes</Key><Value>Hall cupboard</Value></String></Entry>
+<Group><Name>Shop</Name><Entry><String><Key>Title</Key><Value>Shop</Value></String><String><Key>UserName</Key><Value>sam</Value></String>
+<String><Key>Password</Key><Value ProtectInMemory="True">sh0p-Secret</Value></String><String><Key>URL</Key><Value>https://shop.example</Value></String>
+<String><Key>PIN</Key><Value ProtectInMemory="True">4711</Value></String></Entry></Group>
+<Group><Name>Mail</Name><Entry><String><Key>Title</Key><Value>Mail</Value></String><String><Key>UserName</Key><Value>anna@mail</Value></String>
+<String><Key>Password</Key><Value ProtectInMemory="True">m41l</Value></String></Entry></Group>
+</Group></Root></KeePassFile>
+XML
+        rm -f "$dir/keepassxc.kdbx"
+        if printf '%s\n%s\n' "$database_password" "$database_password" |
+            keepassxc-cli import -q -p "$dir/keepassxc-export.xml" "$dir/keepassxc.kdbx" >/dev/null 2>&1; then
+            chosen=$dir/keepassxc.kdbx
+        else
+            log "  keepassxc-cli import failed; the CSV export is imported instead"
+        fi
+    fi
     wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
     xdotool key alt+f
     sleep 0.3
@@ -584,20 +611,27 @@ foreign_import_shots() {
         return 1
     }
     sleep 0.3
-    xdotool type --delay 10 "$dir/keepassxc-export.csv"
+    xdotool type --delay 10 "$chosen"
     xdotool key Return
     wait_for "find_window '$title_foreign_import' >/dev/null" 10 || {
         log "  the import dialog did not open"
         return 1
     }
+    sleep 0.3
     shoot "$look-10a-foreign-import"
+    if [[ $chosen == *.kdbx ]]; then
+        xdotool type --delay 10 "$database_password"
+        xdotool key Return
+        sleep 1
+        shoot "$look-10b-foreign-summary"
+    fi
     xdotool key Return
     wait_for "! find_window '$title_foreign_import' >/dev/null" 10 || {
         log "  Return did not add the import"
         return 1
     }
     wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || true
-    shoot "$look-10b-foreign-imported"
+    shoot "$look-10c-foreign-imported"
 }
 
 # Opens the editor with Ctrl+N and fills it with the keyboard alone; leaves

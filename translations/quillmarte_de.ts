@@ -1033,6 +1033,73 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     </message>
 </context>
 <context>
+    <name>DialogForeignImport</name>
+    <message>
+        <source>Import from Another Manager</source>
+        <translation>Aus anderem Manager importieren</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>&amp;Format:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>The format the file is read in</source>
+        <translation>Das Format, in dem die Datei gelesen wird</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The password that opens the database; Enter reads it</source>
+        <translation>Das Passwort, das die Datenbank öffnet; die Eingabetaste liest sie</translation>
+    </message>
+    <message>
+        <source>&amp;Key file:</source>
+        <translation>&amp;Schlüsseldatei:</translation>
+    </message>
+    <message>
+        <source>Key file</source>
+        <translation>Schlüsseldatei</translation>
+    </message>
+    <message>
+        <source>The key file that opens the database, if it has one</source>
+        <translation>Die Schlüsseldatei, die die Datenbank öffnet, falls sie eine hat</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Choose key file</source>
+        <translation>Schlüsseldatei wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Read</source>
+        <translation>&amp;Lesen</translation>
+    </message>
+    <message>
+        <source>Opens the database with the password and the key file</source>
+        <translation>Öffnet die Datenbank mit dem Passwort und der Schlüsseldatei</translation>
+    </message>
+    <message>
+        <source>What the import would do</source>
+        <translation>Was der Import tun würde</translation>
+    </message>
+</context>
+<context>
     <name>DialogFrame</name>
     <message>
         <source>Clear field</source>
@@ -1742,6 +1809,79 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     </message>
 </context>
 <context>
+    <name>ForeignImportDialog</name>
+    <message numerus="yes">
+        <source>%n entry to add</source>
+        <translation>
+            <numerusform>%n Eintrag hinzuzufügen</numerusform>
+            <numerusform>%n Einträge hinzuzufügen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n entries to add</source>
+        <translation>
+            <numerusform>%n Eintrag hinzuzufügen</numerusform>
+            <numerusform>%n Einträge hinzuzufügen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identical entry skipped</source>
+        <translation>
+            <numerusform>%n gleicher Eintrag übersprungen</numerusform>
+            <numerusform>%n gleiche Einträge übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n identical entries skipped</source>
+        <translation>
+            <numerusform>%n gleicher Eintrag übersprungen</numerusform>
+            <numerusform>%n gleiche Einträge übersprungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them gets a new ID: the vault has another entry with its ID.</source>
+        <translation>
+            <numerusform>%n davon erhält eine neue ID: Der Tresor hat einen anderen Eintrag mit ihrer ID.</numerusform>
+            <numerusform>%n davon erhalten neue IDs: Der Tresor hat andere Einträge mit ihren IDs.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them get new IDs: the vault has other entries with their IDs.</source>
+        <translation>
+            <numerusform>%n davon erhält eine neue ID: Der Tresor hat einen anderen Eintrag mit ihrer ID.</numerusform>
+            <numerusform>%n davon erhalten neue IDs: Der Tresor hat andere Einträge mit ihren IDs.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formate</translation>
+    </message>
+    <message>
+        <source>The format of this file is not known. Choose the manager it comes from.</source>
+        <translation>Das Format dieser Datei ist nicht bekannt. Wählen Sie den Manager, aus dem sie stammt.</translation>
+    </message>
+    <message>
+        <source>Enter the password or choose the key file, then press Read.</source>
+        <translation>Geben Sie das Passwort ein oder wählen Sie die Schlüsseldatei, dann drücken Sie Lesen.</translation>
+    </message>
+    <message>
+        <source>Not imported: %1</source>
+        <translation>Nicht importiert: %1</translation>
+    </message>
+    <message>
+        <source>Choose Key File</source>
+        <translation>Schlüsseldatei wählen</translation>
+    </message>
+</context>
+<context>
     <name>GeneratorOptionsDialog</name>
     <message>
         <source>Password Options</source>
@@ -2164,6 +2304,42 @@ Haben Sie Schreibrechte im Datenordner:
         <source>Tags: %1</source>
         <translation>Schlagwörter: %1</translation>
     </message>
+    <message>
+        <source>Open Another Manager&apos;s Export</source>
+        <translation>Export eines anderen Managers öffnen</translation>
+    </message>
+    <message>
+        <source>Import This &amp;Folder</source>
+        <translation>Diesen &amp;Ordner importieren</translation>
+    </message>
+    <message>
+        <source>Imports the folder shown, a pass store</source>
+        <translation>Importiert den gezeigten Ordner, einen pass-Speicher</translation>
+    </message>
+    <message>
+        <source>XML Files (*.xml)</source>
+        <translation>XML-Dateien (*.xml)</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Added %1.</source>
+        <translation>%1 hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Export to Another Manager</source>
+        <translation>In anderen Manager exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Format:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
+        <source>The entries could not be exported to %1: %2</source>
+        <translation>Die Einträge konnten nicht nach %1 exportiert werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>QuillmarteClass</name>
@@ -2346,6 +2522,22 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>Shows only the entries with the chosen tag (Alt+T)</source>
         <translation>Zeigt nur die Einträge mit dem gewählten Schlagwort (Alt+T)</translation>
+    </message>
+    <message>
+        <source>Import from &amp;Another Manager...</source>
+        <translation>Aus &amp;anderem Manager importieren...</translation>
+    </message>
+    <message>
+        <source>Adds the entries of another password manager&apos;s export</source>
+        <translation>Fügt die Einträge aus dem Export eines anderen Passwortmanagers hinzu</translation>
+    </message>
+    <message>
+        <source>Export to Another &amp;Manager...</source>
+        <translation>In anderen &amp;Manager exportieren...</translation>
+    </message>
+    <message>
+        <source>Writes every entry in a format another password manager imports</source>
+        <translation>Schreibt alle Einträge in einem Format, das ein anderer Passwortmanager importiert</translation>
     </message>
 </context>
 <context>
