@@ -46,7 +46,7 @@
 #   <look>-9d-editor-history.png  the History tab after its password was changed
 #   <look>-9e-history-version.png the earlier version shown read-only
 #   <look>-9f-tag-list.png        Alt+T and Down Down: the list of the "Work" tag
-#   <look>-10a-foreign-import.png Alt+F, A: a database keepassxc-cli made, chosen by typing
+#   <look>-10a-foreign-import.png Alt+F, A (Alt+D, A in German): a database keepassxc-cli made, chosen by typing
 #                                 its path; the import asks for its password
 #   <look>-10b-foreign-summary.png the password typed, Return: the summary before anything
 #                                 is added
@@ -78,6 +78,7 @@ de*)
     title_options=Passwortoptionen title_preferences=Einstellungen
     title_edit='Eintrag bearbeiten' title_add_file='Anhang hinzuf.*gen' title_version='Fr.*here Version von .*'
     title_foreign_open='Export eines anderen Managers .*ffnen' title_foreign_import='Aus anderem Manager importieren'
+    keys_foreign_import='alt+d a'
     tags_typed='Arbeit/Server, Mail' key_show_version=alt+z keys_change_passphrase='alt+s adiaeresis'
     ;;
 *)
@@ -85,6 +86,7 @@ de*)
     title_options='Password Options' title_preferences=Preferences
     title_edit='Edit Entry' title_add_file='Add Attachment' title_version='Earlier Version of .*'
     title_foreign_open="Open Another Manager's Export" title_foreign_import='Import from Another Manager'
+    keys_foreign_import='alt+f a'
     tags_typed='Work/Servers, Mail' key_show_version=alt+s keys_change_passphrase='alt+r c'
     ;;
 esac
@@ -603,11 +605,13 @@ XML
         fi
     fi
     wait_for "[[ \$(xdotool getwindowfocus 2>/dev/null) == '$main' ]]" 10 || return 1
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key a
+    local key
+    for key in $keys_foreign_import; do
+        xdotool key "$key"
+        sleep 0.3
+    done
     wait_for "find_window \"$title_foreign_open\" >/dev/null" 10 || {
-        log "  Alt+F, A did not open the file dialog of the import"
+        log "  $keys_foreign_import did not open the file dialog of the import"
         return 1
     }
     sleep 0.3
