@@ -179,7 +179,11 @@ void Quillmarte::replaceEntries(const QJsonDocument& imported)
 
 void Quillmarte::updateVaultActions()
 {
+    // A locked window holds no entries: an export would write none, and an
+    // import would show entries the unlock then drops.
     const bool open = !lockState.isLocked();
+    ui->actionImport->setEnabled(open);
+    ui->actionExport->setEnabled(open);
     ui->actionImportForeign->setEnabled(open);
     ui->actionExportForeign->setEnabled(open);
 }

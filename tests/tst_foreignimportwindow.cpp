@@ -587,12 +587,14 @@ void TestForeignImportWindow::commandsNeedTheOpenVault()
     Fixture fixture;
     QVERIFY(fixture.unlocked);
     Ui::QuillmarteClass* form = fixture.window->form();
-    QVERIFY(form->actionImportForeign->isEnabled());
-    QVERIFY(form->actionExportForeign->isEnabled());
+    const QList<QAction*> actions{form->actionImport, form->actionExport, form->actionImportForeign,
+                                  form->actionExportForeign};
+    for (QAction* action : actions)
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(fixture.window->lockVault());
     QVERIFY(fixture.window->lockStatePointer()->isLocked());
-    QVERIFY(!form->actionImportForeign->isEnabled());
-    QVERIFY(!form->actionExportForeign->isEnabled());
+    for (QAction* action : actions)
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
 }
 
 QTEST_MAIN(TestForeignImportWindow)
