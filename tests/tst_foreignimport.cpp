@@ -81,6 +81,7 @@ private slots:
     void read();
     void malformed_data();
     void malformed();
+    void largeExportKeepsItsOrder();
 };
 
 void TestForeignImport::csvRecords_data()
@@ -295,6 +296,29 @@ void TestForeignImport::malformed()
     QCOMPARE(result.error, error);
     QVERIFY(result.entries.isEmpty());
     QVERIFY(result.notCarried.isEmpty());
+}
+
+// An export large enough to be read in batches and turned into entries on
+// several threads gives its entries in the file's order, and a malformed
+// record far into it still refuses the whole file.
+void TestForeignImport::largeExportKeepsItsOrder()
+{
+    QByteArray csv = "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n";
+    for (int i = 0; i < 20000; ++i)
+        csv += QStringLiteral("\"Root/G%1\",\"entry %2\",\"u\",\"p\",\"\",\"line\nbreak\"\n")
+                   .arg(i % 7)
+                   .arg(i)
+                   .toUtf8();
+    const ForeignImport::Result result = ForeignImport::read(csv, Format::KeePassXcCsv);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 20000);
+    for (int i = 0; i < 20000; ++i) {
+        QCOMPARE(result.entries[i].title, QStringLiteral("entry %1").arg(i));
+        QCOMPARE(result.entries[i].tags(), QStringList{QStringLiteral("G%1").arg(i % 7)});
+    }
+    const ForeignImport::Result damaged = ForeignImport::read(csv + "\"Root\",\"short\"\n", Format::KeePassXcCsv);
+    QVERIFY(!damaged);
+    QVERIFY(damaged.entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestForeignImport)

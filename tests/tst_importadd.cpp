@@ -41,6 +41,7 @@ private slots:
     void addsWhatTheVaultLacks_data();
     void addsWhatTheVaultLacks();
     void timesAreKeptOrSet();
+    void largeImportKeepsOrderAndRepeats();
 };
 
 void TestImportAdd::addsWhatTheVaultLacks_data()
@@ -145,6 +146,44 @@ void TestImportAdd::timesAreKeptOrSet()
     QCOMPARE(old.id, QStringLiteral("{2}"));
     QCOMPARE(old.created(), utc("2020-03-04T05:06:07Z"));
     QCOMPARE(old.modified(), utc("2021-03-04T05:06:07Z"));
+}
+
+// An import large enough to be worked on several threads gives the same as
+// one entry after another: the input's order, a repeat skipped however far
+// it stands from the first, a repeated ID replaced, no ID left empty.
+void TestImportAdd::largeImportKeepsOrderAndRepeats()
+{
+    QList<Entry> imported;
+    for (int i = 0; i < 6000; ++i) {
+        Entry entry;
+        entry.title = QStringLiteral("entry %1").arg(i);
+        entry.password = QStringLiteral("pw %1").arg(i);
+        if (i % 2 == 0)
+            entry.id = QStringLiteral("{id-%1}").arg(i);
+        imported.append(entry);
+    }
+    imported[5500] = imported[7];       // the same as one far before it
+    imported[5501].id = imported[4].id; // another's ID, other content
+    imported[5501].title = QStringLiteral("other");
+    Database database;
+    const ImportAdd::Summary planned = ImportAdd::plan(database, imported);
+    const ImportAdd::Summary summary = ImportAdd::add(database, imported, now);
+    QCOMPARE(summary.added, 5999);
+    QCOMPARE(summary.identicalSkipped, 1);
+    QCOMPARE(summary.newIds, 1);
+    QCOMPARE(planned.added, summary.added);
+    QCOMPARE(database.entries().size(), 5999);
+    QSet<QString> ids;
+    for (qsizetype i = 0, at = 0; i < imported.size(); ++i) {
+        if (i == 5500)
+            continue;
+        const Entry stored = database.entries().entry(at++);
+        QCOMPARE(stored.title, imported[i].title);
+        QVERIFY(!stored.id.isEmpty());
+        QCOMPARE(stored.created(), now);
+        ids.insert(stored.id);
+    }
+    QCOMPARE(ids.size(), 5999);
 }
 
 QTEST_GUILESS_MAIN(TestImportAdd)

@@ -119,6 +119,11 @@ void Database::addEntry(const Entry& entry)
     m_entries.append(entry);
 }
 
+void Database::addRecord(EntryRecordPointer record)
+{
+    m_entries.append(std::move(record));
+}
+
 void Database::addEntry(const QString& title, const QString& user, const QString& password,
                         const QString& url, const QString& notes, bool pinned, const QString& id)
 {

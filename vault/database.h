@@ -74,6 +74,8 @@ public:
     static QByteArray fileDigest(const QByteArray& fileBytes);
 
     void addEntry(const Entry& entry);
+    // An entry already built as a record (EntryStore::recordOf).
+    void addRecord(EntryRecordPointer record);
     void addEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                   const QString& notes, bool pinned, const QString& id);
     // The stored object of the first entry with this ID; empty when none has it.

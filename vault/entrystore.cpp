@@ -622,6 +622,11 @@ qsizetype EntryStore::indexOfRecord(const EntryRecord& record) const
 
 void EntryStore::append(const Entry& entry)
 {
+    append(recordOf(entry));
+}
+
+EntryRecordPointer EntryStore::recordOf(const Entry& entry)
+{
     EntryRecord::Builder builder;
     builder.setObject(entry.otherMembers);
     builder.setString(keyOf(Field::Title), entry.title);
@@ -631,7 +636,7 @@ void EntryStore::append(const Entry& entry)
     builder.setString(keyOf(Field::Notes), entry.notes);
     builder.setBool(QByteArrayView(pinnedKey.data(), pinnedKey.size()), entry.pinned);
     builder.setString(keyOf(Field::Id), entry.id);
-    append(builder.build());
+    return builder.build();
 }
 
 void EntryStore::append(const QJsonValue& value)

@@ -252,6 +252,9 @@ public:
     void append(const Entry& entry);
     void append(const QJsonValue& value);
     void append(EntryRecordPointer record);
+    // The record append(entry) would store; records may be built on several
+    // threads at once and appended afterwards.
+    static EntryRecordPointer recordOf(const Entry& entry);
     void removeAt(qsizetype i);
     void clear() { m_records.clear(); }
     void reserve(qsizetype count) { m_records.reserve(static_cast<std::size_t>(count)); }

@@ -3,6 +3,7 @@
 #include "vault/filereader.h"
 #include "vault/foreign/bitwardenjson.h"
 #include "vault/foreign/csv.h"
+#include "vault/foreign/inparallel.h"
 #include "vault/foreign/kdbx.h"
 #include "vault/foreign/keepassxml.h"
 #include "vault/foreign/onepux.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <array>
+#include <vector>
 
 namespace ForeignImport {
 
@@ -146,17 +148,35 @@ Result readCsv(QByteArrayView content, std::initializer_list<QLatin1String> requ
             return result;
         }
     }
-    while (reader.next(record)) {
-        if (record.size() != columns.count()) {
-            result = Result();
-            result.error =
-                QCoreApplication::translate("ForeignImport", "Line %1 has %2 fields where the header has %3.")
-                    .arg(reader.line())
-                    .arg(record.size())
-                    .arg(columns.count());
-            return result;
+    // Records are read in batches, one after the other, and each batch's
+    // records are turned into entries on several threads, in their order.
+    constexpr std::size_t batch = 8192;
+    std::vector<QStringList> records;
+    std::vector<Result> rows;
+    bool more = true;
+    while (more) {
+        records.clear();
+        while (records.size() < batch && (more = reader.next(record))) {
+            if (record.size() != columns.count()) {
+                result = Result();
+                result.error = QCoreApplication::translate("ForeignImport",
+                                                           "Line %1 has %2 fields where the header has %3.")
+                                   .arg(reader.line())
+                                   .arg(record.size())
+                                   .arg(columns.count());
+                return result;
+            }
+            records.push_back(std::move(record));
         }
-        row(columns, record, result);
+        rows.assign(records.size(), Result());
+        inParallel(qsizetype(records.size()), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                row(columns, records[std::size_t(i)], rows[std::size_t(i)]);
+        });
+        for (Result& each : rows) {
+            result.entries.append(std::move(each.entries));
+            result.notCarried.append(std::move(each.notCarried));
+        }
     }
     if (!reader.error().isEmpty()) {
         result = Result();

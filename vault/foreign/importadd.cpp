@@ -1,11 +1,16 @@
 #include "vault/foreign/importadd.h"
 
 #include "vault/database.h"
+#include "vault/foreign/inparallel.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 namespace ImportAdd {
+
+using ForeignImport::inParallel;
 
 namespace {
 
@@ -36,9 +41,9 @@ public:
 
     // The times are taken off only for the few entries that share the
     // visible members: most imported entries share them with none.
-    bool hasSame(const Entry& entry) const
+    bool hasSame(const Entry& entry, const QString& bucketKey) const
     {
-        const auto bucket = m_byBucket.constFind(bucketOf(entry));
+        const auto bucket = m_byBucket.constFind(bucketKey);
         if (bucket == m_byBucket.cend())
             return false;
         const Entry compared = withoutTimes(entry);
@@ -51,9 +56,10 @@ public:
 
     bool hasId(const QString& id) const { return m_ids.contains(id); }
 
-    void remember(const Entry& entry)
+    void remember(const Entry& entry) { remember(entry, bucketOf(entry)); }
+    void remember(const Entry& entry, const QString& bucketKey)
     {
-        m_byBucket[bucketOf(entry)].append(entry);
+        m_byBucket[bucketKey].append(entry);
         m_ids.insert(entry.id);
     }
 
@@ -62,36 +68,55 @@ private:
     QSet<QString> m_ids;
 };
 
-// The entries to add, as they will be stored.
-QList<Entry> prepare(const Database& database, const QList<Entry>& entries, const QDateTime& now,
-                     Summary& summary)
+// The times as stored: kept when the input has both, one taken from the
+// other, or the import's own when it has neither.
+void settleTimes(Entry& entry, const QDateTime& now)
 {
+    const QDateTime created = entry.created();
+    const QDateTime modified = entry.modified();
+    if (!created.isValid() && !modified.isValid())
+        entry = Entry::added(entry, now);
+    else if (!created.isValid())
+        entry.setCreated(modified);
+    else if (!modified.isValid())
+        entry.setModified(created);
+}
+
+// The entries to add, as they will be stored. What does not depend on the
+// vault (the times, a missing ID) is settled on several threads; what does
+// (the comparison with the vault's entries and those added before) on one,
+// in the input's order.
+std::vector<Entry> prepare(const Database& database, const QList<Entry>& entries, const QDateTime& now,
+                           Summary& summary)
+{
+    std::vector<Entry> ready(entries.cbegin(), entries.cend());
+    std::vector<QString> buckets(ready.size());
+    inParallel(qsizetype(ready.size()), [&ready, &buckets, &now](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Entry& entry = ready[std::size_t(i)];
+            settleTimes(entry, now);
+            if (entry.id.isEmpty())
+                entry.id = Entry::newId();
+            buckets[std::size_t(i)] = bucketOf(entry);
+        }
+    });
     Known known(database.entries());
-    QList<Entry> toAdd;
-    for (Entry entry : entries) {
-        if (known.hasSame(entry)) {
+    std::vector<Entry> toAdd;
+    toAdd.reserve(ready.size());
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        Entry& entry = ready[i];
+        if (known.hasSame(entry, buckets[i])) {
             ++summary.identicalSkipped;
             continue;
         }
-        if (entry.id.isEmpty()) {
-            entry.id = Entry::newId();
-        } else if (known.hasId(entry.id)) {
+        if (known.hasId(entry.id)) {
             entry.id = Entry::newId();
             ++summary.newIds;
         }
-        const QDateTime created = entry.created();
-        const QDateTime modified = entry.modified();
-        if (!created.isValid() && !modified.isValid()) {
-            entry = Entry::added(entry, now);
-        } else if (!created.isValid()) {
-            entry.setCreated(modified);
-        } else if (!modified.isValid()) {
-            entry.setModified(created);
-        }
-        known.remember(entry);
-        toAdd.append(entry);
+        known.remember(entry, buckets[i]);
+        toAdd.push_back(std::move(entry));
     }
-    summary.added = toAdd.size();
+    summary.added = qsizetype(toAdd.size());
     return toAdd;
 }
 
@@ -107,9 +132,14 @@ Summary plan(const Database& database, const QList<Entry>& entries)
 Summary add(Database& database, const QList<Entry>& entries, const QDateTime& now)
 {
     Summary summary;
-    const QList<Entry> toAdd = prepare(database, entries, now, summary);
-    for (const Entry& entry : toAdd)
-        database.addEntry(entry);
+    const std::vector<Entry> toAdd = prepare(database, entries, now, summary);
+    std::vector<EntryRecordPointer> records(toAdd.size());
+    inParallel(qsizetype(toAdd.size()), [&toAdd, &records](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            records[std::size_t(i)] = EntryStore::recordOf(toAdd[std::size_t(i)]);
+    });
+    for (EntryRecordPointer& record : records)
+        database.addRecord(std::move(record));
     return summary;
 }
 
