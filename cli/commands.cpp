@@ -1284,6 +1284,23 @@ int importFormat(const Invocation& invocation, ForeignImport::Format& format)
 // Another manager's entries are added beside the vault's, in one save; an
 // entry the vault has already is skipped, so importing a file again adds
 // nothing.
+// What an import's file held, made ready to add to any vault.
+struct ImportRead
+{
+    ForeignImport::Result result;
+    ImportAdd::Prepared prepared;
+};
+
+ImportRead readAndPrepare(const QString& path, ForeignImport::Format format,
+                          const ForeignImport::Credentials& credentials)
+{
+    ImportRead read;
+    read.result = ForeignImport::readPath(path, format, credentials);
+    if (read.result)
+        read.prepared = ImportAdd::prepare(read.result.entries, QDateTime::currentDateTimeUtc());
+    return read;
+}
+
 int runImportFrom(const Invocation& invocation)
 {
     const QCommandLineParser& parser = invocation.parser;
@@ -1303,11 +1320,13 @@ int runImportFrom(const Invocation& invocation)
     const SecretGuard wipePassword(credentials.password);
     credentials.keyFile = parser.value(QStringLiteral("key-file"));
     // Declared after the credentials, so that a read still running ends
-    // before they are wiped.
-    std::future<ForeignImport::Result> reading;
+    // before they are wiped. The entries read are made ready to add there
+    // too, beside the derivation.
+    std::future<ImportRead> reading;
     if (!needsPassword && format != ForeignImport::Format::PassStore)
-        reading =
-            std::async(std::launch::async, [path, format] { return ForeignImport::readPath(path, format); });
+        reading = std::async(std::launch::async, [path, format] {
+            return readAndPrepare(path, format, ForeignImport::Credentials());
+        });
 
     Run run(invocation);
     run.willSave = !dryRun;
@@ -1318,7 +1337,7 @@ int runImportFrom(const Invocation& invocation)
                 return status;
             passwordRead = true;
             reading = std::async(std::launch::async, [path, format, &credentials] {
-                return ForeignImport::readPath(path, format, credentials);
+                return readAndPrepare(path, format, credentials);
             });
             return int(Done);
         };
@@ -1330,8 +1349,8 @@ int runImportFrom(const Invocation& invocation)
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
-    ForeignImport::Result read =
-        reading.valid() ? reading.get() : ForeignImport::readPath(path, format, credentials);
+    ImportRead imported = reading.valid() ? reading.get() : readAndPrepare(path, format, credentials);
+    ForeignImport::Result& read = imported.result;
     // The store keeps copies of its own.
     const auto wipeRead = qScopeGuard([&read] {
         for (Entry& entry : read.entries) {
@@ -1350,12 +1369,12 @@ int runImportFrom(const Invocation& invocation)
         Database preview;
         preview.replaceFromDocument(QJsonDocument(run.entries().toJsonArray()));
         const qsizetype before = preview.entries().size();
-        summary = ImportAdd::add(preview, read.entries, QDateTime::currentDateTimeUtc());
+        summary = ImportAdd::add(preview, std::move(imported.prepared));
         for (qsizetype i = before; i < preview.entries().size(); ++i)
             printLine(oneLine(preview.entries().text(i, EntryStore::Field::Title)));
     } else {
         const bool isNew = !run.session.hasLocalVault();
-        summary = ImportAdd::add(run.session.database(), read.entries, QDateTime::currentDateTimeUtc());
+        summary = ImportAdd::add(run.session.database(), std::move(imported.prepared));
         // Nothing added leaves the vault as it was.
         if (summary.added > 0 || isNew)
             status = saveAndUpload(run);

@@ -82,65 +82,80 @@ void settleTimes(Entry& entry, const QDateTime& now)
         entry.setModified(created);
 }
 
-// The entries to add, as they will be stored. What does not depend on the
-// vault (the times, a missing ID) is settled on several threads; what does
-// (the comparison with the vault's entries and those added before) on one,
-// in the input's order.
-std::vector<Entry> prepare(const Database& database, const QList<Entry>& entries, const QDateTime& now,
-                           Summary& summary)
+// Which of the prepared entries are added, in the input's order: those the
+// vault (or an entry added before) does not have already. A repeated ID is
+// replaced, and the entry's record with it.
+std::vector<bool> choose(const Database& database, Prepared& prepared, Summary& summary)
 {
-    std::vector<Entry> ready(entries.cbegin(), entries.cend());
-    std::vector<QString> buckets(ready.size());
-    inParallel(qsizetype(ready.size()), [&ready, &buckets, &now](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
-            Entry& entry = ready[std::size_t(i)];
-            settleTimes(entry, now);
-            if (entry.id.isEmpty())
-                entry.id = Entry::newId();
-            buckets[std::size_t(i)] = bucketOf(entry);
-        }
-    });
     Known known(database.entries());
-    std::vector<Entry> toAdd;
-    toAdd.reserve(ready.size());
-    for (std::size_t i = 0; i < ready.size(); ++i) {
-        Entry& entry = ready[i];
-        if (known.hasSame(entry, buckets[i])) {
+    std::vector<bool> chosen(prepared.entries.size(), false);
+    for (std::size_t i = 0; i < prepared.entries.size(); ++i) {
+        Entry& entry = prepared.entries[i];
+        if (known.hasSame(entry, prepared.buckets[i])) {
             ++summary.identicalSkipped;
             continue;
         }
-        if (known.hasId(entry.id)) {
+        // Without an ID (a plan only, which settles none) the entry gets a
+        // fresh one, not a replaced one.
+        if (!entry.id.isEmpty() && known.hasId(entry.id)) {
             entry.id = Entry::newId();
             ++summary.newIds;
+            if (i < prepared.records.size())
+                prepared.records[i] = EntryStore::recordOf(entry);
         }
-        known.remember(entry, buckets[i]);
-        toAdd.push_back(std::move(entry));
+        known.remember(entry, prepared.buckets[i]);
+        chosen[i] = true;
+        ++summary.added;
     }
-    summary.added = qsizetype(toAdd.size());
-    return toAdd;
+    return chosen;
 }
 
 } // namespace
 
+Prepared prepare(const QList<Entry>& entries, const QDateTime& now)
+{
+    Prepared prepared;
+    prepared.entries.assign(entries.cbegin(), entries.cend());
+    prepared.buckets.resize(prepared.entries.size());
+    prepared.records.resize(prepared.entries.size());
+    inParallel(qsizetype(prepared.entries.size()), [&prepared, &now](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Entry& entry = prepared.entries[std::size_t(i)];
+            settleTimes(entry, now);
+            if (entry.id.isEmpty())
+                entry.id = Entry::newId();
+            prepared.buckets[std::size_t(i)] = bucketOf(entry);
+            prepared.records[std::size_t(i)] = EntryStore::recordOf(entry);
+        }
+    });
+    return prepared;
+}
+
 Summary plan(const Database& database, const QList<Entry>& entries)
 {
     Summary summary;
-    prepare(database, entries, QDateTime::currentDateTimeUtc(), summary);
+    Prepared prepared;
+    prepared.entries.assign(entries.cbegin(), entries.cend());
+    for (const Entry& entry : prepared.entries)
+        prepared.buckets.push_back(bucketOf(entry));
+    choose(database, prepared, summary);
+    return summary;
+}
+
+Summary add(Database& database, Prepared prepared)
+{
+    Summary summary;
+    const std::vector<bool> chosen = choose(database, prepared, summary);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i])
+            database.addRecord(std::move(prepared.records[i]));
+    }
     return summary;
 }
 
 Summary add(Database& database, const QList<Entry>& entries, const QDateTime& now)
 {
-    Summary summary;
-    const std::vector<Entry> toAdd = prepare(database, entries, now, summary);
-    std::vector<EntryRecordPointer> records(toAdd.size());
-    inParallel(qsizetype(toAdd.size()), [&toAdd, &records](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            records[std::size_t(i)] = EntryStore::recordOf(toAdd[std::size_t(i)]);
-    });
-    for (EntryRecordPointer& record : records)
-        database.addRecord(std::move(record));
-    return summary;
+    return add(database, prepare(entries, now));
 }
 
 } // namespace ImportAdd

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "vault/entry.h"
+#include "vault/entrystore.h"
 
 #include <QList>
+#include <QString>
+
+#include <vector>
 
 class Database;
 
@@ -20,8 +24,21 @@ struct Summary
     qsizetype newIds = 0; // of those added: a repeated ID replaced
 };
 
+// The imported entries made ready to add, apart from any vault: times and
+// missing IDs settled at `now`, their comparison keys and the store's records
+// built, on several threads. It needs no vault, so a caller can prepare while
+// the vault's key is derived.
+struct Prepared
+{
+    std::vector<Entry> entries;
+    std::vector<QString> buckets;
+    std::vector<EntryRecordPointer> records;
+};
+Prepared prepare(const QList<Entry>& entries, const QDateTime& now);
+
 // What adding would do, changing nothing.
 Summary plan(const Database& database, const QList<Entry>& entries);
+Summary add(Database& database, Prepared prepared);
 Summary add(Database& database, const QList<Entry>& entries, const QDateTime& now);
 
 } // namespace ImportAdd
