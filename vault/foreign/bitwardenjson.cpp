@@ -54,22 +54,6 @@ QString lostText(Lost kind, int n)
     return {};
 }
 
-// A name the entry can take for a field: Bitwarden allows empty names,
-// repeated ones and ones the entry's own members have.
-QString freeFieldName(const QString& wanted, const QList<CustomField>& fields)
-{
-    QStringList taken;
-    for (const CustomField& field : fields)
-        taken.append(field.name);
-    QString base = wanted.trimmed();
-    if (base.isEmpty())
-        base = tr("Field");
-    QString name = base;
-    for (int n = 2; !Entry::fieldNameProblem(name, taken).isEmpty(); ++n)
-        name = base + QLatin1Char(' ') + QString::number(n);
-    return name;
-}
-
 QDateTime timeOf(const QJsonValue& value)
 {
     QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);

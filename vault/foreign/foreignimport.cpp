@@ -376,6 +376,20 @@ QList<Format> formats()
     return all;
 }
 
+QString freeFieldName(const QString& wanted, const QList<CustomField>& fields)
+{
+    QStringList taken;
+    for (const CustomField& field : fields)
+        taken.append(field.name);
+    QString base = wanted.trimmed();
+    if (base.isEmpty())
+        base = QCoreApplication::translate("ForeignImport", "Field");
+    QString name = base;
+    for (int n = 2; !Entry::fieldNameProblem(name, taken).isEmpty(); ++n)
+        name = base + QLatin1Char(' ') + QString::number(n);
+    return name;
+}
+
 bool needsCredentials(Format format)
 {
     return format == Format::Kdbx;

@@ -53,6 +53,11 @@ struct Result
     explicit operator bool() const { return error.isEmpty(); }
 };
 
+// A name an entry can take for a field beside `fields`: other managers
+// allow empty names, repeated ones and the entry's own members' names. An
+// empty one becomes "Field"; a taken one gets " 2", " 3"... after it.
+QString freeFieldName(const QString& wanted, const QList<CustomField>& fields);
+
 // What opens an encrypted database. The caller wipes the password.
 struct Credentials
 {

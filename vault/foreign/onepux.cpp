@@ -157,22 +157,6 @@ QString readMember(zip_t* archive, zip_uint64_t index, qint64 limit, QByteArray&
     return problem;
 }
 
-// A name the entry can take for a field: 1Password allows empty and
-// repeated titles.
-QString freeFieldName(const QString& wanted, const QList<CustomField>& fields)
-{
-    QStringList taken;
-    for (const CustomField& field : fields)
-        taken.append(field.name);
-    QString base = wanted.trimmed();
-    if (base.isEmpty())
-        base = tr("Field");
-    QString name = base;
-    for (int n = 2; !Entry::fieldNameProblem(name, taken).isEmpty(); ++n)
-        name = base + QLatin1Char(' ') + QString::number(n);
-    return name;
-}
-
 QDateTime timeOf(const QJsonValue& value)
 {
     const qint64 seconds = qint64(value.toDouble());
