@@ -206,6 +206,12 @@ void Quillmarte::importForeign()
         entries = dialog.takeEntries();
     }
     const ImportAdd::Summary added = ImportAdd::add(database, entries, now());
+    // The store holds copies of its own; the entries read go wiped, as the
+    // dialog wipes those it keeps.
+    for (Entry& entry : entries) {
+        wipeSecret(entry.password);
+        wipeSecret(entry.notes);
+    }
     entries.clear();
     populateEntryList();
     saveVault();
