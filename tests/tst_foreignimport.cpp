@@ -104,6 +104,12 @@ void TestForeignImport::csvRecords_data()
     QTest::newRow("non-ASCII") << QByteArray("\"Bäckerei – 東京\",é\n") << Records{{"Bäckerei – 東京", "é"}}
                                << QList<qsizetype>{1};
     QTest::newRow("nothing but a byte order mark") << bom << Records{} << QList<qsizetype>{};
+    // A quote inside an unquoted field starts no quoted text, so the line
+    // break after it ends the record, and the next record's quoted line
+    // break does not.
+    QTest::newRow("quote inside an unquoted field, then a quoted line break")
+        << QByteArray("a\"b,c\n\"x\ny\",z\nq,\"\"\"\nr\"\n")
+        << Records{{"a\"b", "c"}, {"x\ny", "z"}, {"q", "\"\nr"}} << QList<qsizetype>{1, 2, 4};
 }
 
 void TestForeignImport::csvRecords()
@@ -123,6 +129,26 @@ void TestForeignImport::csvRecords()
     QCOMPARE(reader.error(), QString());
     QCOMPARE(read, records);
     QCOMPARE(readLines, lines);
+
+    // Split into stretches, read one after the other, the records and their
+    // lines are the same however many stretches there are.
+    for (qsizetype parts = 1; parts <= 6; ++parts) {
+        const CsvReader first(content);
+        const std::vector<CsvReader::Start> starts = first.split(parts);
+        Records split;
+        QList<qsizetype> splitLines;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const qsizetype end = i + 1 < starts.size() ? starts[i + 1].at : content.size();
+            CsvReader stretch(QByteArrayView(content).first(end), starts[i]);
+            while (stretch.next(record)) {
+                split.append(record);
+                splitLines.append(stretch.line());
+            }
+            QCOMPARE(stretch.error(), QString());
+        }
+        QCOMPARE(split, records);
+        QCOMPARE(splitLines, lines);
+    }
 }
 
 void TestForeignImport::detect_data()
@@ -316,7 +342,8 @@ void TestForeignImport::largeExportKeepsItsOrder()
         QCOMPARE(result.entries[i].title, QStringLiteral("entry %1").arg(i));
         QCOMPARE(result.entries[i].tags(), QStringList{QStringLiteral("G%1").arg(i % 7)});
     }
-    const ForeignImport::Result damaged = ForeignImport::read(csv + "\"Root\",\"short\"\n", Format::KeePassXcCsv);
+    const ForeignImport::Result damaged =
+        ForeignImport::read(csv + "\"Root\",\"short\"\n", Format::KeePassXcCsv);
     QVERIFY(!damaged);
     QVERIFY(damaged.entries.isEmpty());
 }

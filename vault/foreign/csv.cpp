@@ -10,6 +10,11 @@ CsvReader::CsvReader(QByteArrayView content) : m_content(content)
         m_at = 3;
 }
 
+CsvReader::CsvReader(QByteArrayView content, Start start)
+    : m_content(content), m_at(start.at), m_line(start.line)
+{
+}
+
 bool CsvReader::lineBreakAt(qsizetype at) const
 {
     return at < m_content.size() && (m_content[at] == '\n' || m_content[at] == '\r');
@@ -26,6 +31,27 @@ void CsvReader::skipLineBreak()
 bool CsvReader::next(QStringList& fields)
 {
     fields.clear();
+    return read(&fields);
+}
+
+std::vector<CsvReader::Start> CsvReader::split(qsizetype parts) const
+{
+    std::vector<Start> starts{{m_at, m_line}};
+    const qsizetype stretch = (m_content.size() - m_at) / qMax<qsizetype>(parts, 1) + 1;
+    CsvReader skipping(*this);
+    qsizetype end = m_at + stretch;
+    while (skipping.read(nullptr)) {
+        if (skipping.m_at >= end && skipping.m_at < m_content.size()) {
+            starts.push_back({skipping.m_at, skipping.m_line});
+            end = skipping.m_at + stretch;
+        }
+    }
+    return starts;
+}
+
+bool CsvReader::read(QStringList* fields)
+{
+    qsizetype fieldCount = 0;
     if (!m_error.isEmpty())
         return false;
     while (lineBreakAt(m_at))
@@ -38,14 +64,16 @@ bool CsvReader::next(QStringList& fields)
     QByteArray field;
     const SecretGuard wipeField(field);
     for (;;) {
-        if (fields.size() == fieldLimit) {
+        if (fieldCount == fieldLimit) {
             m_error = QCoreApplication::translate("ForeignImport", "Line %1 has more than %2 fields.")
                           .arg(m_recordLine)
                           .arg(fieldLimit);
-            fields.clear();
+            if (fields)
+                fields->clear();
             return false;
         }
         field.clear();
+        QByteArrayView text;
         if (m_at < m_content.size() && m_content[m_at] == '"') {
             const qsizetype fieldLine = m_line;
             ++m_at;
@@ -54,12 +82,14 @@ bool CsvReader::next(QStringList& fields)
                     m_error =
                         QCoreApplication::translate("ForeignImport", "Line %1: a quoted field is not closed.")
                             .arg(fieldLine);
-                    fields.clear();
+                    if (fields)
+                        fields->clear();
                     return false;
                 }
                 if (m_content[m_at] == '"') {
                     if (m_at + 1 < m_content.size() && m_content[m_at + 1] == '"') {
-                        field.append('"');
+                        if (fields)
+                            field.append('"');
                         m_at += 2;
                         continue;
                     }
@@ -75,23 +105,28 @@ bool CsvReader::next(QStringList& fields)
                                                                m_content[m_at + i + 1] == '\n')))
                         ++m_line;
                 }
-                field.append(run);
+                if (fields)
+                    field.append(run);
                 m_at = end;
             }
             if (m_at < m_content.size() && m_content[m_at] != ',' && !lineBreakAt(m_at)) {
                 m_error = QCoreApplication::translate("ForeignImport",
                                                       "Line %1: a quoted field is followed by more text.")
                               .arg(m_line);
-                fields.clear();
+                if (fields)
+                    fields->clear();
                 return false;
             }
+            text = field;
         } else {
             const qsizetype start = m_at;
             while (m_at < m_content.size() && m_content[m_at] != ',' && !lineBreakAt(m_at))
                 ++m_at;
-            field = m_content.sliced(start, m_at - start).toByteArray();
+            text = m_content.sliced(start, m_at - start);
         }
-        fields.append(QString::fromUtf8(field));
+        ++fieldCount;
+        if (fields)
+            fields->append(QString::fromUtf8(text));
         if (m_at < m_content.size() && m_content[m_at] == ',') {
             ++m_at;
             continue;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Comma-separated values as RFC 4180 writes them: a field in double quotes
 // may hold commas, line breaks and doubled quotes; records end in CRLF or LF.
 // A UTF-8 byte order mark at the start is skipped and blank lines are passed
@@ -18,6 +20,17 @@ public:
 
     explicit CsvReader(QByteArrayView content);
 
+    // Where a stretch of whole records begins: its offset in the content and
+    // its first line.
+    struct Start
+    {
+        qsizetype at = 0;
+        qsizetype line = 1;
+    };
+    // A reader of the records in `content` from `start` on, such as a
+    // stretch that split() found; it skips no byte order mark.
+    CsvReader(QByteArrayView content, Start start);
+
     // Reads the next record into `fields`. False at the end of the input and
     // on malformed input, which error() then names.
     bool next(QStringList& fields);
@@ -25,6 +38,13 @@ public:
     qsizetype line() const { return m_recordLine; }
     // Why the input cannot be read, naming the line; empty when it can.
     QString error() const { return m_error; }
+
+    // Splits the records after the one last read into about `parts`
+    // stretches of whole records, each read as this reader would read it,
+    // so that the stretches can be read at once. Past a malformed record the
+    // rest is one stretch, whose reader then finds the fault. Each stretch
+    // ends where the next one starts; the last ends with the content.
+    std::vector<Start> split(qsizetype parts) const;
 
 private:
     QByteArrayView m_content;
@@ -35,4 +55,6 @@ private:
 
     bool lineBreakAt(qsizetype at) const;
     void skipLineBreak();
+    // Reads the next record, keeping its fields in `fields` unless null.
+    bool read(QStringList* fields);
 };

@@ -148,39 +148,48 @@ Result readCsv(QByteArrayView content, std::initializer_list<QLatin1String> requ
             return result;
         }
     }
-    // Records are read in batches, one after the other, and each batch's
-    // records are turned into entries on several threads, in their order.
-    constexpr std::size_t batch = 8192;
-    std::vector<QStringList> records;
-    std::vector<Result> rows;
-    bool more = true;
-    while (more) {
-        records.clear();
-        while (records.size() < batch && (more = reader.next(record))) {
-            if (record.size() != columns.count()) {
-                result = Result();
-                result.error = QCoreApplication::translate("ForeignImport",
-                                                           "Line %1 has %2 fields where the header has %3.")
-                                   .arg(reader.line())
-                                   .arg(record.size())
-                                   .arg(columns.count());
-                return result;
+    // The records are split into stretches read on several threads at once;
+    // the entries keep the input's order and the first fault is the one told.
+    struct Stretch
+    {
+        Result result;
+        QString error;
+    };
+    const std::vector<CsvReader::Start> starts = reader.split(parallelThreads());
+    std::vector<Stretch> stretches(starts.size());
+    inParallel(
+        qsizetype(starts.size()),
+        [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const std::size_t at = std::size_t(i);
+                const qsizetype stop = at + 1 < starts.size() ? starts[at + 1].at : content.size();
+                CsvReader stretch(content.first(stop), starts[at]);
+                Stretch& read = stretches[at];
+                QStringList record;
+                while (stretch.next(record)) {
+                    if (record.size() != columns.count()) {
+                        read.error = QCoreApplication::translate(
+                                         "ForeignImport", "Line %1 has %2 fields where the header has %3.")
+                                         .arg(stretch.line())
+                                         .arg(record.size())
+                                         .arg(columns.count());
+                        break;
+                    }
+                    row(columns, record, read.result);
+                }
+                if (read.error.isEmpty())
+                    read.error = stretch.error();
             }
-            records.push_back(std::move(record));
+        },
+        1);
+    for (Stretch& stretch : stretches) {
+        if (!stretch.error.isEmpty()) {
+            result = Result();
+            result.error = stretch.error;
+            return result;
         }
-        rows.assign(records.size(), Result());
-        inParallel(qsizetype(records.size()), [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i)
-                row(columns, records[std::size_t(i)], rows[std::size_t(i)]);
-        });
-        for (Result& each : rows) {
-            result.entries.append(std::move(each.entries));
-            result.notCarried.append(std::move(each.notCarried));
-        }
-    }
-    if (!reader.error().isEmpty()) {
-        result = Result();
-        result.error = reader.error();
+        result.entries.append(std::move(stretch.result.entries));
+        result.notCarried.append(std::move(stretch.result.notCarried));
     }
     return result;
 }

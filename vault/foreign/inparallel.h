@@ -9,14 +9,19 @@
 
 namespace ForeignImport {
 
-// Runs `work` over [0, count) on a few threads at once, each taking one
-// stretch of at least a thousand items; a small count stays on this thread.
-inline void inParallel(qsizetype count, const std::function<void(qsizetype begin, qsizetype end)>& work)
+// At most this many threads share one piece of work.
+inline qsizetype parallelThreads()
 {
-    constexpr qsizetype perThread = 1000;
+    return std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, 8);
+}
+
+// Runs `work` over [0, count) on a few threads at once, each taking one
+// stretch of at least `perThread` items; a small count stays on this thread.
+inline void inParallel(qsizetype count, const std::function<void(qsizetype begin, qsizetype end)>& work,
+                       qsizetype perThread = 1000)
+{
     const qsizetype threads =
-        std::clamp<qsizetype>(std::min<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 8), 1,
-                              std::max<qsizetype>(count / perThread, 1));
+        std::clamp<qsizetype>(parallelThreads(), 1, std::max<qsizetype>(count / perThread, 1));
     const qsizetype step = (count + threads - 1) / threads;
     std::vector<std::thread> running;
     for (qsizetype begin = step; begin < count; begin += step)
