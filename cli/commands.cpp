@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 
 namespace cli {
 
@@ -1281,6 +1282,15 @@ int importFormat(const Invocation& invocation, ForeignImport::Format& format)
     return UsageError;
 }
 
+// The store keeps copies of its own.
+void wipeImported(QList<Entry>& entries)
+{
+    for (Entry& entry : entries) {
+        wipeSecret(entry.password);
+        wipeSecret(entry.notes);
+    }
+}
+
 // Another manager's entries are added beside the vault's, in one save; an
 // entry the vault has already is skipped, so importing a file again adds
 // nothing.
@@ -1351,12 +1361,11 @@ int runImportFrom(const Invocation& invocation)
     }
     ImportRead imported = reading.valid() ? reading.get() : readAndPrepare(path, format, credentials);
     ForeignImport::Result& read = imported.result;
-    // The store keeps copies of its own.
-    const auto wipeRead = qScopeGuard([&read] {
-        for (Entry& entry : read.entries) {
-            wipeSecret(entry.password);
-            wipeSecret(entry.notes);
-        }
+    const auto wipeRead = qScopeGuard([&read] { wipeImported(read.entries); });
+    std::thread freeing;
+    const auto joinFreeing = qScopeGuard([&freeing] {
+        if (freeing.joinable())
+            freeing.join();
     });
     if (!read) {
         printError(read.error);
@@ -1369,12 +1378,20 @@ int runImportFrom(const Invocation& invocation)
         Database preview;
         preview.replaceFromDocument(QJsonDocument(run.entries().toJsonArray()));
         const qsizetype before = preview.entries().size();
-        summary = ImportAdd::add(preview, std::move(imported.prepared));
+        summary = ImportAdd::add(preview, imported.prepared);
         for (qsizetype i = before; i < preview.entries().size(); ++i)
             printLine(oneLine(preview.entries().text(i, EntryStore::Field::Title)));
     } else {
         const bool isNew = !run.session.hasLocalVault();
-        summary = ImportAdd::add(run.session.database(), std::move(imported.prepared));
+        summary = ImportAdd::add(run.session.database(), imported.prepared);
+        // The entries read are the vault's now; they are wiped and freed
+        // beside the save.
+        freeing = std::thread(
+            [entries = std::move(read.entries), prepared = std::move(imported.prepared)]() mutable {
+                wipeImported(entries);
+                entries = {};
+                prepared = {};
+            });
         // Nothing added leaves the vault as it was.
         if (summary.added > 0 || isNew)
             status = saveAndUpload(run);

@@ -79,6 +79,14 @@ void TestImportAdd::addsWhatTheVaultLacks_data()
         << bank << QByteArray(R"([{"title":"Mail","ID":"{5}"},{"title":"Mail","ID":"{6}"}])") << 1 << 1 << 0;
     QTest::newRow("one ID twice in the file")
         << bank << QByteArray(R"([{"title":"Mail","ID":"{5}"},{"title":"Shop","ID":"{5}"}])") << 2 << 0 << 1;
+    // Entries that share title, user, URL and password are all compared,
+    // not only the last one seen.
+    QTest::newRow("twins told apart by their notes")
+        << QByteArray(
+               R"([{"title":"Mail","notes":"one","ID":"{1}"},{"title":"Mail","notes":"two","ID":"{2}"}])")
+        << QByteArray(R"([{"title":"Mail","notes":"one"},{"title":"Mail","notes":"three"},
+            {"title":"Mail","notes":"three"},{"title":"Mail","notes":"two"}])")
+        << 1 << 3 << 0;
     QTest::newRow("into an empty vault")
         << QByteArray("[]") << QByteArray(R"([{"title":"Mail"},{"title":"Shop"},{"title":"Mail"}])") << 2 << 1
         << 0;

@@ -32,13 +32,16 @@ struct Prepared
 {
     std::vector<Entry> entries;
     std::vector<QString> buckets;
+    std::vector<std::size_t> bucketHashes;
     std::vector<EntryRecordPointer> records;
 };
 Prepared prepare(const QList<Entry>& entries, const QDateTime& now);
 
 // What adding would do, changing nothing.
 Summary plan(const Database& database, const QList<Entry>& entries);
-Summary add(Database& database, Prepared prepared);
+// The records of the entries added move into the vault; the rest stays in
+// `prepared`, for the caller to free when it suits it.
+Summary add(Database& database, Prepared& prepared);
 Summary add(Database& database, const QList<Entry>& entries, const QDateTime& now);
 
 } // namespace ImportAdd
