@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <openssl/evp.h>
@@ -361,8 +362,11 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         const platform::FolderLock folderLock(systemPath(dataLocation).toStdString());
         std::optional<EntryVersions> versions;
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
+        // What the file will hold is known from here on: its versions are
+        // counted beside the writing, which only reads the entries too.
+        std::future<EntryVersions> counting;
         if (taken && !versions)
-            versions = EntryVersions(m_entries);
+            counting = std::async(std::launch::async, [this] { return EntryVersions(m_entries); });
         if (deriver.joinable())
             deriver.join();
         wipeSecret(passphraseUtf8);
@@ -374,6 +378,8 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         else if (taken)
             written = writeEncrypted(m_entries, key, vaultPath, digest);
         wipeDerivedKey(key);
+        if (counting.valid())
+            versions = counting.get();
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
         if (written)
