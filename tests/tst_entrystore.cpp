@@ -272,6 +272,8 @@ class TestEntryStore : public QObject
 private slots:
     void writesWhatQtWrites_data();
     void writesWhatQtWrites();
+    void writingStopsWhenRefused_data();
+    void writingStopsWhenRefused();
     void readsWhatQtReads_data();
     void readsWhatQtReads();
     void readsMembersLikeEntry_data();
@@ -339,6 +341,8 @@ void TestEntryStore::writesWhatQtWrites_data()
              QJsonArray{field(QStringLiteral("n"), QString(QChar(0xdc00)), true)})};
     for (quint32 seed = 1; seed <= 12; ++seed)
         QTest::addRow("random %u", seed) << RandomElements(seed).elements(150);
+    // Enough elements to be written by several threads, in stretches.
+    QTest::newRow("random, many") << RandomElements(99).elements(6000);
 }
 
 void TestEntryStore::writesWhatQtWrites()
@@ -349,6 +353,33 @@ void TestEntryStore::writesWhatQtWrites()
     if (QTest::currentTestFailed())
         return;
     compareTexts(store.toIndentedJson(), QJsonDocument(store.toJsonArray()).toJson(QJsonDocument::Indented));
+}
+
+void TestEntryStore::writingStopsWhenRefused_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("written here") << 100;
+    QTest::newRow("written by several threads") << 6000;
+}
+
+void TestEntryStore::writingStopsWhenRefused()
+{
+    QFETCH(int, count);
+    const EntryStore store = EntryStore::fromJsonArray(RandomElements(7).elements(count));
+    const QByteArray whole = store.toIndentedJson();
+    for (const int refused : {0, 2}) {
+        QByteArray written;
+        int pieces = 0;
+        const bool done = store.writeIndentedJson(4096, [&](QByteArrayView piece) {
+            if (pieces++ == refused)
+                return false;
+            written.append(piece);
+            return true;
+        });
+        QVERIFY(!done);
+        QCOMPARE(pieces, refused + 1);
+        QVERIFY(whole.startsWith(written));
+    }
 }
 
 void TestEntryStore::readsWhatQtReads_data()

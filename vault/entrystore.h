@@ -223,9 +223,10 @@ public:
     // `headroom` bytes are left before the text (uninitialised), for a
     // caller that puts a header there.
     QByteArray toIndentedJson(qsizetype headroom = 0) const;
-    // The same text in pieces of at most `chunkSize` bytes (an element
-    // larger than that comes alone), each handed to `take` and then wiped;
-    // false as soon as `take` refuses one. No whole copy of the text exists.
+    // The same text in pieces of about `chunkSize` bytes (an element larger
+    // than that comes alone), each handed to `take` and then wiped; false as
+    // soon as `take` refuses one. No whole copy of the text exists: a large
+    // store is written by a few threads, a few pieces ahead of `take`.
     bool writeIndentedJson(qsizetype chunkSize, const std::function<bool(QByteArrayView piece)>& take) const;
 
     qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
@@ -269,5 +270,9 @@ public:
     bool operator!=(const EntryStore& other) const { return !(*this == other); }
 
 private:
+    // The same text, written on this thread alone.
+    bool writeIndentedJsonHere(qsizetype chunkSize,
+                               const std::function<bool(QByteArrayView piece)>& take) const;
+
     std::vector<EntryRecordPointer> m_records;
 };

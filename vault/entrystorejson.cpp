@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 static_assert(EntryStore::jsonTextPadding >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING),
@@ -869,8 +872,128 @@ QByteArray EntryStore::toIndentedJson(qsizetype headroom) const
     return text;
 }
 
+namespace {
+
+// One stretch of elements, written on a thread of its own: its text, with
+// the separator before its first element, in a buffer of its exact size.
+struct Stretch
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QByteArray text;
+    bool ready = false;
+};
+
+// What an element's text comes to, roughly, for the planning of stretches:
+// its members' texts with their keys and indentation; an element with members
+// outside the block is counted exactly.
+qsizetype estimatedSize(const EntryRecord& record)
+{
+    if (record.otherMembers() || record.nonObject()) {
+        QtPieces pieces;
+        SizeCount count;
+        writeElement(record, count, pieces);
+        return count.size();
+    }
+    constexpr qsizetype perMember = 24;
+    return record.canonicalBytes().size() + EntryRecord::memberCount * perMember;
+}
+
+} // namespace
+
 bool EntryStore::writeIndentedJson(qsizetype chunkSize,
                                    const std::function<bool(QByteArrayView piece)>& take) const
+{
+    // A small store is written here; a large one by several threads at once,
+    // in stretches of about a piece each, handed on in order.
+    constexpr qsizetype parallelFrom = 2000;
+    const unsigned threads = std::min(std::thread::hardware_concurrency(), 4u);
+    if (size() < parallelFrom || threads < 2)
+        return writeIndentedJsonHere(chunkSize, take);
+
+    std::vector<Stretch> stretches;
+    qsizetype planned = 0;
+    for (qsizetype i = 0; i < size(); ++i) {
+        const qsizetype element = estimatedSize(record(i));
+        if (stretches.empty() || planned + element > chunkSize) {
+            stretches.push_back({i, i, {}, false});
+            planned = 0;
+        }
+        stretches.back().end = i + 1;
+        planned += element;
+    }
+
+    // No more than a few stretches wait to be handed on, so that the text is
+    // never whole in memory.
+    const std::size_t ahead = 2 * threads;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;     // the first stretch no thread has taken
+    std::size_t handedOn = 0; // the stretches handed on so far
+    bool stopped = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock,
+                         [&] { return stopped || next >= stretches.size() || next < handedOn + ahead; });
+            if (stopped || next >= stretches.size())
+                return;
+            Stretch& stretch = stretches[next++];
+            lock.unlock();
+            QByteArray text;
+            {
+                // Counted and then written into a buffer of that size.
+                QtPieces pieces;
+                SizeCount count;
+                for (qsizetype i = stretch.begin; i < stretch.end; ++i)
+                    writeElement(record(i), count, pieces);
+                pieces.rewind();
+                const qsizetype separators = 2 * (stretch.end - stretch.begin);
+                text = QByteArray(count.size() + separators, Qt::Uninitialized);
+                BufferWrite write(text.data());
+                for (qsizetype i = stretch.begin; i < stretch.end; ++i) {
+                    write.put(i == 0 ? QByteArrayView("[\n") : QByteArrayView(",\n"));
+                    writeElement(record(i), write, pieces);
+                }
+                Q_ASSERT(write.position() == text.constData() + text.size());
+            }
+            lock.lock();
+            stretch.text = std::move(text);
+            stretch.ready = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> writers;
+    for (unsigned i = 0; i < threads; ++i)
+        writers.emplace_back(work);
+
+    bool taken = true;
+    for (Stretch& stretch : stretches) {
+        QByteArray text;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stretch.ready; });
+            text = std::move(stretch.text);
+        }
+        taken = take(text);
+        wipeSecret(text);
+        text = QByteArray();
+        std::unique_lock lock(mutex);
+        ++handedOn;
+        stopped = !taken;
+        changed.notify_all();
+        if (!taken)
+            break;
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    for (Stretch& stretch : stretches)
+        wipeSecret(stretch.text);
+    return taken && take(QByteArrayView("\n]\n"));
+}
+
+bool EntryStore::writeIndentedJsonHere(qsizetype chunkSize,
+                                       const std::function<bool(QByteArrayView piece)>& take) const
 {
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     const SecretGuard wipeChunk(chunk);
