@@ -77,6 +77,8 @@ private slots:
     void times_data();
     void times();
     void timeIsWrittenToTheSecondInUtc();
+    void timeIsReadAsQtReadsIt_data();
+    void timeIsReadAsQtReadsIt();
     void editKeepsOrAppendsHistory_data();
     void editKeepsOrAppendsHistory();
     void historyKeepsTheNewestVersions();
@@ -249,6 +251,45 @@ void TestEntry::timeIsWrittenToTheSecondInUtc()
     entry.setCreated(QDateTime());
     QVERIFY(!entry.otherMembers.contains(Entry::createdKey()));
     QVERIFY(!entry.created().isValid());
+}
+
+void TestEntry::timeIsReadAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"2026-12-16T03:12:24Z",
+                             "2024-02-29T23:59:59Z",
+                             "2023-02-29T00:00:00Z",
+                             "2026-13-01T00:00:00Z",
+                             "2026-00-10T00:00:00Z",
+                             "2026-04-31T00:00:00Z",
+                             "2026-01-01T24:00:00Z",
+                             "2026-01-01T23:60:00Z",
+                             "2016-12-31T23:59:60Z",
+                             "0000-01-01T00:00:00Z",
+                             "0001-01-01T00:00:00Z",
+                             "9999-12-31T23:59:59Z",
+                             "2026-12-16T03:12:24z",
+                             "2026-12-16T03:12:24",
+                             "2026-12-16T03:12:24+02:00",
+                             "2026-12-16T03:12:24.5Z",
+                             "2026-12-16 03:12:24Z",
+                             "2026-1x-16T03:12:24Z",
+                             "+026-12-16T03:12:24Z",
+                             "",
+                             "garbage"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestEntry::timeIsReadAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    const QDateTime qt = QDateTime::fromString(text, Qt::ISODate);
+    const QDateTime read = Entry::timeFromText(text);
+    QCOMPARE(read.isValid(), qt.isValid());
+    if (qt.isValid()) {
+        QCOMPARE(read, qt);
+        QCOMPARE(read.timeSpec(), qt.timeSpec());
+    }
 }
 
 void TestEntry::editKeepsOrAppendsHistory_data()

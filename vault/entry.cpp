@@ -348,7 +348,7 @@ QDateTime timeOf(const QJsonObject& members, QLatin1String key)
     const QJsonValue value = members.value(key);
     if (!value.isString())
         return {};
-    const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODate);
+    const QDateTime time = Entry::timeFromText(value.toString());
     return time.isValid() && time.timeSpec() == Qt::UTC ? time : QDateTime();
 }
 
@@ -379,6 +379,34 @@ QString Entry::timeText(const QDateTime& time)
     const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(),
                                      date.month(), date.day(), clock.hour(), clock.minute(), clock.second());
     return QString::fromLatin1(text, length);
+}
+
+// Read by hand for the same reason: QDateTime's reading of ISO text takes
+// microseconds, and every entry's times are read at an import.
+QDateTime Entry::timeFromText(QStringView text)
+{
+    const auto digits = [&text](qsizetype at, qsizetype count, int& value) {
+        value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':' &&
+        text[16] == u':' && text[19] == u'Z' && digits(0, 4, year) && digits(5, 2, month) &&
+        digits(8, 2, day) && digits(11, 2, hour) && digits(14, 2, minute) && digits(17, 2, second) &&
+        year > 0 && QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second))
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    return QDateTime::fromString(text.toString(), Qt::ISODate);
 }
 
 void Entry::setCreated(const QDateTime& time)

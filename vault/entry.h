@@ -120,6 +120,9 @@ struct Entry
     void setModified(const QDateTime& time);
     // How a time is written: "2026-12-16T03:12:24Z".
     static QString timeText(const QDateTime& time);
+    // A time as the entry keeps it, "YYYY-MM-DDTHH:MM:SSZ", read exactly as
+    // QDateTime reads ISO 8601 text; any other text is left to QDateTime.
+    static QDateTime timeFromText(QStringView text);
 
     // The earlier versions, oldest first, each without history of its own.
     QList<Entry> history() const;

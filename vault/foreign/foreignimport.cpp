@@ -109,9 +109,10 @@ QString hostOf(const QString& url)
 
 QDateTime isoTime(const QString& text)
 {
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    const QString trimmed = text.trimmed();
+    QDateTime time = Entry::timeFromText(trimmed);
     if (!time.isValid())
-        time = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     return time;
 }
 

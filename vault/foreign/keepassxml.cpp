@@ -93,7 +93,7 @@ QDateTime timeOf(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
+    const QDateTime iso = Entry::timeFromText(trimmed);
     if (iso.isValid())
         return iso.toUTC();
     // KDBX 4 writes seconds since 0001-01-01 as 8 bytes, little-endian.
