@@ -1249,11 +1249,13 @@ int readDatabasePassword(const QString& path, ForeignImport::Credentials& creden
     return Done;
 }
 
-// The format --format names, or the one the file or folder is in.
-int importFormat(const Invocation& invocation, ForeignImport::Format& format)
+// The format --format names, or the one the file or folder is in. A file is
+// read here, once, into `content`, for its detection and its reading.
+int importFormat(const Invocation& invocation, ForeignImport::Format& format, QByteArray& content)
 {
     const QString path = invocation.arguments.at(0);
     const QString named = invocation.parser.value(QStringLiteral("format"));
+    const bool isFolder = QFileInfo(path).isDir();
     if (invocation.parser.isSet(QStringLiteral("format"))) {
         const std::optional<ForeignImport::Format> known = ForeignImport::formatFromName(named);
         if (!known)
@@ -1262,21 +1264,20 @@ int importFormat(const Invocation& invocation, ForeignImport::Format& format)
                     .arg(oneLine(named), importFormatNames()),
                 &invocation.command);
         format = *known;
-        return Done;
     }
-    format = ForeignImport::detectPath(path);
-    if (format != ForeignImport::Format::Unknown)
-        return Done;
-    // A file that cannot be read says why; one that reads says its format is unknown.
-    if (!QFileInfo(path).isDir()) {
-        QByteArray content;
-        const SecretGuard wipeContent(content);
+    // A file that cannot be read says why.
+    if (!isFolder && format != ForeignImport::Format::PassStore) {
         const FileReader::Result read = FileReader::read(path, content);
         if (!read) {
             printError(read.message);
             return UsageError;
         }
     }
+    if (invocation.parser.isSet(QStringLiteral("format")))
+        return Done;
+    format = isFolder ? ForeignImport::detectPath(path) : ForeignImport::detect(content);
+    if (format != ForeignImport::Format::Unknown)
+        return Done;
     printError(QCoreApplication::translate("Cli", "The format of %1 is not known; name it with --format: %2.")
                    .arg(oneLine(path), importFormatNames()));
     return UsageError;
@@ -1301,11 +1302,14 @@ struct ImportRead
     ImportAdd::Prepared prepared;
 };
 
-ImportRead readAndPrepare(const QString& path, ForeignImport::Format format,
+// A file's content was read already; a pass store is read from its folder.
+ImportRead readAndPrepare(const QString& path, const QByteArray& content, ForeignImport::Format format,
                           const ForeignImport::Credentials& credentials)
 {
     ImportRead read;
-    read.result = ForeignImport::readPath(path, format, credentials);
+    read.result = format == ForeignImport::Format::PassStore || QFileInfo(path).isDir()
+                      ? ForeignImport::readPath(path, format, credentials)
+                      : ForeignImport::readFileContent(path, content, format, credentials);
     if (read.result)
         read.prepared = ImportAdd::prepare(read.result.entries, QDateTime::currentDateTimeUtc());
     return read;
@@ -1317,7 +1321,9 @@ int runImportFrom(const Invocation& invocation)
     const QString path = invocation.arguments.at(0);
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
     ForeignImport::Format format = ForeignImport::Format::Unknown;
-    if (const int status = importFormat(invocation, format))
+    QByteArray content;
+    const SecretGuard wipeContent(content);
+    if (const int status = importFormat(invocation, format, content))
         return status;
 
     // A file that needs no password is read while the vault's key is
@@ -1329,13 +1335,13 @@ int runImportFrom(const Invocation& invocation)
     ForeignImport::Credentials credentials;
     const SecretGuard wipePassword(credentials.password);
     credentials.keyFile = parser.value(QStringLiteral("key-file"));
-    // Declared after the credentials, so that a read still running ends
-    // before they are wiped. The entries read are made ready to add there
-    // too, beside the derivation.
+    // Declared after the credentials and the content, so that a read still
+    // running ends before they are wiped. The entries read are made ready to
+    // add there too, beside the derivation.
     std::future<ImportRead> reading;
     if (!needsPassword && format != ForeignImport::Format::PassStore)
-        reading = std::async(std::launch::async, [path, format] {
-            return readAndPrepare(path, format, ForeignImport::Credentials());
+        reading = std::async(std::launch::async, [path, &content, format] {
+            return readAndPrepare(path, content, format, ForeignImport::Credentials());
         });
 
     Run run(invocation);
@@ -1346,8 +1352,8 @@ int runImportFrom(const Invocation& invocation)
             if (const int status = readDatabasePassword(path, credentials))
                 return status;
             passwordRead = true;
-            reading = std::async(std::launch::async, [path, format, &credentials] {
-                return readAndPrepare(path, format, credentials);
+            reading = std::async(std::launch::async, [path, &content, format, &credentials] {
+                return readAndPrepare(path, content, format, credentials);
             });
             return int(Done);
         };
@@ -1359,7 +1365,8 @@ int runImportFrom(const Invocation& invocation)
         if (const int status = readDatabasePassword(path, credentials))
             return status;
     }
-    ImportRead imported = reading.valid() ? reading.get() : readAndPrepare(path, format, credentials);
+    ImportRead imported =
+        reading.valid() ? reading.get() : readAndPrepare(path, content, format, credentials);
     ForeignImport::Result& read = imported.result;
     const auto wipeRead = qScopeGuard([&read] { wipeImported(read.entries); });
     std::thread freeing;

@@ -516,7 +516,13 @@ Result readPath(const QString& path, Format format, const Credentials& credentia
         result.error = file.message;
         return result;
     }
-    result = read(content, format, credentials);
+    return readFileContent(path, content, format, credentials);
+}
+
+Result readFileContent(const QString& path, QByteArrayView content, Format format,
+                       const Credentials& credentials)
+{
+    Result result = read(content, format, credentials);
     if (!result)
         result.error = QCoreApplication::translate("ForeignImport", "%1: %2")
                            .arg(QFileInfo(path).fileName(), result.error);

@@ -78,5 +78,9 @@ Format detectPath(const QString& path);
 // Reads a file (a regular file only, within the file reader's limit) or a
 // pass store's folder; every error names the file.
 Result readPath(const QString& path, Format format, const Credentials& credentials = {});
+// Reads a file's content, read already (for its detection too); every
+// error names the file.
+Result readFileContent(const QString& path, QByteArrayView content, Format format,
+                       const Credentials& credentials = {});
 
 } // namespace ForeignImport
