@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,8 @@ const char* const knownNames[] = {
     "CustomIcons",
     "Icon",
 };
+
+constexpr qsizetype padding = 1024;
 
 // Every other name beyond this many shares one entry, which no reader
 // looks for.
@@ -126,6 +129,13 @@ struct XmlEventsBuilder
     ProtectedValueStream* stream;
     xmlParserCtxtPtr context = nullptr;
     std::vector<Open> open;
+    static constexpr std::size_t cacheSize = 256;
+    struct Cached
+    {
+        const xmlChar* name = nullptr;
+        quint16 index = 0;
+    };
+    Cached cache[cacheSize];
     QHash<const void*, quint16> byAddress;
     QHash<QByteArray, quint16> byName;
     bool failed = false;
@@ -133,6 +143,18 @@ struct XmlEventsBuilder
     quint32 line() const { return quint32(std::max(xmlSAX2GetLineNumber(context), 1)); }
 
     quint16 intern(const xmlChar* name)
+    {
+        // The parser gives each name from a dictionary of its own, at one
+        // address: a small cache by address spares most lookups.
+        const std::size_t slot = (reinterpret_cast<std::uintptr_t>(name) >> 3) & (cacheSize - 1);
+        if (cache[slot].name == name)
+            return cache[slot].index;
+        const quint16 index = lookUp(name);
+        cache[slot] = {name, index};
+        return index;
+    }
+
+    quint16 lookUp(const xmlChar* name)
     {
         const auto found = byAddress.constFind(name);
         if (found != byAddress.cend())
@@ -229,7 +251,7 @@ struct XmlEventsBuilder
 
     // Takes the protection off the text from `at` to the buffer's end, in
     // place.
-    void unprotect(std::size_t at, quint16& flags)
+    void unprotect(std::size_t at, quint8& flags)
     {
         QByteArray base64;
         base64.reserve(qsizetype(events.m_textSize - at));
@@ -261,7 +283,7 @@ struct XmlEventsBuilder
         if (top.hasChild) {
             events.truncate(top.textAt);
         } else {
-            quint16 flags = events.m_events[top.start].flags;
+            quint8 flags = events.m_events[top.start].flags;
             if (flags & XmlEvents::Protected)
                 unprotect(top.textAt, flags);
             events.m_events[top.start].flags = flags;
@@ -374,21 +396,24 @@ XmlEvents::XmlEvents(QByteArrayView xml, ProtectedValueStream* stream)
         m_input = text.toUtf8();
         wipeSecret(text);
     } else {
-        m_input = xml.toByteArray();
+        m_input.reserve(xml.size() + padding);
+        m_input.append(xml);
     }
     const qsizetype inputSize = m_input.size();
     // The parser reads the document where it lies, in a buffer that is
     // wiped, and keeps no copy of it. Blanks after the document keep it
     // away from the buffer's end, where this version of the parser
     // mishandles a buffer it does not own.
-    m_input.append(QByteArray(1024, ' '));
+    m_input.append(QByteArray(padding, ' '));
     QByteArrayView input(m_input);
 
     m_textCapacity = std::max<std::size_t>(std::size_t(input.size() / 2), 4096);
     m_text = static_cast<char*>(std::malloc(m_textCapacity));
     if (!m_text)
         throw std::bad_alloc();
-    m_events.reserve(std::size_t(input.size() / 64));
+    // About one event in ten bytes of a KeePass document; pages reserved
+    // and not used cost nothing.
+    m_events.reserve(std::size_t(input.size() / 8));
 
     if (inputSize == 0 || input.size() > std::numeric_limits<int>::max()) {
         Event event;
@@ -438,7 +463,8 @@ XmlEvents::XmlEvents(QByteArrayView xml, ProtectedValueStream* stream)
 XmlEvents::~XmlEvents()
 {
     if (m_text) {
-        wipeSecret(m_text, m_textCapacity);
+        // What lay beyond the size was wiped when it was given up.
+        wipeSecret(m_text, m_textSize);
         std::free(m_text);
     }
     wipeSecret(m_input);
@@ -452,7 +478,7 @@ void XmlEvents::append(const char* data, std::size_t size)
         if (!larger)
             throw std::bad_alloc();
         std::memcpy(larger, m_text, m_textSize);
-        wipeSecret(m_text, m_textCapacity);
+        wipeSecret(m_text, m_textSize);
         std::free(m_text);
         m_text = larger;
         m_textCapacity = capacity;
@@ -549,7 +575,7 @@ QString XmlCursor::nameText() const
     return m_events->nameText(m_events->at(m_at).name);
 }
 
-bool XmlCursor::hasFlag(quint16 flag) const
+bool XmlCursor::hasFlag(quint8 flag) const
 {
     return m_token == StartElement && (m_events->at(m_at).flags & flag) != 0;
 }

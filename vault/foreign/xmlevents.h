@@ -23,7 +23,7 @@ public:
     enum Kind : quint8 { Start, End, Text, Failure };
     // What a start knows of its element's attributes (those the readers
     // look at) and, for a protected value, what became of it.
-    enum Flag : quint16 {
+    enum Flag : quint8 {
         Protected = 1,
         ProtectInMemory = 2,
         ProtectValue = 4,
@@ -37,7 +37,7 @@ public:
     struct Event
     {
         Kind kind = Start;
-        quint16 flags = 0;
+        quint8 flags = 0;
         quint16 name = 0;
         quint32 line = 0;
         // Start: the index of its attributes (or none); Text: the offset.
@@ -109,7 +109,7 @@ public:
     // The current element's local name.
     QLatin1StringView name() const;
     QString nameText() const;
-    bool hasFlag(quint16 flag) const;
+    bool hasFlag(quint8 flag) const;
     QString ref() const;
     QString id() const;
     // The current element's text; an element inside it is an error.
