@@ -240,6 +240,7 @@ struct PendingEntry
     bool inRecycleBin = false;
     RawEntry raw;
     Entry built;
+    QList<Attachment> attachments;
     std::optional<XmlCursor> failed; // where reading it went wrong
 };
 
@@ -278,9 +279,9 @@ private:
     void readEntries();
 
     Entry build(RawEntry& raw, bool isVersion);
-    // Gives the entry its attachments, in document order: the limits count
+    // Finds the entry's attachments, in document order: the limits count
     // the entries before it.
-    void attach(RawEntry& raw, Entry& entry, int* dropped, int* missing);
+    void attach(PendingEntry& pending, int* dropped, int* missing);
     // Finds the attachment's data and puts it in `data` when it is there.
     enum class Resolved { Ok, Missing, TooLarge, Failed };
     Resolved resolve(const RawBinary& binary, QByteArray& data);
@@ -408,9 +409,18 @@ Result Reader::read()
         }
         if (pending.raw.autoType)
             ++autoType;
-        attach(pending.raw, pending.built, &dropped, &missing);
+        attach(pending, &dropped, &missing);
         pending.raw.wipe();
-        result.entries.append(std::move(pending.built));
+    }
+    if (!m_xml.hasError()) {
+        inParallel(m_entries.size(), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                m_entries[i].built.setAttachments(m_entries[i].attachments);
+        });
+        for (PendingEntry& pending : m_entries) {
+            if (!pending.inRecycleBin)
+                result.entries.append(std::move(pending.built));
+        }
     }
     if (m_xml.hasError()) {
         result.entries.clear();
@@ -848,11 +858,11 @@ Entry Reader::build(RawEntry& raw, bool isVersion)
     return entry;
 }
 
-void Reader::attach(RawEntry& raw, Entry& entry, int* dropped, int* missing)
+void Reader::attach(PendingEntry& pending, int* dropped, int* missing)
 {
-    QList<Attachment> attachments;
+    QList<Attachment>& attachments = pending.attachments;
     qint64 total = 0;
-    for (const RawBinary& binary : raw.binaries) {
+    for (const RawBinary& binary : pending.raw.binaries) {
         QByteArray data;
         const Resolved resolved = resolve(binary, data);
         if (resolved == Resolved::Failed)
@@ -873,7 +883,6 @@ void Reader::attach(RawEntry& raw, Entry& entry, int* dropped, int* missing)
         m_attachmentsTotal += data.size();
         attachments.append({binary.key, data});
     }
-    entry.setAttachments(attachments);
 }
 
 void Reader::readEntries()
@@ -911,6 +920,15 @@ void Reader::readEntries()
             PendingEntry& pending = m_entries[i];
             if (!pending.inRecycleBin)
                 pending.built = build(pending.raw, false);
+            // What the entry no longer needs goes on this thread, beside
+            // the others.
+            RawEntry& raw = pending.raw;
+            for (RawString& string : raw.strings)
+                wipeSecret(string.value);
+            raw.strings = {};
+            for (RawEntry& version : raw.history)
+                version.wipe();
+            raw.history = {};
         }
     });
 }
