@@ -24,6 +24,12 @@ namespace {
 
 bool isTrue(const xmlChar* begin, const xmlChar* end)
 {
+    // As KeePass writes them; anything else is compared as text.
+    const QByteArrayView value(begin, end - begin);
+    if (value == "True")
+        return true;
+    if (value == "False")
+        return false;
     return QString::fromUtf8(reinterpret_cast<const char*>(begin), end - begin)
                .trimmed()
                .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
@@ -283,10 +289,19 @@ struct XmlEventsBuilder
         if (top.hasChild) {
             events.truncate(top.textAt);
         } else {
-            quint8 flags = events.m_events[top.start].flags;
+            XmlEvents::Event& start = events.m_events[top.start];
+            quint8 flags = start.flags;
             if (flags & XmlEvents::Protected)
                 unprotect(top.textAt, flags);
-            events.m_events[top.start].flags = flags;
+            start.flags = flags;
+            if (!(flags & (XmlEvents::HasRef | XmlEvents::HasId)) && start.line == at) {
+                start.kind = XmlEvents::Leaf;
+                start.a = quint32(top.textAt);
+                start.b = quint32(events.m_textSize - top.textAt);
+                if (!open.empty())
+                    open.back().textAt = events.m_textSize;
+                return;
+            }
             if (events.m_textSize > top.textAt) {
                 XmlEvents::Event text;
                 text.kind = XmlEvents::Text;
@@ -512,10 +527,11 @@ XmlCursor::XmlCursor(const XmlEvents& events, qsizetype at) : m_events(&events),
     if (at >= 0 && at < events.size()) {
         const XmlEvents::Event& event = events.at(at);
         m_line = event.line;
-        m_token = event.kind == XmlEvents::Start  ? StartElement
-                  : event.kind == XmlEvents::End  ? EndElement
-                  : event.kind == XmlEvents::Text ? Characters
-                                                  : Invalid;
+        m_inLeaf = event.kind == XmlEvents::Leaf;
+        m_token = event.kind == XmlEvents::Start || m_inLeaf ? StartElement
+                  : event.kind == XmlEvents::End             ? EndElement
+                  : event.kind == XmlEvents::Text            ? Characters
+                                                             : Invalid;
     }
 }
 
@@ -525,6 +541,11 @@ XmlCursor::Token XmlCursor::readNext()
         return Invalid;
     if (m_token == EndDocument)
         return m_token;
+    if (m_inLeaf) {
+        m_inLeaf = false;
+        m_token = EndElement;
+        return m_token;
+    }
     ++m_at;
     if (m_at >= m_events->size()) {
         m_at = m_events->size();
@@ -536,6 +557,10 @@ XmlCursor::Token XmlCursor::readNext()
     switch (event.kind) {
     case XmlEvents::Start:
         m_token = StartElement;
+        break;
+    case XmlEvents::Leaf:
+        m_token = StartElement;
+        m_inLeaf = true;
         break;
     case XmlEvents::End:
         m_token = EndElement;
@@ -600,6 +625,12 @@ QByteArrayView XmlCursor::readElementBytes()
 {
     if (m_token != StartElement)
         return {};
+    if (m_inLeaf) {
+        const XmlEvents::Event& event = m_events->at(m_at);
+        m_inLeaf = false;
+        m_token = EndElement;
+        return m_events->bytes(event.a, event.b);
+    }
     QByteArrayView text;
     if (readNext() == Characters) {
         const XmlEvents::Event& event = m_events->at(m_at);
@@ -619,6 +650,8 @@ qsizetype XmlCursor::endOfElement() const
 {
     if (m_token != StartElement)
         return -1;
+    if (m_inLeaf)
+        return m_at;
     const quint32 end = m_events->at(m_at).b;
     return end == XmlEvents::none ? -1 : qsizetype(end);
 }
@@ -627,6 +660,7 @@ void XmlCursor::skipTo(qsizetype end)
 {
     m_at = end;
     m_token = EndElement;
+    m_inLeaf = false;
     m_line = m_events->at(end).line;
 }
 
@@ -642,6 +676,7 @@ void XmlCursor::takeError(const XmlCursor& other)
     m_error = other.m_error;
     m_line = other.m_line;
     m_token = Invalid;
+    m_inLeaf = false;
 }
 
 void XmlCursor::fail(bool custom, const QString& message, qint64 line)
@@ -651,6 +686,7 @@ void XmlCursor::fail(bool custom, const QString& message, qint64 line)
     m_error = message;
     m_line = line;
     m_token = Invalid;
+    m_inLeaf = false;
 }
 
 } // namespace ForeignImport

@@ -20,7 +20,9 @@ class ProtectedValueStream;
 class XmlEvents
 {
 public:
-    enum Kind : quint8 { Start, End, Text, Failure };
+    // A Leaf is an element without others inside, start, text and end on
+    // one line: most of a KeePass document.
+    enum Kind : quint8 { Start, End, Text, Failure, Leaf };
     // What a start knows of its element's attributes (those the readers
     // look at) and, for a protected value, what became of it.
     enum Flag : quint8 {
@@ -40,9 +42,10 @@ public:
         quint8 flags = 0;
         quint16 name = 0;
         quint32 line = 0;
-        // Start: the index of its attributes (or none); Text: the offset.
+        // Start: the index of its attributes (or none); Text, Leaf: the
+        // offset of the text.
         quint32 a = 0;
-        // Start: the index of its end (or none); Text: the length.
+        // Start: the index of its end (or none); Text, Leaf: the length.
         quint32 b = 0;
     };
     static constexpr quint32 none = 0xffffffffu;
@@ -137,6 +140,7 @@ private:
     const XmlEvents* m_events;
     qsizetype m_at;
     Token m_token = NoToken;
+    bool m_inLeaf = false; // at a Leaf's start, its end still to come
     qint64 m_line = 1;
     bool m_hasError = false;
     bool m_custom = false;
