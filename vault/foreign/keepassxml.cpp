@@ -201,36 +201,6 @@ struct PoolBinary
     qint64 line = 0;
 };
 
-// Reads elements through a cursor of its own: the document's, or one of the
-// entries' that are read side by side.
-class ElementReader
-{
-public:
-    explicit ElementReader(const XmlCursor& cursor) : m_xml(cursor) {}
-
-    // Reads past the current element, checking every protected value in it
-    // as reading it would.
-    void skip();
-    // The current element's text; a value protected in the database is
-    // taken out of its protection, and *isProtected says whether the value
-    // is one to keep protected.
-    QString readValue(bool* isProtected = nullptr);
-    // The current element's bytes, base64-decoded and unprotected.
-    // `badBase64` says what is wrong when the text is not base64, naming
-    // the line.
-    bool readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64);
-
-    RawEntry readEntry(bool isVersion);
-    void readString(RawEntry& entry);
-    void readBinary(RawEntry& entry);
-    void readAutoType(RawEntry& entry);
-
-    XmlCursor m_xml;
-
-protected:
-    void fail(const QString& message) { m_xml.raiseError(message); }
-};
-
 // An entry of the document, found by the first reading and read on its own.
 struct PendingEntry
 {
@@ -244,18 +214,13 @@ struct PendingEntry
     std::optional<XmlCursor> failed; // where reading it went wrong
 };
 
-// The document's events, made before the cursor that walks them.
-struct DocumentEvents
-{
-    DocumentEvents(QByteArrayView xml, ProtectedValueStream* stream) : m_events(xml, stream) {}
-    XmlEvents m_events;
-};
-
-class Reader : private DocumentEvents, public ElementReader
+// Reads a document's events; the entries on cursors of their own, each
+// in a reader of its own.
+class Reader
 {
 public:
-    Reader(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
-        : DocumentEvents(xml, stream), ElementReader(XmlCursor(m_events)), m_binaries(binaries)
+    Reader(const XmlEvents& events, const BinaryPool& binaries, qsizetype at = -1)
+        : m_events(events), m_xml(events, at), m_binaries(binaries)
     {
     }
 
@@ -270,10 +235,28 @@ public:
     Result read();
 
 private:
+    void fail(const QString& message) { m_xml.raiseError(message); }
+
+    // Reads past the current element, checking every protected value in it
+    // as reading it would.
+    void skip();
+    // The current element's text; a value protected in the database is
+    // taken out of its protection, and *isProtected says whether the value
+    // is one to keep protected.
+    QString readValue(bool* isProtected = nullptr);
+    // The current element's bytes, base64-decoded and unprotected.
+    // `badBase64` says what is wrong when the text is not base64, naming
+    // the line.
+    bool readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64);
+
     void readMeta();
     void readPoolBinaries();
     void readRoot();
     void readGroup(int depth, const QString& parentPath, bool isRoot);
+    RawEntry readEntry(bool isVersion);
+    void readString(RawEntry& entry);
+    void readBinary(RawEntry& entry);
+    void readAutoType(RawEntry& entry);
     // Reads the entries found, side by side, and checks in document order
     // what they come to.
     void readEntries();
@@ -286,6 +269,8 @@ private:
     enum class Resolved { Ok, Missing, TooLarge, Failed };
     Resolved resolve(const RawBinary& binary, QByteArray& data);
 
+    const XmlEvents& m_events;
+    XmlCursor m_xml;
     const BinaryPool& m_binaries;
 
     // KeePass uses its recycle bin unless the file says otherwise.
@@ -301,7 +286,7 @@ private:
     qint64 m_size = 0;
 };
 
-void ElementReader::skip()
+void Reader::skip()
 {
     int depth = 1;
     while (depth > 0 && !m_xml.atEnd()) {
@@ -319,7 +304,7 @@ void ElementReader::skip()
     }
 }
 
-bool ElementReader::readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64)
+bool Reader::readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64)
 {
     const bool isProtected = m_xml.hasFlag(XmlEvents::Protected);
     const bool badProtected = m_xml.hasFlag(XmlEvents::BadBase64);
@@ -355,7 +340,7 @@ bool ElementReader::readBytes(QByteArray& bytes, qint64 line, const std::functio
     return true;
 }
 
-QString ElementReader::readValue(bool* isProtected)
+QString Reader::readValue(bool* isProtected)
 {
     if (isProtected) {
         *isProtected = m_xml.hasFlag(XmlEvents::Protected) || m_xml.hasFlag(XmlEvents::ProtectInMemory) ||
@@ -579,7 +564,7 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
     }
 }
 
-RawEntry ElementReader::readEntry(bool isVersion)
+RawEntry Reader::readEntry(bool isVersion)
 {
     RawEntry entry;
     while (m_xml.readNextStartElement()) {
@@ -624,7 +609,7 @@ RawEntry ElementReader::readEntry(bool isVersion)
     return entry;
 }
 
-void ElementReader::readString(RawEntry& entry)
+void Reader::readString(RawEntry& entry)
 {
     RawString string;
     while (m_xml.readNextStartElement()) {
@@ -640,7 +625,7 @@ void ElementReader::readString(RawEntry& entry)
     entry.strings.append(string);
 }
 
-void ElementReader::readBinary(RawEntry& entry)
+void Reader::readBinary(RawEntry& entry)
 {
     RawBinary binary;
     binary.line = m_xml.lineNumber();
@@ -680,7 +665,7 @@ void ElementReader::readBinary(RawEntry& entry)
     entry.binaries.append(binary);
 }
 
-void ElementReader::readAutoType(RawEntry& entry)
+void Reader::readAutoType(RawEntry& entry)
 {
     while (m_xml.readNextStartElement()) {
         if (m_xml.name() == QLatin1String("Association")) {
@@ -893,7 +878,7 @@ void Reader::readEntries()
     inParallel(m_entries.size(), [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             PendingEntry& pending = m_entries[i];
-            ElementReader reader(XmlCursor(m_events, pending.at));
+            Reader reader(m_events, m_binaries, pending.at);
             pending.raw = reader.readEntry(false);
             pending.raw.groupPath = pending.groupPath;
             if (reader.m_xml.hasError())
@@ -937,7 +922,8 @@ void Reader::readEntries()
 
 Result readKeePassXml(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
 {
-    Reader reader(xml, stream, binaries);
+    const XmlEvents events(xml, stream);
+    Reader reader(events, binaries);
     return reader.read();
 }
 

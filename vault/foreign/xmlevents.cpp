@@ -22,6 +22,11 @@ namespace ForeignImport {
 
 namespace {
 
+// Qt's own texts for faults its stream reader found, in its own
+// translations; named through a variable so that they are not taken for
+// texts of this program.
+const char* const qtXmlContext = "QXmlStream";
+
 bool isTrue(const xmlChar* begin, const xmlChar* end)
 {
     // As KeePass writes them; anything else is compared as text.
@@ -403,7 +408,7 @@ XmlEvents::XmlEvents(QByteArrayView xml, ProtectedValueStream* stream)
             event.kind = Failure;
             event.line = 1;
             m_events.push_back(event);
-            m_failure = QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
+            m_failure = QCoreApplication::translate(qtXmlContext, "Encountered incorrectly encoded content.");
             return;
         }
         if (!text.isEmpty() && text.front() == QChar::ByteOrderMark)
@@ -640,7 +645,7 @@ QByteArrayView XmlCursor::readElementBytes()
         readNext();
     }
     if (m_token == StartElement) {
-        fail(false, QCoreApplication::translate("QXmlStream", "Expected character data."), m_line);
+        fail(false, QCoreApplication::translate(qtXmlContext, "Expected character data."), m_line);
         return {};
     }
     return m_token == EndElement ? text : QByteArrayView();
