@@ -37,6 +37,11 @@ private slots:
     void keepsTheNewestHistory();
     void leavesOutLargeAttachments();
     void readsManyTagsInLinearTime();
+    void readsOtherEncodings_data();
+    void readsOtherEncodings();
+    void readsManyEntriesSideBySide();
+    void firstFaultInDocumentOrder_data();
+    void firstFaultInDocumentOrder();
     void refused_data();
     void refused();
     void recognised_data();
@@ -446,6 +451,159 @@ void TestKeePassXml::readsManyTagsInLinearTime()
     QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 }
 
+void TestKeePassXml::readsOtherEncodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    const QString document = QStringLiteral(
+        "<KeePassFile><Root><Group><Name>Root</Name><Group><Name>Caf\u00e9s</Name>\n<Entry><String>"
+        "<Key>Title</Key><Value>Cr\u00e8me br\u00fbl\u00e9e</Value></String></Entry></Group></Group></Root>"
+        "</KeePassFile>");
+    QTest::newRow("ISO-8859-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
+                                              document.toLatin1());
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + document.toUtf8());
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + document;
+    QByteArray little("\xff\xfe");
+    for (const QChar c : utf16)
+        little += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+    QTest::newRow("UTF-16 little-endian") << little;
+}
+
+void TestKeePassXml::readsOtherEncodings()
+{
+    QFETCH(QByteArray, content);
+
+    const Result result = ForeignImport::readKeePassXml(content);
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 1);
+    QCOMPARE(result.entries.at(0).title, QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"));
+    QCOMPARE(result.entries.at(0).tags(), QStringList{QStringLiteral("Caf\u00e9s")});
+}
+
+namespace {
+
+// Enough entries to be read on several threads, each with a protected
+// password, a version, and an attachment of a shared file; the middle
+// third in the recycle bin.
+constexpr qsizetype attachmentSize = 4000;
+
+QByteArray manyEntries(int count, Protector& protect)
+{
+    QByteArray xml = "<KeePassFile><Meta><RecycleBinUUID>cmVjeWNsZWJpbmdyb3VwIQ==</RecycleBinUUID>"
+                     "<Binaries><Binary ID=\"0\">" +
+                     QByteArray(attachmentSize, 'x').toBase64() +
+                     "</Binary></Binaries></Meta>\n"
+                     "<Root><Group><Name>Root</Name>\n";
+    for (int i = 0; i < count; ++i) {
+        if (i == count / 3)
+            xml += "<Group><UUID>cmVjeWNsZWJpbmdyb3VwIQ==</UUID><Name>Bin</Name>\n";
+        if (i == 2 * count / 3)
+            xml += "</Group>\n";
+        const QByteArray n = QByteArray::number(i);
+        xml += "<Entry><String><Key>Title</Key><Value>e" + n +
+               "</Value></String><String><Key>Password</Key><Value Protected=\"True\">";
+        xml += protect("p" + n);
+        xml += "</Value></String><Binary><Key>f" + n +
+               "</Key><Value Ref=\"0\"/></Binary><History><Entry><String><Key>Password</Key>"
+               "<Value Protected=\"True\">";
+        xml += protect("old" + n);
+        xml += "</Value></String></Entry></History></Entry>\n";
+    }
+    return xml + "</Group></Root></KeePassFile>\n";
+}
+
+} // namespace
+
+void TestKeePassXml::readsManyEntriesSideBySide()
+{
+    constexpr int count = 6000;
+    Protector protect;
+    const QByteArray xml = manyEntries(count, protect);
+    XorStream stream;
+    const Result result = ForeignImport::readKeePassXml(xml, &stream);
+    QVERIFY2(result, qPrintable(result.error));
+
+    QList<int> expected;
+    for (int i = 0; i < count; ++i) {
+        if (i < count / 3 || i >= 2 * count / 3)
+            expected.append(i);
+    }
+    QCOMPARE(result.entries.size(), expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k) {
+        const Entry& entry = result.entries.at(k);
+        const QString n = QString::number(expected.at(k));
+        QCOMPARE(entry.title, QLatin1Char('e') + n);
+        QCOMPARE(entry.password, QLatin1Char('p') + n);
+        QCOMPARE(entry.history().value(0).password, QStringLiteral("old") + n);
+        QCOMPARE(entry.attachments().value(0).name, QLatin1Char('f') + n);
+    }
+    QCOMPARE(result.notCarried,
+             QStringList{QStringLiteral("%1 entries in the recycle bin (left out)").arg(count / 3)});
+
+    // The entries' files together stay within what a vault can hold,
+    // counted in document order however the entries were read.
+    constexpr qsizetype kept = 2000;
+    FileReader::setMaximumSizeForTesting(kept * attachmentSize);
+    XorStream again;
+    const Result limited = ForeignImport::readKeePassXml(xml, &again);
+    FileReader::setMaximumSizeForTesting(0);
+    QVERIFY2(limited, qPrintable(limited.error));
+    for (qsizetype k = 0; k < limited.entries.size(); ++k)
+        QCOMPARE(limited.entries.at(k).attachments().size(), k < kept ? 1 : 0);
+    QCOMPARE(limited.notCarried.value(1),
+             QStringLiteral("%1 attachments too large (left out)").arg(limited.entries.size() - kept));
+}
+
+void TestKeePassXml::firstFaultInDocumentOrder_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    Protector protect;
+    const QByteArray many = manyEntries(6000, protect);
+    const auto lineOf = [](const QByteArray& xml, const QByteArray& marker) {
+        return QString::number(xml.left(xml.indexOf(marker)).count('\n') + 1);
+    };
+    const QByteArray longPath = "</Root><Root><Group><Name>r</Name><Group><Name>" + QByteArray(5000, 'n') +
+                                "</Name></Group></Group></Root>";
+    // Faults in two entries far apart, and one in the structure after them.
+    QByteArray faults = many;
+    faults.replace("<Value>e4500</Value>", "<Value>e4500<b/></Value>");
+    faults.replace("<Value>e1500</Value>", "<Value Protected=\"True\">*</Value>");
+    faults.replace("</Root>", longPath);
+    QTest::newRow("the earlier entry") << faults
+                                       << QStringLiteral("Line %1: the protected value is not valid base64.")
+                                              .arg(lineOf(faults, "<Value Protected=\"True\">*"));
+    QByteArray later = many;
+    later.replace("<Value>e4500</Value>", "<Value>e4500<b/></Value>");
+    later.replace("</Root>", longPath);
+    QTest::newRow("an entry before the structure")
+        << later
+        << QStringLiteral("The KeePass XML is malformed at line %1: ").arg(lineOf(later, "<Value>e4500<b/>"));
+    QByteArray structure = many;
+    structure.replace("</Root>", longPath);
+    QTest::newRow("the structure after the entries")
+        << structure << QStringLiteral("the group path is longer than 4096 characters.");
+    QByteArray broken = many;
+    broken.truncate(broken.indexOf("<Value>e3000</Value>") + 10);
+    QTest::newRow("a document that breaks off")
+        << broken
+        << QStringLiteral("The KeePass XML is malformed at line %1: ").arg(lineOf(many, "<Value>e3000<"));
+}
+
+void TestKeePassXml::firstFaultInDocumentOrder()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    XorStream stream;
+    const Result result = ForeignImport::readKeePassXml(content, &stream);
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(message), qPrintable(result.error + QLatin1String(" / ") + message));
+    QVERIFY(result.entries.isEmpty());
+}
+
 void TestKeePassXml::refused_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -500,6 +658,30 @@ void TestKeePassXml::refused_data()
                       "</String></Entry>" +
                       close)
         << QStringLiteral("Line 4: the protected value is not valid base64.");
+    // No document type, so no entity to expand and nothing to fetch.
+    QTest::newRow("document type with an entity")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE KeePassFile [\n<!ENTITY big \"aaaaaaaa\">\n]>\n" +
+                      open + "<Entry><String><Key>Title</Key><Value>&big;</Value></String></Entry>" + close)
+        << QStringLiteral("Line 2: the file declares a document type (<!DOCTYPE>), which a KeePass XML "
+                          "document never has.");
+    QTest::newRow("external document type")
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n\n<!DOCTYPE KeePassFile SYSTEM \"http://example.invalid/k.dtd\">" +
+               open + close)
+        << QStringLiteral("Line 3: the file declares a document type");
+    QTest::newRow("undeclared entity")
+        << QByteArray(open + "<Entry><String><Key>Title</Key>\n<Value>&big;</Value></String></Entry>" + close)
+        << QStringLiteral("The KeePass XML is malformed at line 4: ");
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>\n" + open + close)
+        << QStringLiteral(
+               "The KeePass XML is written in the encoding x-no-such-encoding, which cannot be read.");
+    QTest::newRow("not UTF-8 as it says")
+        << QByteArray(open + "<Entry><String><Key>Title</Key>\n<Value>caf\xe9</Value></String></Entry>" +
+                      close)
+        << QStringLiteral("The KeePass XML is malformed at line 4: ");
+    QTest::newRow("text after the document") << QByteArray(open + close + "\n<KeePassFile/>")
+                                             << QStringLiteral("The KeePass XML is malformed at line 4: ");
     QTest::newRow("element inside a value")
         << QByteArray(open + "<Entry><String><Key>Title</Key><Value>a<b/></Value></String></Entry>" + close)
         << QStringLiteral("malformed at line 3");

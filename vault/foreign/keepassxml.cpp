@@ -1,5 +1,8 @@
 #include "vault/foreign/keepassxml.h"
 
+#include "vault/foreign/inparallel.h"
+#include "vault/foreign/xmlevents.h"
+
 #include "vault/filereader.h"
 #include "vault/secretwipe.h"
 #include "vault/totp.h"
@@ -16,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace ForeignImport {
 
@@ -197,18 +201,33 @@ struct PoolBinary
     qint64 line = 0;
 };
 
+// An entry of the document, found by the first reading and read on its own.
+struct PendingEntry
+{
+    qsizetype at = 0; // its start in the events
+    qint64 line = 0;
+    QString groupPath;
+    bool inRecycleBin = false;
+    RawEntry raw;
+    Entry built;
+    QList<Attachment> attachments;
+    std::optional<XmlCursor> failed; // where reading it went wrong
+};
+
+// Reads a document's events; the entries on cursors of their own, each
+// in a reader of its own.
 class Reader
 {
 public:
-    Reader(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
-        : m_xml(QByteArray::fromRawData(xml.data(), xml.size())), m_stream(stream), m_binaries(binaries)
+    Reader(const XmlEvents& events, const BinaryPool& binaries, qsizetype at = -1)
+        : m_events(events), m_xml(events, at), m_binaries(binaries)
     {
     }
 
     ~Reader()
     {
-        for (RawEntry& entry : m_raw)
-            entry.wipe();
+        for (PendingEntry& entry : m_entries)
+            entry.raw.wipe();
         for (PoolBinary& binary : m_pool)
             wipeSecret(binary.data);
     }
@@ -218,8 +237,8 @@ public:
 private:
     void fail(const QString& message) { m_xml.raiseError(message); }
 
-    // Reads past the current element, taking the protection off every
-    // protected value in it so that the stream stays in step.
+    // Reads past the current element, checking every protected value in it
+    // as reading it would.
     void skip();
     // The current element's text; a value protected in the database is
     // taken out of its protection, and *isProtected says whether the value
@@ -238,14 +257,20 @@ private:
     void readString(RawEntry& entry);
     void readBinary(RawEntry& entry);
     void readAutoType(RawEntry& entry);
+    // Reads the entries found, side by side, and checks in document order
+    // what they come to.
+    void readEntries();
 
-    Entry build(RawEntry& raw, bool isVersion, int* dropped, int* missing);
+    Entry build(RawEntry& raw, bool isVersion);
+    // Finds the entry's attachments, in document order: the limits count
+    // the entries before it.
+    void attach(PendingEntry& pending, int* dropped, int* missing);
     // Finds the attachment's data and puts it in `data` when it is there.
     enum class Resolved { Ok, Missing, TooLarge, Failed };
     Resolved resolve(const RawBinary& binary, QByteArray& data);
 
-    QXmlStreamReader m_xml;
-    ProtectedValueStream* m_stream;
+    const XmlEvents& m_events;
+    XmlCursor m_xml;
     const BinaryPool& m_binaries;
 
     // KeePass uses its recycle bin unless the file says otherwise.
@@ -254,7 +279,7 @@ private:
     int m_customIcons = 0;
     bool m_hasPool = false;
     QHash<QString, PoolBinary> m_pool;
-    QList<RawEntry> m_raw;
+    QList<PendingEntry> m_entries;
     qint64 m_attachmentsTotal = 0;
     // What the entries read so far come to (see sizeOf); no vault holding
     // more can be written.
@@ -265,15 +290,15 @@ void Reader::skip()
 {
     int depth = 1;
     while (depth > 0 && !m_xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (isTrue(m_xml.attributes().value(QLatin1String("Protected")))) {
+        const XmlCursor::Token token = m_xml.readNext();
+        if (token == XmlCursor::StartElement) {
+            if (m_xml.hasFlag(XmlEvents::Protected)) {
                 QString value = readValue();
                 wipeSecret(value);
             } else {
                 ++depth;
             }
-        } else if (token == QXmlStreamReader::EndElement) {
+        } else if (token == XmlCursor::EndElement) {
             --depth;
         }
     }
@@ -281,39 +306,48 @@ void Reader::skip()
 
 bool Reader::readBytes(QByteArray& bytes, qint64 line, const std::function<QString()>& badBase64)
 {
-    const bool isProtected = isTrue(m_xml.attributes().value(QLatin1String("Protected")));
-    const QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    const bool isProtected = m_xml.hasFlag(XmlEvents::Protected);
+    const bool badProtected = m_xml.hasFlag(XmlEvents::BadBase64);
+    const bool noKey = m_xml.hasFlag(XmlEvents::NoKey);
+    const QByteArrayView text = m_xml.readElementBytes();
     if (m_xml.hasError())
         return false;
-    QByteArray base64 = text.toLatin1();
-    base64.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+    if (isProtected) {
+        // The value came out of its protection as the document was read.
+        if (badProtected) {
+            fail(badBase64());
+            return false;
+        }
+        if (noKey) {
+            fail(tr("Line %1: the value is protected, but the file holds no key to read it.").arg(line));
+            return false;
+        }
+        bytes = text.toByteArray();
+        return true;
+    }
+    QByteArray base64;
+    base64.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            base64.append(c);
+    }
     auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || base64.size() % 4 != 0) {
         fail(badBase64());
         return false;
     }
     bytes = decoded.decoded;
-    if (isProtected) {
-        if (!m_stream) {
-            fail(tr("Line %1: the value is protected, but the file holds no key to read it.").arg(line));
-            wipeSecret(bytes);
-            return false;
-        }
-        m_stream->unprotect(bytes);
-    }
     return true;
 }
 
 QString Reader::readValue(bool* isProtected)
 {
-    const QXmlStreamAttributes attributes = m_xml.attributes();
     if (isProtected) {
-        *isProtected = isTrue(attributes.value(QLatin1String("Protected"))) ||
-                       isTrue(attributes.value(QLatin1String("ProtectInMemory"))) ||
-                       isTrue(attributes.value(QLatin1String("ProtectValue")));
+        *isProtected = m_xml.hasFlag(XmlEvents::Protected) || m_xml.hasFlag(XmlEvents::ProtectInMemory) ||
+                       m_xml.hasFlag(XmlEvents::ProtectValue);
     }
-    if (!isTrue(attributes.value(QLatin1String("Protected"))))
-        return m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (!m_xml.hasFlag(XmlEvents::Protected))
+        return m_xml.readElementText();
     QByteArray bytes;
     const qint64 line = m_xml.lineNumber();
     if (!readBytes(bytes, line,
@@ -330,7 +364,7 @@ Result Reader::read()
     if (m_xml.readNextStartElement()) {
         if (m_xml.name() != QLatin1String("KeePassFile")) {
             fail(tr("The file is not a KeePass XML document: its root element is <%1>, not <KeePassFile>.")
-                     .arg(m_xml.name()));
+                     .arg(m_xml.nameText()));
         }
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == QLatin1String("Meta"))
@@ -343,27 +377,39 @@ Result Reader::read()
         while (!m_xml.atEnd())
             m_xml.readNext();
     }
-    if (!m_xml.hasError() && m_xml.tokenType() != QXmlStreamReader::EndDocument)
+    if (!m_xml.hasError() && m_xml.tokenType() != XmlCursor::EndDocument)
         fail(tr("The file is not a KeePass XML document: it has no <KeePassFile> element."));
+    readEntries();
 
     int inRecycleBin = 0;
     int autoType = 0;
     int dropped = 0;
     int missing = 0;
-    for (RawEntry& raw : m_raw) {
+    for (PendingEntry& pending : m_entries) {
         if (m_xml.hasError())
             break;
-        if (raw.inRecycleBin) {
+        if (pending.inRecycleBin) {
             ++inRecycleBin;
             continue;
         }
-        if (raw.autoType)
+        if (pending.raw.autoType)
             ++autoType;
-        result.entries.append(build(raw, false, &dropped, &missing));
+        attach(pending, &dropped, &missing);
+        pending.raw.wipe();
+    }
+    if (!m_xml.hasError()) {
+        inParallel(m_entries.size(), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                m_entries[i].built.setAttachments(m_entries[i].attachments);
+        });
+        for (PendingEntry& pending : m_entries) {
+            if (!pending.inRecycleBin)
+                result.entries.append(std::move(pending.built));
+        }
     }
     if (m_xml.hasError()) {
         result.entries.clear();
-        if (m_xml.error() == QXmlStreamReader::CustomError)
+        if (m_xml.customError())
             result.error = m_xml.errorString();
         else
             result.error = tr("The KeePass XML is malformed at line %1: %2")
@@ -414,7 +460,7 @@ Result Reader::read()
 void Reader::readMeta()
 {
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QLatin1StringView name = m_xml.name();
         if (name == QLatin1String("RecycleBinEnabled")) {
             m_recycleBinEnabled = isTrue(readValue());
         } else if (name == QLatin1String("RecycleBinUUID")) {
@@ -442,9 +488,9 @@ void Reader::readPoolBinaries()
             continue;
         }
         const qint64 line = m_xml.lineNumber();
-        const QString id = m_xml.attributes().value(QLatin1String("ID")).toString().trimmed();
+        const QString id = m_xml.id().trimmed();
         PoolBinary binary;
-        binary.compressed = isTrue(m_xml.attributes().value(QLatin1String("Compressed")));
+        binary.compressed = m_xml.hasFlag(XmlEvents::Compressed);
         binary.line = line;
         if (!readBytes(binary.data, line, [&] {
                 return tr("Line %1: the attachment file %2 is not valid base64.").arg(line).arg(id);
@@ -473,11 +519,11 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
                  .arg(groupDepthLimit));
         return;
     }
-    const qsizetype first = m_raw.size();
+    const qsizetype first = m_entries.size();
     QString path = parentPath;
     QString uuid;
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QLatin1StringView name = m_xml.name();
         if (name == QLatin1String("UUID")) {
             uuid = readValue().trimmed();
         } else if (name == QLatin1String("Name")) {
@@ -491,17 +537,20 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
                 return;
             }
         } else if (name == QLatin1String("Entry")) {
-            const qint64 line = m_xml.lineNumber();
-            RawEntry entry = readEntry(false);
-            entry.groupPath = path;
-            m_size += sizeOf(entry, path.size());
-            if (m_size > FileReader::sizeLimit()) {
-                fail(tr("Line %1: the entries come to more than a vault can hold (%2).")
-                         .arg(line)
-                         .arg(FileReader::sizeText(FileReader::sizeLimit())));
+            const qsizetype end = m_xml.endOfElement();
+            if (end < 0) {
+                // The document breaks off inside the entry: reading it
+                // here finds where.
+                readEntry(false).wipe();
                 return;
             }
-            m_raw.append(std::move(entry));
+            // Read later, beside the others.
+            PendingEntry pending;
+            pending.at = m_xml.position();
+            pending.line = m_xml.lineNumber();
+            pending.groupPath = path;
+            m_entries.append(std::move(pending));
+            m_xml.skipTo(end);
         } else if (name == QLatin1String("Group")) {
             readGroup(depth + 1, path, false);
         } else {
@@ -510,8 +559,8 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
     }
     // The whole subtree of the recycle bin stays out.
     if (m_recycleBinEnabled && !uuid.isEmpty() && uuid == m_recycleBinUuid) {
-        for (qsizetype i = first; i < m_raw.size(); ++i)
-            m_raw[i].inRecycleBin = true;
+        for (qsizetype i = first; i < m_entries.size(); ++i)
+            m_entries[i].inRecycleBin = true;
     }
 }
 
@@ -519,7 +568,7 @@ RawEntry Reader::readEntry(bool isVersion)
 {
     RawEntry entry;
     while (m_xml.readNextStartElement()) {
-        const QStringView name = m_xml.name();
+        const QLatin1StringView name = m_xml.name();
         if (name == QLatin1String("UUID")) {
             entry.uuid = readValue();
         } else if (name == QLatin1String("Tags")) {
@@ -584,14 +633,13 @@ void Reader::readBinary(RawEntry& entry)
         if (m_xml.name() == QLatin1String("Key")) {
             binary.key = readValue();
         } else if (m_xml.name() == QLatin1String("Value")) {
-            const QXmlStreamAttributes attributes = m_xml.attributes();
-            if (attributes.hasAttribute(QLatin1String("Ref"))) {
-                binary.ref = attributes.value(QLatin1String("Ref")).toString().trimmed();
+            if (m_xml.hasFlag(XmlEvents::HasRef)) {
+                binary.ref = m_xml.ref().trimmed();
                 skip();
                 continue;
             }
             // Data of the entry's own, as early versions of the format kept it.
-            const bool compressed = isTrue(attributes.value(QLatin1String("Compressed")));
+            const bool compressed = m_xml.hasFlag(XmlEvents::Compressed);
             QByteArray data;
             const qint64 line = m_xml.lineNumber();
             if (!readBytes(data, line,
@@ -680,7 +728,7 @@ Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
     return Resolved::Ok;
 }
 
-Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
+Entry Reader::build(RawEntry& raw, bool isVersion)
 {
     Entry entry;
     entry.id = idOf(raw.uuid);
@@ -775,50 +823,107 @@ Entry Reader::build(RawEntry& raw, bool isVersion, int* dropped, int* missing)
     entry.setModified(timeOf(raw.modified));
 
     if (!isVersion) {
-        QList<Attachment> attachments;
-        qint64 total = 0;
-        for (const RawBinary& binary : raw.binaries) {
-            QByteArray data;
-            const Resolved resolved = resolve(binary, data);
-            if (resolved == Resolved::Failed)
-                return {};
-            if (resolved == Resolved::Missing) {
-                ++*missing;
-                continue;
-            }
-            // All the entries' files together stay within what a vault can
-            // hold: many entries may name one large file.
-            if (resolved == Resolved::TooLarge || data.size() > Entry::attachmentLimit ||
-                total + data.size() > Entry::entryAttachmentsLimit ||
-                m_attachmentsTotal + data.size() > FileReader::sizeLimit()) {
-                ++*dropped;
-                continue;
-            }
-            total += data.size();
-            m_attachmentsTotal += data.size();
-            attachments.append({binary.key, data});
-        }
-        entry.setAttachments(attachments);
-
         QList<Entry> versions;
         for (RawEntry& version : raw.history) {
             version.groupPath = raw.groupPath;
-            versions.append(build(version, true, dropped, missing));
+            versions.append(build(version, true));
         }
         entry.setHistory(versions);
         for (Entry& version : versions) {
             wipeSecret(version.password);
         }
+        // The attachments are left for attach().
+        for (RawString& string : raw.strings)
+            wipeSecret(string.value);
+        for (RawEntry& version : raw.history)
+            version.wipe();
+    } else {
+        raw.wipe();
     }
-    raw.wipe();
     return entry;
+}
+
+void Reader::attach(PendingEntry& pending, int* dropped, int* missing)
+{
+    QList<Attachment>& attachments = pending.attachments;
+    qint64 total = 0;
+    for (const RawBinary& binary : pending.raw.binaries) {
+        QByteArray data;
+        const Resolved resolved = resolve(binary, data);
+        if (resolved == Resolved::Failed)
+            return;
+        if (resolved == Resolved::Missing) {
+            ++*missing;
+            continue;
+        }
+        // All the entries' files together stay within what a vault can
+        // hold: many entries may name one large file.
+        if (resolved == Resolved::TooLarge || data.size() > Entry::attachmentLimit ||
+            total + data.size() > Entry::entryAttachmentsLimit ||
+            m_attachmentsTotal + data.size() > FileReader::sizeLimit()) {
+            ++*dropped;
+            continue;
+        }
+        total += data.size();
+        m_attachmentsTotal += data.size();
+        attachments.append({binary.key, data});
+    }
+}
+
+void Reader::readEntries()
+{
+    // Each entry is read on its own cursor; the first fault in document
+    // order wins, as if they had been read one after another.
+    const bool structureFailed = m_xml.hasError();
+    inParallel(m_entries.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            PendingEntry& pending = m_entries[i];
+            Reader reader(m_events, m_binaries, pending.at);
+            pending.raw = reader.readEntry(false);
+            pending.raw.groupPath = pending.groupPath;
+            if (reader.m_xml.hasError())
+                pending.failed = reader.m_xml;
+        }
+    });
+    for (const PendingEntry& pending : m_entries) {
+        if (pending.failed) {
+            m_xml.takeError(*pending.failed);
+            break;
+        }
+        m_size += sizeOf(pending.raw, pending.groupPath.size());
+        if (m_size > FileReader::sizeLimit()) {
+            m_xml.raiseError(tr("Line %1: the entries come to more than a vault can hold (%2).")
+                                 .arg(pending.line)
+                                 .arg(FileReader::sizeText(FileReader::sizeLimit())));
+            break;
+        }
+    }
+    if (m_xml.hasError() || structureFailed)
+        return;
+    inParallel(m_entries.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            PendingEntry& pending = m_entries[i];
+            if (!pending.inRecycleBin)
+                pending.built = build(pending.raw, false);
+            // What the entry no longer needs goes on this thread, beside
+            // the others.
+            RawEntry& raw = pending.raw;
+            for (RawString& string : raw.strings)
+                wipeSecret(string.value);
+            raw.strings = {};
+            for (RawEntry& version : raw.history)
+                version.wipe();
+            raw.history = {};
+        }
+    });
 }
 
 } // namespace
 
 Result readKeePassXml(QByteArrayView xml, ProtectedValueStream* stream, const BinaryPool& binaries)
 {
-    Reader reader(xml, stream, binaries);
+    const XmlEvents events(xml, stream);
+    Reader reader(events, binaries);
     return reader.read();
 }
 
