@@ -5,6 +5,7 @@
 #include "support/childrun.h"
 #include "support/testapplication.h"
 #include "support/windowovervault.h"
+#include "vault/foreign/foreignimport.h"
 #include "vault/totp.h"
 
 #include <QApplication>
@@ -74,6 +75,8 @@ private slots:
     void windowFollowsLocale();
     void systemLanguageFromEnvironment_data();
     void systemLanguageFromEnvironment();
+    void importMessagesFollowLocale_data();
+    void importMessagesFollowLocale();
     void preferencesFitLabels_data();
     void preferencesFitLabels();
 };
@@ -189,6 +192,41 @@ void TestTranslation::systemLanguageFromEnvironment()
 
     QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
     QCOMPARE(QString::fromUtf8(outcome.output).split(QLatin1Char('\n')), menus);
+}
+
+// The readers of other managers' files translate their messages under the
+// context the translation file keeps them in.
+void TestTranslation::importMessagesFollowLocale_data()
+{
+    using Format = ForeignImport::Format;
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+
+    QTest::newRow("KeePass XML") << QByteArray("<Other/>") << Format::KeePassXml
+                                 << "The file is not a KeePass XML document"
+                                 << "Die Datei ist kein KeePass-XML-Dokument";
+    QTest::newRow("KeePass XML, malformed")
+        << QByteArray("<KeePassFile><Root>") << Format::KeePassXml << "The KeePass XML is malformed at line"
+        << "Das KeePass-XML ist in Zeile";
+    QTest::newRow("CSV") << QByteArray("title,username,password,url,notes,group\n\"open")
+                         << Format::KeePassXcCsv << "Line 2: a quoted field is not closed."
+                         << "Zeile 2";
+}
+
+void TestTranslation::importMessagesFollowLocale()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(ForeignImport::Format, format);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+
+    QVERIFY2(ForeignImport::read(content, format).error.startsWith(english),
+             qPrintable(ForeignImport::read(content, format).error));
+    installTranslations(*qApp, QLocale(QStringLiteral("de_DE")));
+    const QString translated = ForeignImport::read(content, format).error;
+    QVERIFY2(translated.startsWith(german), qPrintable(translated));
 }
 
 void TestTranslation::preferencesFitLabels_data()

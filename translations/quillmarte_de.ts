@@ -1741,16 +1741,6 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
             <numerusform>Auto-Type-Einstellungen von %n Einträgen</numerusform>
         </translation>
     </message>
-</context>
-<context>
-    <name>ForeignImport::ItemReader</name>
-    <message>
-        <source>URL %1</source>
-        <translation>URL %1</translation>
-    </message>
-</context>
-<context>
-    <name>ForeignImport::Reader</name>
     <message>
         <source>Line %1: the value is protected, but the file holds no key to read it.</source>
         <translation>Zeile %1: Der Wert ist geschützt, aber die Datei enthält keinen Schlüssel, um ihn zu lesen.</translation>
@@ -1784,16 +1774,12 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <translation>Zeile %1: Der Gruppenpfad ist länger als %2 Zeichen.</translation>
     </message>
     <message>
-        <source>Line %1: the entries come to more than a vault can hold (%2).</source>
-        <translation>Zeile %1: Die Einträge ergeben mehr, als ein Tresor fassen kann (%2).</translation>
-    </message>
-    <message>
         <source>Line %1: the attachment is not valid base64.</source>
         <translation>Zeile %1: Der Anhang ist kein gültiges Base64.</translation>
     </message>
     <message>
         <source>Line %1: the attachment is not valid gzip data.</source>
-        <translation>Zeile %1: Der Anhang sind keine gültigen gzip-Daten.</translation>
+        <translation>Zeile %1: Der Anhang besteht nicht aus gültigen gzip-Daten.</translation>
     </message>
     <message>
         <source>Line %1: the attachment &quot;%2&quot; refers to file %3, which is not in the file.</source>
@@ -1801,11 +1787,26 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     </message>
     <message>
         <source>Line %1: the attachment file %2 is not valid gzip data.</source>
-        <translation>Zeile %1: Die Anhangdatei %2 sind keine gültigen gzip-Daten.</translation>
+        <translation>Zeile %1: Die Anhangdatei %2 besteht nicht aus gültigen gzip-Daten.</translation>
     </message>
     <message>
-        <source>Field</source>
-        <translation>Feld</translation>
+        <source>Line %1: the entries come to more than a vault can hold (%2).</source>
+        <translation>Zeile %1: Die Einträge ergeben mehr, als ein Tresor fassen kann (%2).</translation>
+    </message>
+    <message>
+        <source>Line %1: the file declares a document type (&lt;!DOCTYPE&gt;), which a KeePass XML document never has.</source>
+        <translation>Zeile %1: Die Datei erklärt einen Dokumenttyp (&lt;!DOCTYPE&gt;), den ein KeePass-XML-Dokument nie hat.</translation>
+    </message>
+    <message>
+        <source>The KeePass XML is written in the encoding %1, which cannot be read.</source>
+        <translation>Das KeePass-XML ist in der Kodierung %1 geschrieben, die nicht gelesen werden kann.</translation>
+    </message>
+</context>
+<context>
+    <name>ForeignImport::ItemReader</name>
+    <message>
+        <source>URL %1</source>
+        <translation>URL %1</translation>
     </message>
 </context>
 <context>

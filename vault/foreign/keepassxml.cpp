@@ -25,11 +25,6 @@ namespace ForeignImport {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ForeignImport", text);
-}
-
 // Deeper trees than this are not written by any manager; a hostile file
 // could otherwise make each entry's group path as large as the file.
 constexpr int groupDepthLimit = 1000;
@@ -319,7 +314,10 @@ bool Reader::readBytes(QByteArray& bytes, qint64 line, const std::function<QStri
             return false;
         }
         if (noKey) {
-            fail(tr("Line %1: the value is protected, but the file holds no key to read it.").arg(line));
+            fail(
+                QCoreApplication::translate(
+                    "ForeignImport", "Line %1: the value is protected, but the file holds no key to read it.")
+                    .arg(line));
             return false;
         }
         bytes = text.toByteArray();
@@ -350,8 +348,11 @@ QString Reader::readValue(bool* isProtected)
         return m_xml.readElementText();
     QByteArray bytes;
     const qint64 line = m_xml.lineNumber();
-    if (!readBytes(bytes, line,
-                   [line] { return tr("Line %1: the protected value is not valid base64.").arg(line); }))
+    if (!readBytes(bytes, line, [line] {
+            return QCoreApplication::translate("ForeignImport",
+                                               "Line %1: the protected value is not valid base64.")
+                .arg(line);
+        }))
         return {};
     QString value = QString::fromUtf8(bytes);
     wipeSecret(bytes);
@@ -363,7 +364,9 @@ Result Reader::read()
     Result result;
     if (m_xml.readNextStartElement()) {
         if (m_xml.name() != QLatin1String("KeePassFile")) {
-            fail(tr("The file is not a KeePass XML document: its root element is <%1>, not <KeePassFile>.")
+            fail(QCoreApplication::translate(
+                     "ForeignImport",
+                     "The file is not a KeePass XML document: its root element is <%1>, not <KeePassFile>.")
                      .arg(m_xml.nameText()));
         }
         while (m_xml.readNextStartElement()) {
@@ -378,7 +381,8 @@ Result Reader::read()
             m_xml.readNext();
     }
     if (!m_xml.hasError() && m_xml.tokenType() != XmlCursor::EndDocument)
-        fail(tr("The file is not a KeePass XML document: it has no <KeePassFile> element."));
+        fail(QCoreApplication::translate(
+            "ForeignImport", "The file is not a KeePass XML document: it has no <KeePassFile> element."));
     readEntries();
 
     int inRecycleBin = 0;
@@ -412,9 +416,10 @@ Result Reader::read()
         if (m_xml.customError())
             result.error = m_xml.errorString();
         else
-            result.error = tr("The KeePass XML is malformed at line %1: %2")
-                               .arg(m_xml.lineNumber())
-                               .arg(m_xml.errorString());
+            result.error =
+                QCoreApplication::translate("ForeignImport", "The KeePass XML is malformed at line %1: %2")
+                    .arg(m_xml.lineNumber())
+                    .arg(m_xml.errorString());
         return result;
     }
 
@@ -493,7 +498,10 @@ void Reader::readPoolBinaries()
         binary.compressed = m_xml.hasFlag(XmlEvents::Compressed);
         binary.line = line;
         if (!readBytes(binary.data, line, [&] {
-                return tr("Line %1: the attachment file %2 is not valid base64.").arg(line).arg(id);
+                return QCoreApplication::translate("ForeignImport",
+                                                   "Line %1: the attachment file %2 is not valid base64.")
+                    .arg(line)
+                    .arg(id);
             }))
             return;
         wipeSecret(m_pool[id].data);
@@ -514,7 +522,7 @@ void Reader::readRoot()
 void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
 {
     if (depth >= groupDepthLimit) {
-        fail(tr("Line %1: the groups are nested more than %2 deep.")
+        fail(QCoreApplication::translate("ForeignImport", "Line %1: the groups are nested more than %2 deep.")
                  .arg(m_xml.lineNumber())
                  .arg(groupDepthLimit));
         return;
@@ -531,7 +539,8 @@ void Reader::readGroup(int depth, const QString& parentPath, bool isRoot)
             if (!isRoot)
                 path = parentPath.isEmpty() ? groupName : parentPath + QLatin1Char('/') + groupName;
             if (path.size() > groupPathLimit) {
-                fail(tr("Line %1: the group path is longer than %2 characters.")
+                fail(QCoreApplication::translate("ForeignImport",
+                                                 "Line %1: the group path is longer than %2 characters.")
                          .arg(m_xml.lineNumber())
                          .arg(groupPathLimit));
                 return;
@@ -642,15 +651,20 @@ void Reader::readBinary(RawEntry& entry)
             const bool compressed = m_xml.hasFlag(XmlEvents::Compressed);
             QByteArray data;
             const qint64 line = m_xml.lineNumber();
-            if (!readBytes(data, line,
-                           [line] { return tr("Line %1: the attachment is not valid base64.").arg(line); }))
+            if (!readBytes(data, line, [line] {
+                    return QCoreApplication::translate("ForeignImport",
+                                                       "Line %1: the attachment is not valid base64.")
+                        .arg(line);
+                }))
                 return;
             if (compressed) {
                 QByteArray inflated;
                 const Inflated outcome = gunzip(data, Entry::attachmentLimit, inflated);
                 wipeSecret(data);
                 if (outcome == Inflated::Bad) {
-                    fail(tr("Line %1: the attachment is not valid gzip data.").arg(binary.line));
+                    fail(QCoreApplication::translate("ForeignImport",
+                                                     "Line %1: the attachment is not valid gzip data.")
+                             .arg(binary.line));
                     return;
                 }
                 binary.tooLarge = outcome == Inflated::TooLarge;
@@ -687,7 +701,9 @@ Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
         return binary.tooLarge ? Resolved::TooLarge : Resolved::Ok;
     }
     const auto beyond = [&] {
-        fail(tr("Line %1: the attachment \"%2\" refers to file %3, which is not in the file.")
+        fail(QCoreApplication::translate(
+                 "ForeignImport",
+                 "Line %1: the attachment \"%2\" refers to file %3, which is not in the file.")
                  .arg(binary.line)
                  .arg(binary.key, binary.ref));
         return Resolved::Failed;
@@ -702,7 +718,8 @@ Reader::Resolved Reader::resolve(const RawBinary& binary, QByteArray& data)
             const Inflated outcome = gunzip(pooled.data, Entry::attachmentLimit, inflated);
             wipeSecret(pooled.data);
             if (outcome == Inflated::Bad) {
-                fail(tr("Line %1: the attachment file %2 is not valid gzip data.")
+                fail(QCoreApplication::translate("ForeignImport",
+                                                 "Line %1: the attachment file %2 is not valid gzip data.")
                          .arg(pooled.line)
                          .arg(binary.ref));
                 return Resolved::Failed;
@@ -762,7 +779,7 @@ Entry Reader::build(RawEntry& raw, bool isVersion)
             // them; an entry here does not, and some names are its own.
             QString base = key.trimmed();
             if (base.isEmpty())
-                base = tr("Field");
+                base = QCoreApplication::translate("ForeignImport", "Field");
             const QString folded = base.toCaseFolded();
             QString name = base;
             int n = nextSuffix.value(folded, 2);
@@ -892,9 +909,11 @@ void Reader::readEntries()
         }
         m_size += sizeOf(pending.raw, pending.groupPath.size());
         if (m_size > FileReader::sizeLimit()) {
-            m_xml.raiseError(tr("Line %1: the entries come to more than a vault can hold (%2).")
-                                 .arg(pending.line)
-                                 .arg(FileReader::sizeText(FileReader::sizeLimit())));
+            m_xml.raiseError(
+                QCoreApplication::translate("ForeignImport",
+                                            "Line %1: the entries come to more than a vault can hold (%2).")
+                    .arg(pending.line)
+                    .arg(FileReader::sizeText(FileReader::sizeLimit())));
             break;
         }
     }
