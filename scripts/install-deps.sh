@@ -16,7 +16,7 @@ packages=(
     strace util-linux
     g++-mingw-w64-x86-64
     python3 python3-cryptography
-    libargon2-dev zlib1g-dev libgcrypt20-dev libzip-dev libgpgme-dev libxml2-dev
+    libargon2-dev zlib1g-dev libgcrypt20-dev libzip-dev libgpgme-dev libxml2-dev libdeflate-dev
     keepassxc python3-pykeepass pass gnupg
     dpkg-dev file desktop-file-utils appstream
 )

@@ -38,6 +38,7 @@ private slots:
     void refused_data();
     void refused();
     void refusesOversizedContent();
+    void readsContentThatPacksTightly();
     void recognised();
 
 private:
@@ -503,6 +504,21 @@ void TestKdbx::refusesOversizedContent()
     result = ForeignImport::readKdbx(file, Credentials{QStringLiteral("pw"), {}});
     FileReader::setMaximumSizeForTesting(0);
     QVERIFY2(result, qPrintable(result.error));
+}
+
+// Unpacked into a buffer sized from the packed content first, which such
+// content outgrows.
+void TestKdbx::readsContentThatPacksTightly()
+{
+    if (!m_havePykeepass)
+        QSKIP("/usr/bin/python3 with pykeepass is not installed");
+    QVERIFY(pykeepass(QStringLiteral("repetitive.kdbx"),
+                      {"4", "argon2d", "aes256", "--password", "pw", "--content", "repetitive"}));
+    const Result result = ForeignImport::readKdbx(contents(QStringLiteral("repetitive.kdbx")),
+                                                  Credentials{QStringLiteral("pw"), {}});
+    QVERIFY2(result, qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 1);
+    QCOMPARE(result.entries.first().notes, QString(300000, QLatin1Char('x')));
 }
 
 void TestKdbx::recognised()

@@ -11,7 +11,7 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cctype>
@@ -551,91 +551,59 @@ bool transformKey(const Header& header, QByteArrayView composite, QByteArray& tr
     return true;
 }
 
-// zlib's own buffers (its window holds the last 32 KiB of output) are wiped
-// before they are freed: each allocation keeps its size in front of it.
-voidpf wipingAlloc(voidpf, uInt items, uInt size)
-{
-    const std::size_t bytes = std::size_t(items) * size;
-    auto* block = static_cast<std::size_t*>(std::malloc(sizeof(std::max_align_t) + bytes));
-    if (!block)
-        return Z_NULL;
-    *block = bytes;
-    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-void wipingFree(voidpf, voidpf address)
-{
-    if (!address)
-        return;
-    char* block = static_cast<char*>(address) - sizeof(std::max_align_t);
-    wipeSecret(address, *reinterpret_cast<std::size_t*>(block));
-    std::free(block);
-}
-
 // Unpacks gzip-compressed content, refusing output beyond `limit` bytes.
-// Every buffer the output outgrows is wiped before it is freed.
+// The whole content is unpacked at once into a buffer of the size the gzip
+// trailer gives (within a bound set by the input, so that a false size
+// allocates no more than the input could plausibly hold), trying a larger
+// one if it does not fit. Unpacking whole needs no window of its own, so no
+// clear text lies outside the buffer; each buffer outgrown is wiped.
 bool gunzip(QByteArrayView input, qint64 limit, QByteArray& output, QString& error)
 {
     const QString damaged = QCoreApplication::translate(
         "ForeignImport", "The KeePass database's content is damaged and cannot be unpacked.");
-    z_stream stream{};
-    stream.zalloc = wipingAlloc;
-    stream.zfree = wipingFree;
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+    const QString tooLarge =
+        QCoreApplication::translate("ForeignImport",
+                                    "The KeePass database's content is larger than %1 once unpacked.")
+            .arg(FileReader::sizeText(limit));
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!decompressor || input.size() < 18) {
         error = damaged;
         return false;
     }
     // One byte more than the limit, to tell output at the limit from output
     // beyond it.
     const qint64 room = limit + 1;
-    Secret buffer(QByteArray(qsizetype(std::min<qint64>(std::max<qint64>(input.size() * 4, 4096), room)),
-                             Qt::Uninitialized));
-    qint64 produced = 0;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    qint64 inputLeft = input.size();
-    bool ok = false;
-    while (true) {
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            stream.avail_in = uInt(std::min<qint64>(inputLeft, 1 << 30));
-            inputLeft -= stream.avail_in;
+    constexpr qint64 plausibleRatio = 16;
+    const qint64 stated = qFromLittleEndian<quint32>(input.data() + input.size() - 4);
+    qint64 size = std::clamp<qint64>(std::min(stated, input.size() * plausibleRatio), 4096, room);
+    for (;;) {
+        Secret buffer(QByteArray(qsizetype(size), Qt::Uninitialized));
+        std::size_t read = 0;
+        std::size_t produced = 0;
+        const libdeflate_result result =
+            libdeflate_gzip_decompress_ex(decompressor.get(), input.data(), std::size_t(input.size()),
+                                          buffer.data.data(), std::size_t(size), &read, &produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            if (qint64(produced) > limit) {
+                error = tooLarge;
+                return false;
+            }
+            buffer.data.truncate(qsizetype(produced));
+            output = std::move(buffer.data);
+            buffer.data = QByteArray();
+            return true;
         }
-        if (produced == buffer.data.size()) {
-            if (buffer.data.size() >= room)
-                break;
-            QByteArray larger(qsizetype(std::min<qint64>(qint64(buffer.data.size()) * 2, room)),
-                              Qt::Uninitialized);
-            std::memcpy(larger.data(), buffer.data.constData(), std::size_t(produced));
-            buffer = std::move(larger);
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
+            error = damaged;
+            return false;
         }
-        stream.next_out = reinterpret_cast<Bytef*>(buffer.data.data() + produced);
-        stream.avail_out = uInt(std::min<qint64>(buffer.data.size() - produced, 1 << 30));
-        const uInt before = stream.avail_out;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        produced += before - stream.avail_out;
-        if (status == Z_STREAM_END) {
-            ok = true;
-            break;
+        if (size >= room) {
+            error = tooLarge;
+            return false;
         }
-        if (status == Z_BUF_ERROR && stream.avail_out != 0)
-            break; // the input ended before the stream did
-        if (status != Z_OK && status != Z_BUF_ERROR)
-            break;
+        size = std::min(size * 2, room);
     }
-    inflateEnd(&stream);
-    if (produced > limit) {
-        error = QCoreApplication::translate("ForeignImport",
-                                            "The KeePass database's content is larger than %1 once unpacked.")
-                    .arg(FileReader::sizeText(limit));
-        return false;
-    }
-    if (!ok) {
-        error = damaged;
-        return false;
-    }
-    buffer.data.truncate(qsizetype(produced));
-    output = std::move(buffer.data);
-    buffer.data = QByteArray();
-    return true;
 }
 
 struct Payload

@@ -115,7 +115,7 @@ def main():
     parser.add_argument('cipher', choices=['aes256', 'chacha20', 'twofish'])
     parser.add_argument('--password')
     parser.add_argument('--keyfile')
-    parser.add_argument('--content', choices=['full', 'minimal'], default='full')
+    parser.add_argument('--content', choices=['full', 'minimal', 'repetitive'], default='full')
     parser.add_argument('--minor', type=int, help='the KDBX 4 minor version written (0 unless given)')
     args = parser.parse_args()
 
@@ -125,6 +125,9 @@ def main():
     kp = PyKeePass(args.out, password=args.password, keyfile=args.keyfile)
     if args.content == 'full':
         fill_full(kp)
+    elif args.content == 'repetitive':
+        # Notes that pack far tighter than ordinary content does.
+        kp.add_entry(kp.root_group, 'Long', 'user', 'pw', notes='x' * 300000)
     else:
         kp.add_entry(kp.root_group, 'Only', 'user', 'pw')
     kp.save()
