@@ -1270,7 +1270,7 @@ int importFormat(const Invocation& invocation, ForeignImport::Format& format, QB
         const FileReader::Result read = FileReader::read(path, content);
         if (!read) {
             printError(read.message);
-            return UsageError;
+            return CannotOpen;
         }
     }
     if (invocation.parser.isSet(QStringLiteral("format")))
@@ -1374,9 +1374,10 @@ int runImportFrom(const Invocation& invocation)
         if (freeing.joinable())
             freeing.join();
     });
+    // A wrong password and a damaged file are the file's, not the command's.
     if (!read) {
         printError(read.error);
-        return UsageError;
+        return CannotOpen;
     }
 
     int status = Done;

@@ -1392,30 +1392,32 @@ void tst_Cli::importFromRefusals_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("input");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode"); // 1: the command is at fault; 2: the file
 
     const QStringList unlock{passphrase};
     QTest::newRow("unknown --format, the names listed")
         << keepassXcCsv << QStringList{"--format", "keepass"} << unlock
         << "Unknown format \"keepass\"; the formats are: kdbx, keepass-xml, keepassxc-csv, bitwarden-json, "
-           "bitwarden-csv, 1password-1pux, 1password-csv, chrome-csv, firefox-csv, safari-csv, pass.";
+           "bitwarden-csv, 1password-1pux, 1password-csv, chrome-csv, firefox-csv, safari-csv, pass."
+        << 1;
     QTest::newRow("format not told") << QByteArray("just some text\n") << QStringList{} << unlock
-                                     << "is not known; name it with --format: kdbx, ";
-    QTest::newRow("missing file") << QByteArray() << QStringList{} << unlock << "cannot be opened";
+                                     << "is not known; name it with --format: kdbx, " << 1;
+    QTest::newRow("missing file") << QByteArray() << QStringList{} << unlock << "cannot be opened" << 2;
     QTest::newRow("CSV record short of the header")
         << keepassXcCsv + "\"Passwords\",\"Short\"\n"
-        << QStringList{} << unlock << "import: Line 5 has 2 fields where the header has 10.";
+        << QStringList{} << unlock << "import: Line 5 has 2 fields where the header has 10." << 2;
     QTest::newRow("encrypted Bitwarden export")
         << QByteArray(R"({"encrypted": true, "passwordProtected": true, "data": "x"})") << QStringList{}
-        << unlock << "This Bitwarden export is encrypted";
+        << unlock << "This Bitwarden export is encrypted" << 2;
     QTest::newRow("wrong format named")
-        << keepassXcCsv << QStringList{"--format", "bitwarden-json"} << unlock << "not valid JSON";
+        << keepassXcCsv << QStringList{"--format", "bitwarden-json"} << unlock << "not valid JSON" << 2;
     QTest::newRow("database without a password")
         << QByteArray("KDBX") << QStringList{"--format", "kdbx"} << QStringList{passphrase, ""}
-        << "No password was given for import.";
+        << "No password was given for import." << 1;
     // With a key file an empty password is the database's to refuse, not ours.
     QTest::newRow("database with a key file, empty password")
         << QByteArray("KDBX") << QStringList{"--format", "kdbx", "--key-file", "@key@"}
-        << QStringList{passphrase, ""} << "import: ";
+        << QStringList{passphrase, ""} << "import: " << 2;
 }
 
 // A file that does not read adds nothing: the reader's reason, and the vault
@@ -1426,6 +1428,7 @@ void tst_Cli::importFromRefusals()
     QFETCH(QStringList, options);
     QFETCH(QStringList, input);
     QFETCH(QString, message);
+    QFETCH(int, exitCode);
     TempVaultFolder folder;
     QTemporaryDir files;
     QVERIFY(writeSeedVault(folder.location()) && files.isValid());
@@ -1437,7 +1440,7 @@ void tst_Cli::importFromRefusals()
 
     const Outcome outcome =
         run(QStringList{"--folder", folder.location(), "import-from", path} + options, lines(input));
-    QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
     QVERIFY2(QString::fromUtf8(outcome.errors).contains(message), qPrintable(describe(outcome)));
     QVERIFY(outcome.output.isEmpty());
     QVERIFY(folder.vaultBytes() == before);
