@@ -1,4 +1,4 @@
-// Resident memory of the window over vaults of 0, 10,000 and 100,000 ordinary
+// Resident memory of the window over vaults of 0 to 1,000,000 ordinary
 // entries and 100,000 richer ones (two tags, the times and a custom field
 // each): while unlocked, at its peak, and one second after the lock, each
 // size in a fresh process of its own, on the offscreen platform. The
@@ -120,7 +120,8 @@ int main(int argc, char* argv[])
         int count;
         bool rich;
     };
-    for (const Row row : {Row{0, false}, Row{10000, false}, Row{100000, false}, Row{100000, true}}) {
+    for (const Row row :
+         {Row{0, false}, Row{10000, false}, Row{100000, false}, Row{100000, true}, Row{1000000, false}}) {
         const int count = row.count;
         QTemporaryDir folder;
         Database database;
@@ -149,13 +150,17 @@ int main(int argc, char* argv[])
         const qint64 afterLock = figures[2].toLongLong();
         if (count == 0)
             emptyAfterLock = afterLock;
-        const QString target =
-            row.rich ? QStringLiteral("unlocked <= 120 MiB: %1")
-                           .arg(unlocked <= 120 * 1024 ? QStringLiteral("met") : QStringLiteral("MISSED"))
-                     : QString();
+        const auto verdict = [](bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); };
+        const double ratio = emptyAfterLock ? double(afterLock) / double(emptyAfterLock) : 0.0;
+        QString target;
+        if (row.rich)
+            target = QStringLiteral("unlocked <= 120 MiB: %1").arg(verdict(unlocked <= 120 * 1024));
+        else if (count == 1000000)
+            target = QStringLiteral("unlocked <= 600 MiB: %1, after lock <= 1.3x: %2")
+                         .arg(verdict(unlocked <= 600 * 1024), verdict(ratio <= 1.3));
         std::printf("%9d  %5s  %10s  %9s  %11s  %6.2f  %s\n", count, row.rich ? "rich" : "plain",
-                    qPrintable(mib(unlocked)), qPrintable(mib(peak)), qPrintable(mib(afterLock)),
-                    emptyAfterLock ? double(afterLock) / double(emptyAfterLock) : 0.0, qPrintable(target));
+                    qPrintable(mib(unlocked)), qPrintable(mib(peak)), qPrintable(mib(afterLock)), ratio,
+                    qPrintable(target));
     }
     return 0;
 }
