@@ -565,8 +565,8 @@ std::vector<std::pair<std::string, double>> readTrace(const std::string& path, d
 }
 
 // The loader's statistics of one launch, as marks: its own start-up time and
-// the part of it spent on relocation, in milliseconds (the loader counts in
-// nanoseconds where the clock allows), and the number of relocations.
+// the part of it spent on relocation, in millions of the processor's time
+// stamp cycles (which the loader counts in), and the number of relocations.
 void readLoaderStatistics(const std::string& folder, std::vector<std::pair<std::string, double>>* marks)
 {
     DIR* directory = ::opendir(folder.c_str());
@@ -773,7 +773,7 @@ void printPhases(const std::vector<Sample>& samples)
         if (count)
             std::printf("  %-28s %10.0f\n", name.c_str(), median(at));
         else if (loader)
-            std::printf("  %-28s %8.1f ms (duration)\n", name.c_str(), median(at));
+            std::printf("  %-28s %8.1f Mcycles\n", name.c_str(), median(at));
         else {
             std::printf("  %-28s %8.1f   +%6.1f\n", name.c_str(), median(at),
                         step.empty() ? 0.0 : median(step));
