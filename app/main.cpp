@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 constexpr int sessionLockSourceDelayMs = 500;
 }
@@ -38,6 +40,10 @@ int main(int argc, char* argv[])
     StartupTrace::mark("translations");
     if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
         return *refused;
+    // The desktop's dark preference comes over the session bus, which takes
+    // a connection and a round trip: it is asked beside the rest of the
+    // start-up and waited for only where the window needs it.
+    std::future<bool> darkThemeAnswer = std::async(std::launch::async, platform::systemPrefersDarkTheme);
     // Docks and task bars find the desktop entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopFileName);
     // A second start only brings the running window forward.
@@ -53,7 +59,7 @@ int main(int argc, char* argv[])
     AppIdentity::apply();
     StartupTrace::mark("resources+style");
 
-    const bool darkTheme = platform::systemPrefersDarkTheme();
+    const bool darkTheme = darkThemeAnswer.get();
     StartupTrace::mark("dark-mode");
     // After the theme read: the desktop portal identifies its callers through
     // their process entry, which a non-dumpable process no longer lends it.
