@@ -10,6 +10,7 @@
 #include "app/translations.h"
 #include "dialogs/addnewentry.h"
 #include "mainwindow/quillmarte.h"
+#include "platform/fontwarmup.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "platform/sessionlocksource.h"
@@ -34,6 +35,9 @@ int main(int argc, char* argv[])
     // Answered without a display, and without asking a running copy anything.
     if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
         return *answered;
+    // Beside the application's own set-up: the first window with text waits
+    // for it otherwise.
+    const platform::FontWarmUp fonts;
     QApplication application(argc, argv);
     StartupTrace::mark("application");
     installTranslations(application, QLocale::system());
