@@ -6,10 +6,11 @@
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
 #include "app/singleinstance.h"
+#include "app/startuptrace.h"
 #include "app/translations.h"
 #include "dialogs/addnewentry.h"
-#include "dialogs/addnewentry.h"
 #include "mainwindow/quillmarte.h"
+#include "platform/fontwarmup.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
 #include "platform/sessionlocksource.h"
@@ -20,6 +21,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 constexpr int sessionLockSourceDelayMs = 500;
 }
@@ -28,32 +31,46 @@ int main(int argc, char* argv[])
 {
     // Before anything is allocated, so that every freed block is overwritten.
     platform::scrubFreedMemory();
+    StartupTrace::mark("main");
     // Answered without a display, and without asking a running copy anything.
     if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
         return *answered;
+    // Beside the application's own set-up: the first window with text waits
+    // for it otherwise.
+    const platform::FontWarmUp fonts;
     QApplication application(argc, argv);
+    StartupTrace::mark("application");
     installTranslations(application, QLocale::system());
+    StartupTrace::mark("translations");
     if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
         return *refused;
+    // The desktop's dark preference comes over the session bus, which takes
+    // a connection and a round trip: it is asked beside the rest of the
+    // start-up and waited for only where the window needs it.
+    std::future<bool> darkThemeAnswer = std::async(std::launch::async, platform::systemPrefersDarkTheme);
     // Docks and task bars find the desktop entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName(AppIdentity::desktopFileName);
     // A second start only brings the running window forward.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::AnotherRuns)
         return 0;
+    StartupTrace::mark("single-instance");
     // Only this copy of the program opens attachments: any copy of one still
     // there was left by a run that did not end cleanly.
     AddNewEntry::removeLeftoverCopies();
     initResources();
     application.setStyle(new AppStyle);
     AppIdentity::apply();
+    StartupTrace::mark("resources+style");
 
-    const bool darkTheme = platform::systemPrefersDarkTheme();
+    const bool darkTheme = darkThemeAnswer.get();
+    StartupTrace::mark("dark-mode");
     // After the theme read: the desktop portal identifies its callers through
     // their process entry, which a non-dumpable process no longer lends it.
     platform::hardenProcess();
 
     Quillmarte window(darkTheme);
+    StartupTrace::mark("window");
 
     auto* idleFilter =
         new IdleFilter(&application, IdleFilter::intervalFromSettings(*window.settingsObject()));
@@ -71,7 +88,9 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      [&window] { bringForward(window); });
 
+    StartupTrace::markFirstPaint(&window, "window-painted");
     window.show();
+    StartupTrace::mark("window-shown");
     // Where the session lock is announced on a bus rather than to the window.
     // Connecting to the buses waits on their daemons, so the source starts
     // once the first dialog is up. The vault stays locked until the user has

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/localsocket.h"
+
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
+class QSocketNotifier;
+
 // Keeps the program to one running copy per user. The first start claims a
-// local socket and serves it; a later start finds it, asks the running copy
+// local socket (plain system calls: no network library is loaded for it) and
+// serves it; a later start finds it, asks the running copy
 // to come forward and is told to leave. Nothing here touches a widget: what
 // "coming forward" means is up to whoever listens to activationRequested.
 class SingleInstance : public QObject
@@ -41,6 +45,10 @@ signals:
 
 private:
     void takeConnections();
+    void listenTo(platform::LocalHandle connection);
 
-    QLocalServer m_server;
+    platform::LocalHandle m_listener = platform::invalidLocalHandle;
+    QSocketNotifier* m_listenerNotifier = nullptr;
+    // The socket file this process made, removed again when it ends.
+    std::string m_path;
 };

@@ -19,8 +19,15 @@
 // bench sleeps in poll() on the X connection, so an event is seen as it comes,
 // not on a polling tick.
 //
+// The phases of quillmarte's own start come from its start-up trace: each
+// launch names a file in QUILLMARTE_STARTUP_TRACE, where the program writes
+// a monotonic time stamp at each mark (nothing else), and the bench prints
+// the median moment of each mark after the launch. With --loader the dynamic
+// loader's own statistics (LD_DEBUG=statistics) are read for each launch
+// too: the time it took to load and relocate the libraries.
+//
 //   startupbench [--runs N] [--warmup N] [--color-scheme N] [--verbose]
-//                [--program PATH] [--baseline PATH] [--portal PATH]
+//                [--loader] [--program PATH] [--baseline PATH] [--portal PATH]
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -33,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <map>
@@ -514,6 +522,9 @@ struct Sample
     double mappedMs = 0;
     double paintedMs = 0;
     long peakRssKiB = 0;
+    // Moments of the program's start-up marks after the launch, in the order
+    // written; the first of each name counts.
+    std::vector<std::pair<std::string, double>> marks;
 };
 
 struct Subject
@@ -523,6 +534,7 @@ struct Subject
     std::string title;
     std::vector<std::string> arguments;
     std::vector<Sample> samples;
+    bool traced = false;
 };
 
 struct Session
@@ -531,7 +543,69 @@ struct Session
     std::string busAddress;
     std::string folder;
     int launches = 0;
+    bool loaderStatistics = false;
 };
+
+// The marks of one launch's trace file, as milliseconds after startMs.
+std::vector<std::pair<std::string, double>> readTrace(const std::string& path, double startMs)
+{
+    std::vector<std::pair<std::string, double>> marks;
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return marks;
+    char name[64];
+    long long nanoseconds = 0;
+    while (std::fscanf(file, "%63s %lld", name, &nanoseconds) == 2) {
+        const std::string key = name;
+        if (std::none_of(marks.begin(), marks.end(), [&](const auto& mark) { return mark.first == key; }))
+            marks.emplace_back(key, static_cast<double>(nanoseconds) / 1e6 - startMs);
+    }
+    std::fclose(file);
+    return marks;
+}
+
+// The loader's statistics of one launch, as marks: its own start-up time and
+// the part of it spent on relocation, in millions of the processor's time
+// stamp cycles (which the loader counts in), and the number of relocations.
+void readLoaderStatistics(const std::string& folder, std::vector<std::pair<std::string, double>>* marks)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (std::strncmp(entry->d_name, "ld.", 3) != 0)
+            continue;
+        FILE* file = std::fopen((folder + "/" + entry->d_name).c_str(), "r");
+        if (!file)
+            continue;
+        char line[512];
+        while (std::fgets(line, sizeof line, file)) {
+            const auto take = [&](const char* label, const char* key, double scale) {
+                const char* found = std::strstr(line, label);
+                if (!found)
+                    return;
+                const char* at = found + std::strlen(label);
+                while (*at == ' ' || *at == '\t')
+                    ++at;
+                std::string digits;
+                for (; *at; ++at) {
+                    if (*at >= '0' && *at <= '9')
+                        digits += *at;
+                    else if (*at != ',')
+                        break;
+                }
+                if (!digits.empty())
+                    marks->emplace_back(key, std::strtod(digits.c_str(), nullptr) * scale);
+            };
+            take("total startup time in dynamic loader:", "loader-total", 1e-6);
+            take("time needed for relocation:", "loader-relocation", 1e-6);
+            take("number of relocations:", "loader-relocations(count)", 1);
+            take("number of relocations from cache:", "loader-relocations-cached(count)", 1);
+        }
+        std::fclose(file);
+    }
+    ::closedir(directory);
+}
 
 std::vector<std::string> childEnvironment(const Session& session, const std::string& home)
 {
@@ -563,6 +637,14 @@ std::optional<Sample> launch(Screen& screen, Session& session, const Subject& su
     makeFolder(home);
 
     std::vector<std::string> environment = childEnvironment(session, home);
+    const std::string tracePath = runFolder + "/trace";
+    if (subject.traced) {
+        environment.push_back("QUILLMARTE_STARTUP_TRACE=" + tracePath);
+        if (session.loaderStatistics) {
+            environment.push_back("LD_DEBUG=statistics");
+            environment.push_back("LD_DEBUG_OUTPUT=" + runFolder + "/ld");
+        }
+    }
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -593,6 +675,12 @@ std::optional<Sample> launch(Screen& screen, Session& session, const Subject& su
         ::kill(pid, SIGKILL);
         ::wait4(pid, &status, 0, &usage);
     }
+    std::vector<std::pair<std::string, double>> marks;
+    if (subject.traced) {
+        marks = readTrace(tracePath, start);
+        if (session.loaderStatistics)
+            readLoaderStatistics(runFolder, &marks);
+    }
     TemporaryFolder::removeTree(runFolder);
     if (!times) {
         *error = exited
@@ -602,7 +690,9 @@ std::optional<Sample> launch(Screen& screen, Session& session, const Subject& su
     }
     // Lets the X server and the bus finish with the killed client.
     ::usleep(100 * 1000);
-    return Sample{times->mappedMs, times->paintedMs, usage.ru_maxrss};
+    marks.emplace_back("mapped (X server)", times->mappedMs);
+    marks.emplace_back("on screen (X server)", times->paintedMs);
+    return Sample{times->mappedMs, times->paintedMs, usage.ru_maxrss, std::move(marks)};
 }
 
 // ---------------------------------------------------------------- figures
@@ -631,11 +721,72 @@ std::string spread(const std::vector<double>& values)
     return text;
 }
 
+// The median moment of each of the program's marks, in the order of the
+// first launch, and the median step from the mark before; a mark is left out
+// of a step when a launch did not write it.
+void printPhases(const std::vector<Sample>& samples)
+{
+    if (samples.empty())
+        return;
+    std::vector<std::string> names;
+    for (const Sample& sample : samples) {
+        for (const auto& mark : sample.marks) {
+            if (std::find(names.begin(), names.end(), mark.first) == names.end())
+                names.push_back(mark.first);
+        }
+    }
+    const auto find = [](const Sample& sample, const std::string& name) -> std::optional<double> {
+        for (const auto& mark : sample.marks) {
+            if (mark.first == name)
+                return mark.second;
+        }
+        return std::nullopt;
+    };
+    // In the order of their median moments; the loader's figures last.
+    const auto medianOf = [&](const std::string& name) {
+        std::vector<double> at;
+        for (const Sample& sample : samples) {
+            if (const std::optional<double> moment = find(sample, name))
+                at.push_back(*moment);
+        }
+        return name.rfind("loader-", 0) == 0 ? 1e12 : median(at);
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const std::string& a, const std::string& b) { return medianOf(a) < medianOf(b); });
+    std::printf("\nquillmarte's start, median ms after the launch (and step from the mark before):\n");
+    std::string previous;
+    for (const std::string& name : names) {
+        std::vector<double> at, step;
+        for (const Sample& sample : samples) {
+            const std::optional<double> moment = find(sample, name);
+            if (!moment)
+                continue;
+            at.push_back(*moment);
+            if (const std::optional<double> before =
+                    previous.empty() ? std::optional<double>(0.0) : find(sample, previous))
+                step.push_back(*moment - *before);
+        }
+        if (at.empty())
+            continue;
+        const bool count = name.find("(count)") != std::string::npos;
+        const bool loader = name.rfind("loader-", 0) == 0;
+        if (count)
+            std::printf("  %-28s %10.0f\n", name.c_str(), median(at));
+        else if (loader)
+            std::printf("  %-28s %8.1f Mcycles\n", name.c_str(), median(at));
+        else {
+            std::printf("  %-28s %8.1f   +%6.1f\n", name.c_str(), median(at),
+                        step.empty() ? 0.0 : median(step));
+            previous = name;
+        }
+    }
+}
+
 void usage(int exitCode)
 {
     std::fprintf(exitCode ? stderr : stdout,
                  "usage: startupbench [--runs N] [--warmup N] [--color-scheme N] [--verbose]\n"
-                 "                    [--program PATH] [--baseline PATH] [--portal PATH]\n");
+                 "                    [--loader] [--program PATH] [--baseline PATH] [--portal PATH]\n");
     std::exit(exitCode);
 }
 
@@ -647,6 +798,7 @@ int main(int argc, char* argv[])
     int warmup = 1;
     int colorScheme = 0;
     bool verbose = false;
+    bool loaderStatistics = false;
     std::string programPath = QUILLMARTE_PROGRAM;
     std::string baselinePath = MINIMAL_WINDOW_PROGRAM;
     std::string portalPath = FAKEPORTAL_PROGRAM;
@@ -673,6 +825,8 @@ int main(int argc, char* argv[])
             colorScheme = number(0);
         else if (option == "--verbose")
             verbose = true;
+        else if (option == "--loader")
+            loaderStatistics = true;
         else if (option == "--program")
             programPath = value();
         else if (option == "--baseline")
@@ -695,6 +849,7 @@ int main(int argc, char* argv[])
     TemporaryFolder folder;
     Session session;
     session.folder = folder.path();
+    session.loaderStatistics = loaderStatistics;
     makeFolder(session.folder + "/cache");
     makeFolder(session.folder + "/runtime", 0700);
 
@@ -736,7 +891,7 @@ int main(int argc, char* argv[])
     // Not the yardstick of the target: it shows how much of the difference
     // any window with text pays for the fonts.
     Subject textBaseline{"minimal + text", baselinePath, baselineTitle, {"--text"}, {}};
-    Subject program{"quillmarte", programPath, programTitle, {}, {}};
+    Subject program{"quillmarte", programPath, programTitle, {}, {}, true};
 
     std::printf(
         "Start-up: process launch until the window is painted on screen (Xvfb %s, Qt xcb),\n"
@@ -778,6 +933,8 @@ int main(int argc, char* argv[])
                     spread(column(subject->samples, &Sample::mappedMs)).c_str(),
                     spread(column(subject->samples, &Sample::paintedMs)).c_str(), spread(rss).c_str());
     }
+    printPhases(program.samples);
+
     const auto onScreen = [](const Subject& subject) {
         return median(column(subject.samples, &Sample::paintedMs));
     };

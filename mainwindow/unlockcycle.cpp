@@ -2,6 +2,7 @@
 // locked vault (no entries in memory, empty list) and an unlocked one, as the
 // user sees it. The vault itself is driven through the VaultSession.
 
+#include "app/startuptrace.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/lockclose.h"
@@ -118,6 +119,7 @@ void Quillmarte::afterOpen(const VaultSession::Opened& opened)
 
 void Quillmarte::PostActivate()
 {
+    StartupTrace::mark("post-activate");
     // An unlocked vault may hold entries that are not on disk yet (a lock
     // whose save failed); asking again would load the file over them.
     if (!lockState.isLocked())
@@ -147,6 +149,8 @@ void Quillmarte::PostActivate()
         if (!vault.hasVault()) {
             lockState.setLocked(false);
             MasterPasswordDialog dialog(vault.dataLocation(), &settings, true, false, this);
+            StartupTrace::mark("dialog");
+            StartupTrace::markFirstPaint(&dialog, "dialog-painted");
             if (dialog.exec() == QDialog::Accepted) {
                 QString passphrase = dialog.passphrase();
                 setPassphrase(passphrase);
@@ -161,6 +165,8 @@ void Quillmarte::PostActivate()
         MasterPasswordDialog dialog(vault.dataLocation(), &settings, false, true, this);
         dialog.setClosable(false);
         dialog.showMessage(failure);
+        StartupTrace::mark("dialog");
+        StartupTrace::markFirstPaint(&dialog, "dialog-painted");
         if (dialog.exec() != QDialog::Accepted)
             break;
         QString passphrase = dialog.passphrase();

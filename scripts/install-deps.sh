@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libssl-dev openssl libssh-dev libsimdjson-dev
     libqrencode-dev libzxcvbn-dev diceware

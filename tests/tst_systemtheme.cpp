@@ -2,8 +2,10 @@
 #include "support/privatebus.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -35,6 +37,24 @@ void stopPortal(QProcess& portal)
     portal.waitForFinished(5000);
 }
 
+// The value the program stored for its look, read from the settings files
+// under `folder`; empty while none holds it.
+QByteArray storedDarkTheme(const QString& folder)
+{
+    QDirIterator files(folder, {QStringLiteral("*.conf")}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("DarkThemeEnabled="))
+                return line.mid(int(sizeof "DarkThemeEnabled=") - 1).trimmed();
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestSystemTheme : public QObject
@@ -44,6 +64,8 @@ class TestSystemTheme : public QObject
 private slots:
     void readsColorScheme_data();
     void readsColorScheme();
+    void programStartsInDesktopLook_data();
+    void programStartsInDesktopLook();
 };
 
 void TestSystemTheme::readsColorScheme_data()
@@ -90,6 +112,54 @@ void TestSystemTheme::readsColorScheme()
 
     QCOMPARE(prefersDark, dark);
     QVERIFY2(elapsedMs < hangLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsedMs)));
+}
+
+void TestSystemTheme::programStartsInDesktopLook_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("prefers dark") << "1" << QByteArray("true");
+    QTest::newRow("prefers light") << "2" << QByteArray("false");
+}
+
+// The real program, started on a bus whose portal prefers a look, builds its
+// window in that look: the preference is in hand before the window is made,
+// however the start-up arranges the question.
+void TestSystemTheme::programStartsInDesktopLook()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QByteArray, stored);
+
+    PrivateBus bus;
+    QVERIFY2(bus.isValid(), qPrintable(bus.errorString()));
+    QProcess portal;
+    QVERIFY2(startPortal(portal, {QStringLiteral("--color-scheme"), scheme}),
+             "the fake portal did not come up");
+
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QVERIFY(home.isValid() && runtime.isValid());
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess program;
+    program.setProgram(QStringLiteral(QUILLMARTE_PROGRAM));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start();
+    QVERIFY(program.waitForStarted(10000));
+
+    // The window stores the look it was built in as soon as its event loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!storedDarkTheme(home.path()).isEmpty(), 20000);
+    const QByteArray found = storedDarkTheme(home.path());
+    program.kill();
+    program.waitForFinished(5000);
+    stopPortal(portal);
+    QCOMPARE(found, stored);
 }
 
 QTEST_GUILESS_MAIN(TestSystemTheme)

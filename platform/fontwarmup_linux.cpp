@@ -1,0 +1,23 @@
+#include "platform/fontwarmup.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
+namespace platform {
+
+struct FontWarmUp::Reading
+{
+    // FcInit loads the configuration once per process and is safe to call
+    // from any thread; Qt's own call then returns at once.
+    std::thread thread{[] { FcInit(); }};
+};
+
+FontWarmUp::FontWarmUp() : m_reading(std::make_unique<Reading>()) {}
+
+FontWarmUp::~FontWarmUp()
+{
+    m_reading->thread.join();
+}
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/fontwarmup.h"
+
+namespace platform {
+
+// Windows keeps its fonts in the system: there is nothing to read first.
+struct FontWarmUp::Reading
+{
+};
+
+FontWarmUp::FontWarmUp() = default;
+
+FontWarmUp::~FontWarmUp() = default;
+
+} // namespace platform
