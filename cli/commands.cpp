@@ -810,26 +810,39 @@ int runList(const Invocation& invocation)
     const QList<qsizetype> order = listOrder(entries);
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
+        // Only the members shown are read: no password is decoded.
         for (const qsizetype index : order) {
-            const Entry entry = entries.entry(index);
-            rows.append(QJsonObject{{Entry::idKey(), entry.id},
-                                    {Entry::titleKey(), entry.title},
-                                    {Entry::userKey(), entry.user},
-                                    {Entry::pinnedKey(), entry.pinned}});
+            rows.append(QJsonObject{{Entry::idKey(), entries.text(index, EntryStore::Field::Id)},
+                                    {Entry::titleKey(), entries.text(index, EntryStore::Field::Title)},
+                                    {Entry::userKey(), entries.text(index, EntryStore::Field::User)},
+                                    {Entry::pinnedKey(), entries.pinned(index)}});
         }
         printJson(QJsonDocument(rows));
         return Done;
     }
-    // One write for the whole list.
-    QString text;
-    text.reserve(entries.size() * 40);
+    // The lines are written from the store's UTF-8 as it is, in pieces of
+    // about a megabyte.
+    constexpr qsizetype pieceSize = 1024 * 1024;
+    QByteArray text;
+    text.reserve(pieceSize + 4096);
+    const auto append = [&](qsizetype index, EntryStore::Field field) {
+        const EntryRecord& record = entries.record(index);
+        if (record.has(field))
+            appendOneLine(text, record.text(field));
+        else
+            text += oneLine(entries.text(index, field)).toUtf8();
+    };
     for (const qsizetype index : order) {
-        text += oneLine(entries.text(index, EntryStore::Field::Title));
-        text += QLatin1Char('\t');
-        text += oneLine(entries.text(index, EntryStore::Field::User));
-        text += QLatin1Char('\n');
+        append(index, EntryStore::Field::Title);
+        text += '\t';
+        append(index, EntryStore::Field::User);
+        text += '\n';
+        if (text.size() >= pieceSize) {
+            printData(text);
+            text.resize(0);
+        }
     }
-    printData(text.toUtf8());
+    printData(text);
     return Done;
 }
 
