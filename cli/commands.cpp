@@ -207,6 +207,10 @@ struct Run
     // A command that changes the vault saves it once opened; its save's key
     // is derived beside the open's.
     bool willSave = false;
+    // A command that only reads the vault: the load leaves what only a save
+    // needs (the versions a merge starts from) for a save to work out, should
+    // one come after all.
+    bool readOnly = false;
     // Asks what else the command needs once the passphrase is read and before
     // the vault's key is derived, so that work on it runs beside the
     // derivation; a status other than Done ends the command.
@@ -322,6 +326,7 @@ int unlock(Run& run)
         return status;
     if (run.willSave)
         run.session.prepareSave();
+    run.session.database().setVersionsOnDemand(run.readOnly);
     if (run.afterPassphrase) {
         if (const int status = run.afterPassphrase())
             return status;
@@ -804,6 +809,7 @@ void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
 int runList(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const EntryStore& entries = run.entries();
@@ -849,6 +855,7 @@ int runList(const Invocation& invocation)
 int runShow(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1088,6 +1095,7 @@ int runAttachmentGet(const Invocation& invocation)
         return UsageError;
     }
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1154,6 +1162,7 @@ int runGenerate(const Invocation& invocation)
 int runDuplicates(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QVector<DuplicatePair> pairs = findDuplicatePairs(run.entries());
@@ -1175,6 +1184,7 @@ int runDuplicates(const Invocation& invocation)
 int runExport(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QString path = invocation.arguments.at(0);
@@ -1359,6 +1369,7 @@ int runImportFrom(const Invocation& invocation)
 
     Run run(invocation);
     run.willSave = !dryRun;
+    run.readOnly = dryRun;
     bool passwordRead = false;
     if (needsPassword) {
         run.afterPassphrase = [&] {
@@ -1451,6 +1462,7 @@ int runExportTo(const Invocation& invocation)
                           &invocation.command);
 
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     // Each entry's texts are read out of the store into buffers of their own.

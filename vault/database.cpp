@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <future>
@@ -82,7 +83,9 @@ const Database::FileState& Database::fileState() const
 
 void Database::setFileState(FileState state)
 {
-    if (m_versionsBeingBuilt.valid())
+    // Versions left for on demand are not worked out only to be dropped.
+    if (m_versionsBeingBuilt.valid() &&
+        m_versionsBeingBuilt.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
         m_versionsBeingBuilt.wait();
     m_versionsBeingBuilt = {};
     m_fileState = std::move(state);
@@ -258,10 +261,11 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
         });
     if (loaded) {
         // The versions only matter to a save that finds another writer's
-        // file, so they are worked out beside whatever follows the load.
+        // file, so they are worked out beside whatever follows the load, or
+        // by the first save that needs them.
         setFileState({digest, {}});
-        m_versionsBeingBuilt =
-            std::async(std::launch::async, [entries = m_entries] { return EntryVersions(entries); });
+        m_versionsBeingBuilt = std::async(m_versionsOnDemand ? std::launch::deferred : std::launch::async,
+                                          [entries = m_entries] { return EntryVersions(entries); });
     }
     return loaded;
 }
