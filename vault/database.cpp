@@ -241,6 +241,11 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype fileSize) {
         size = fileSize;
         contents = platform::LargeBuffer(static_cast<std::size_t>(fileSize + EntryStore::jsonTextPadding));
+        // A large file's pages are taken on a few threads beside the
+        // derivation, instead of one at a time by the read.
+        constexpr qsizetype manyPages = 16 * 1024 * 1024;
+        if (fileSize >= manyPages)
+            contents.touchPages(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
         return contents.data();
     });
     if (!read)
