@@ -6,6 +6,7 @@
 #include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
+#include "vault/recordarena.h"
 #include "vault/secretwipe.h"
 #include "vault/systempath.h"
 #include "vault/vaultbackup.h"
@@ -237,6 +238,7 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     // The file is decrypted where it was read, with room for the reader past
     // the end.
     platform::LargeBuffer contents;
+    std::optional<RecordArena::Prepared> recordRoom;
     qsizetype size = 0;
     const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype fileSize) {
         size = fileSize;
@@ -244,8 +246,11 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
         // A large file's pages are taken on a few threads beside the
         // derivation, instead of one at a time by the read.
         constexpr qsizetype manyPages = 16 * 1024 * 1024;
-        if (fileSize >= manyPages)
+        if (fileSize >= manyPages) {
+            // So are the pages of the store's records, about half the text.
+            recordRoom.emplace(static_cast<std::size_t>(fileSize / 2));
             contents.touchPages(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+        }
         return contents.data();
     });
     if (!read)
@@ -264,6 +269,7 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
             }
             return derive(salt, key);
         });
+    recordRoom.reset();
     if (loaded) {
         // The versions only matter to a save that finds another writer's
         // file, so they are worked out beside whatever follows the load, or
