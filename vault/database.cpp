@@ -28,6 +28,7 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -72,6 +73,23 @@ Database::KeySource keyFromPassphrase(const QByteArray& passphraseUtf8)
         key = Crypto().deriveKey(passphraseUtf8.constData(), salt, &derived);
         return derived;
     };
+}
+
+// Takes the pages of a fresh buffer on `threads` threads at once, each
+// its own slice of whole large pages.
+void touchOnThreads(platform::LargeBuffer& buffer, unsigned threads)
+{
+    constexpr std::size_t page = platform::LargeBuffer::alignment;
+    const std::size_t size = buffer.size();
+    const std::size_t slice = (size / std::max(1u, threads) + page - 1) / page * page;
+    if (slice == 0)
+        return;
+    std::vector<std::thread> helpers;
+    for (std::size_t from = slice; from < size; from += slice)
+        helpers.emplace_back([&buffer, from, slice] { buffer.touchPages(from, from + slice); });
+    buffer.touchPages(0, slice);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -249,7 +267,7 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
         if (fileSize >= manyPages) {
             // So are the pages of the store's records, about half the text.
             recordRoom.emplace(static_cast<std::size_t>(fileSize / 2));
-            contents.touchPages(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+            touchOnThreads(contents, std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
         }
         return contents.data();
     });

@@ -50,7 +50,7 @@ ChunkHeader* newChunk(bool touched = false)
     if (!mapping->data() || reinterpret_cast<std::uintptr_t>(mapping->data()) % chunkSize != 0)
         return nullptr;
     if (touched)
-        mapping->touchPages(1);
+        mapping->touchPages(0, chunkSize);
     auto* chunk = new (mapping->data()) ChunkHeader{mapping.get(), headerSize, 0};
     mapping.release();
     return chunk;
