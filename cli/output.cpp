@@ -6,7 +6,9 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace cli {
 
@@ -79,10 +81,23 @@ void appendOneLine(QByteArray& out, QByteArrayView utf8)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype size = utf8.size();
-    // Most texts are printable ASCII, copied whole.
+    // Most texts are printable ASCII, copied whole; eight bytes are checked
+    // at a time for one below 0x20, DEL or one with the high bit.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    const auto hasLess = [](std::uint64_t word, std::uint64_t n) {
+        return (word - ones * n) & ~word & highs;
+    };
+    qsizetype start = 0;
+    for (; start + 8 <= size; start += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + start, sizeof word);
+        if ((word & highs) || hasLess(word, 0x20) || hasLess(word ^ (ones * 0x7F), 1))
+            break;
+    }
     bool plain = true;
     bool ascii = true;
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = start; i < size; ++i) {
         const unsigned char byte = bytes[i];
         if (byte < 0x20 || byte == 0x7F)
             plain = false;

@@ -1115,6 +1115,12 @@ void tst_Cli::oneLineBytesMatchOneLine_data()
     QTest::newRow("printable ASCII") << QByteArray("Mail me@example.org ~");
     QTest::newRow("ASCII controls") << QByteArray("a\tb\nc\rd\x1B[0m\x7F\x01", 16);
     QTest::newRow("NUL") << QByteArray("a\0b", 3);
+    QTest::newRow("control past the first words") << QByteArray("0123456789abcdef\x1F"
+                                                                "0123456789");
+    QTest::newRow("DEL past the first words") << QByteArray("0123456789abcdef\x7F"
+                                                            "0123456789");
+    QTest::newRow("C1 control past the first words") << QByteArray("0123456789abcdef\xC2\x85"
+                                                                   "0123456789");
     QTest::newRow("C1 controls, neighbours") << QByteArray("\xC2\x80\xC2\x9F\xC2\xA0\xC2\x7F", 8);
     QTest::newRow("U+2027..U+202F") << QByteArray("\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF");
     QTest::newRow("U+2065..U+206A") << QByteArray("\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA");
