@@ -48,6 +48,7 @@ bench: build
 	./$(BUILD_DIR)/bench/syncbench
 	./$(BUILD_DIR)/bench/duplicatebench
 	./$(BUILD_DIR)/bench/clibench
+	./$(BUILD_DIR)/bench/floorbench
 	./$(BUILD_DIR)/bench/memorybench
 	./$(BUILD_DIR)/bench/strengthbench
 

@@ -207,6 +207,10 @@ struct Run
     // A command that changes the vault saves it once opened; its save's key
     // is derived beside the open's.
     bool willSave = false;
+    // A command that only reads the vault: the load leaves what only a save
+    // needs (the versions a merge starts from) for a save to work out, should
+    // one come after all.
+    bool readOnly = false;
     // Asks what else the command needs once the passphrase is read and before
     // the vault's key is derived, so that work on it runs beside the
     // derivation; a status other than Done ends the command.
@@ -322,6 +326,7 @@ int unlock(Run& run)
         return status;
     if (run.willSave)
         run.session.prepareSave();
+    run.session.database().setVersionsOnDemand(run.readOnly);
     if (run.afterPassphrase) {
         if (const int status = run.afterPassphrase())
             return status;
@@ -804,38 +809,53 @@ void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
 int runList(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const EntryStore& entries = run.entries();
     const QList<qsizetype> order = listOrder(entries);
     if (invocation.parser.isSet(QStringLiteral("json"))) {
         QJsonArray rows;
+        // Only the members shown are read: no password is decoded.
         for (const qsizetype index : order) {
-            const Entry entry = entries.entry(index);
-            rows.append(QJsonObject{{Entry::idKey(), entry.id},
-                                    {Entry::titleKey(), entry.title},
-                                    {Entry::userKey(), entry.user},
-                                    {Entry::pinnedKey(), entry.pinned}});
+            rows.append(QJsonObject{{Entry::idKey(), entries.text(index, EntryStore::Field::Id)},
+                                    {Entry::titleKey(), entries.text(index, EntryStore::Field::Title)},
+                                    {Entry::userKey(), entries.text(index, EntryStore::Field::User)},
+                                    {Entry::pinnedKey(), entries.pinned(index)}});
         }
         printJson(QJsonDocument(rows));
         return Done;
     }
-    // One write for the whole list.
-    QString text;
-    text.reserve(entries.size() * 40);
+    // The lines are written from the store's UTF-8 as it is, in pieces of
+    // about a megabyte.
+    constexpr qsizetype pieceSize = 1024 * 1024;
+    QByteArray text;
+    text.reserve(pieceSize + 4096);
+    const auto append = [&](qsizetype index, EntryStore::Field field) {
+        const EntryRecord& record = entries.record(index);
+        if (record.has(field))
+            appendOneLine(text, record.text(field));
+        else
+            text += oneLine(entries.text(index, field)).toUtf8();
+    };
     for (const qsizetype index : order) {
-        text += oneLine(entries.text(index, EntryStore::Field::Title));
-        text += QLatin1Char('\t');
-        text += oneLine(entries.text(index, EntryStore::Field::User));
-        text += QLatin1Char('\n');
+        append(index, EntryStore::Field::Title);
+        text += '\t';
+        append(index, EntryStore::Field::User);
+        text += '\n';
+        if (text.size() >= pieceSize) {
+            printData(text);
+            text.resize(0);
+        }
     }
-    printData(text.toUtf8());
+    printData(text);
     return Done;
 }
 
 int runShow(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1075,6 +1095,7 @@ int runAttachmentGet(const Invocation& invocation)
         return UsageError;
     }
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1141,6 +1162,7 @@ int runGenerate(const Invocation& invocation)
 int runDuplicates(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QVector<DuplicatePair> pairs = findDuplicatePairs(run.entries());
@@ -1162,6 +1184,7 @@ int runDuplicates(const Invocation& invocation)
 int runExport(const Invocation& invocation)
 {
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QString path = invocation.arguments.at(0);
@@ -1346,6 +1369,7 @@ int runImportFrom(const Invocation& invocation)
 
     Run run(invocation);
     run.willSave = !dryRun;
+    run.readOnly = dryRun;
     bool passwordRead = false;
     if (needsPassword) {
         run.afterPassphrase = [&] {
@@ -1438,6 +1462,7 @@ int runExportTo(const Invocation& invocation)
                           &invocation.command);
 
     Run run(invocation);
+    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     // Each entry's texts are read out of the store into buffers of their own.

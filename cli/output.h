@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace cli {
@@ -22,7 +23,7 @@ void printMessage(const QString& text, bool newline = true);
 void printError(const QString& text);
 
 // Data goes to standard output.
-void printData(const QByteArray& bytes);
+void printData(QByteArrayView bytes);
 void printLine(const QString& text);
 
 // A text of the vault as one line of a terminal: control characters (line
@@ -30,6 +31,11 @@ void printLine(const QString& text);
 // bidirectional embeddings, overrides and isolates become "?", so a title
 // cannot forge lines or columns, reorder what is shown or drive the terminal.
 QString oneLine(const QString& text);
+// The UTF-8 of oneLine() of the text the entry store decodes from `utf8`,
+// byte for byte, appended to `out`: the text is copied as it is, with each
+// unsafe character written as "?", and goes through a QString only when it
+// is not valid UTF-8.
+void appendOneLine(QByteArray& out, QByteArrayView utf8);
 
 // JSON text with the characters that oneLine() turns into "?" and JSON leaves
 // as they are (the separators, embeddings, overrides and isolates) written as

@@ -1,5 +1,6 @@
 #include "platform/largebuffer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -25,6 +26,16 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept
         m_mappingSize = std::exchange(other.m_mappingSize, 0);
     }
     return *this;
+}
+
+void LargeBuffer::touchPages(std::size_t from, std::size_t to)
+{
+    // The smallest page any system maps; a large page is touched many times,
+    // which costs nothing after the first.
+    constexpr std::size_t page = 4096;
+    to = std::min(to, m_size);
+    for (std::size_t at = from; m_data && at < to; at += page)
+        m_data[at] = 0;
 }
 
 } // namespace platform

@@ -31,6 +31,13 @@ public:
     char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
 
+    // Takes the pages of bytes [from, to) from the system now, so that
+    // whatever fills them afterwards (a read of a large file) only copies
+    // instead of waiting for each fresh page to be cleared; a caller may
+    // touch parts on several threads at once. Writes zero bytes: for a part
+    // not yet filled.
+    void touchPages(std::size_t from, std::size_t to);
+
 private:
     void release();
 

@@ -2,6 +2,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "cli/output.h"
 #include "cli/terminal.h"
 #include "support/childrun.h"
 #include "support/entrytitles.h"
@@ -211,6 +212,10 @@ private slots:
     void attachmentFileRefusedBeforeUnlock();
     void reorderingCharactersShownEscaped_data();
     void reorderingCharactersShownEscaped();
+    void listPrintsTextsAsOneLine_data();
+    void listPrintsTextsAsOneLine();
+    void oneLineBytesMatchOneLine_data();
+    void oneLineBytesMatchOneLine();
     void passphrasePastLimitRefusedAtOnce_data();
     void passphrasePastLimitRefusedAtOnce();
     void addMakesVaultInFolderWithoutOne_data();
@@ -1031,6 +1036,117 @@ void tst_Cli::reorderingCharactersShownEscaped()
             document.isArray() ? document.array().first().toObject() : document.object();
         QCOMPARE(entry.value("title").toString(), title);
     }
+}
+
+namespace {
+
+// Texts that every rule of oneLine() meets, with their neighbours that stay.
+void addTrickyTexts()
+{
+    QTest::newRow("plain") << QJsonValue("Mail") << QJsonValue("me@example.org");
+    QTest::newRow("empty and missing") << QJsonValue("") << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("not strings") << QJsonValue(5) << QJsonValue(true);
+    QTest::newRow("tab, line breaks") << QJsonValue("a\tb\nc\rd") << QJsonValue("\n");
+    QTest::newRow("NUL, escape, DEL") << QJsonValue(QString::fromUtf16(u"a\u0000b\u001B[31mc\u007F"))
+                                      << QJsonValue(QString::fromUtf16(u"\u001F \u0020~"));
+    QTest::newRow("C1 controls and their neighbours")
+        << QJsonValue(QString::fromUtf16(u"\u0080\u0085\u009F\u00A0\u00A1"))
+        << QJsonValue(QString::fromUtf16(u"\u00C2\u0080\u00C2"));
+    QTest::newRow("separators, embeddings, overrides")
+        << QJsonValue(QString::fromUtf16(u"\u2027\u2028\u2029\u202A\u202B\u202C\u202D\u202E\u202F"))
+        << QJsonValue(QString::fromUtf16(u"evil\u202Egnp.exe"));
+    QTest::newRow("isolates and their neighbours")
+        << QJsonValue(QString::fromUtf16(u"\u2065\u2066\u2067\u2068\u2069\u206A"))
+        << QJsonValue(QString::fromUtf16(u"\u2000\u2080\u20AC"));
+    QTest::newRow("byte order marks") << QJsonValue(QString::fromUtf16(u"\uFEFFstart"))
+                                      << QJsonValue(QString::fromUtf16(u"mid\uFEFFdle\uFEFF"));
+    QTest::newRow("beyond the basic plane, noncharacters")
+        << QJsonValue(QString::fromUtf16(u"\U0001F600 \U0010FFFD \uFFFD \uFFFE \uFFFF"))
+        << QJsonValue(QString::fromUtf16(u"Caf\u00E9 e\u0301 \u6F22\u5B57 \u05E9\u05DC\u05D5\u05DD"));
+    QTest::newRow("unpaired surrogates")
+        << QJsonValue(QString(QChar(0xD800)) + "x") << QJsonValue("y" + QString(QChar(0xDC00)));
+}
+
+} // namespace
+
+void tst_Cli::listPrintsTextsAsOneLine_data()
+{
+    QTest::addColumn<QJsonValue>("title");
+    QTest::addColumn<QJsonValue>("user");
+    addTrickyTexts();
+}
+
+// The listing is written from the vault's UTF-8 as it is: it must print
+// the bytes oneLine() gives for the texts the vault reads back, pinned
+// entries and others alike.
+void tst_Cli::listPrintsTextsAsOneLine()
+{
+    QFETCH(QJsonValue, title);
+    QFETCH(QJsonValue, user);
+    QJsonArray entries;
+    for (const bool pinned : {false, true}) {
+        QJsonObject entry{{"ID", pinned ? "{id-2}" : "{id-1}"}, {"password", "pw"}, {"pinned", pinned}};
+        if (!title.isUndefined())
+            entry.insert("title", title);
+        if (!user.isUndefined())
+            entry.insert("user", user);
+        entries.append(entry);
+    }
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), entries));
+    Database database;
+    QVERIFY(database.load(clear(passphrase), folder.location()));
+    const EntryStore& stored = database.entries();
+    QCOMPARE(stored.size(), 2);
+    QByteArray expected;
+    for (const qsizetype index : {1, 0})
+        expected += (cli::oneLine(stored.text(index, EntryStore::Field::Title)) + QLatin1Char('\t') +
+                     cli::oneLine(stored.text(index, EntryStore::Field::User)) + QLatin1Char('\n'))
+                        .toUtf8();
+
+    const Outcome listed = run({"--folder", folder.location(), "ls"}, lines({passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 0, qPrintable(describe(listed)));
+    QCOMPARE(listed.output, expected);
+}
+
+void tst_Cli::oneLineBytesMatchOneLine_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("printable ASCII") << QByteArray("Mail me@example.org ~");
+    QTest::newRow("ASCII controls") << QByteArray("a\tb\nc\rd\x1B[0m\x7F\x01", 16);
+    QTest::newRow("NUL") << QByteArray("a\0b", 3);
+    QTest::newRow("control past the first words") << QByteArray("0123456789abcdef\x1F"
+                                                                "0123456789");
+    QTest::newRow("DEL past the first words") << QByteArray("0123456789abcdef\x7F"
+                                                            "0123456789");
+    QTest::newRow("C1 control past the first words") << QByteArray("0123456789abcdef\xC2\x85"
+                                                                   "0123456789");
+    QTest::newRow("C1 controls, neighbours") << QByteArray("\xC2\x80\xC2\x9F\xC2\xA0\xC2\x7F", 8);
+    QTest::newRow("U+2027..U+202F") << QByteArray("\xE2\x80\xA7\xE2\x80\xA8\xE2\x80\xAE\xE2\x80\xAF");
+    QTest::newRow("U+2065..U+206A") << QByteArray("\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA");
+    QTest::newRow("other E2 sequences") << QByteArray("\xE2\x82\xAC\xE2\x80\x80\xE2\x81\x80");
+    QTest::newRow("leading byte order mark") << QByteArray("\xEF\xBB\xBFtext");
+    QTest::newRow("four-byte sequence") << QByteArray("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD");
+    QTest::newRow("truncated at the end") << QByteArray("ab\xE2\x80");
+    QTest::newRow("lone C2 at the end") << QByteArray("ab\xC2");
+    QTest::newRow("overlong NUL") << QByteArray("\xC0\x80x");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\x1B");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("stray continuation, FF") << QByteArray("\x80\xFF\xE2\x80\xAE");
+    QTest::newRow("byte order mark, then bad bytes") << QByteArray("\xEF\xBB\xBF\xFE\x09");
+}
+
+// Every byte string, valid UTF-8 or not, gives what the QString path gives
+// for the text the entry store decodes from it, appended to what was there.
+void tst_Cli::oneLineBytesMatchOneLine()
+{
+    QFETCH(QByteArray, utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decoder.decode(utf8);
+    QByteArray appended("before\t");
+    cli::appendOneLine(appended, utf8);
+    QCOMPARE(appended, "before\t" + cli::oneLine(decoded).toUtf8());
 }
 
 void tst_Cli::passphrasePastLimitRefusedAtOnce_data()

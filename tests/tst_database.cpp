@@ -915,16 +915,21 @@ void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
 void TestDatabase::loadedStoreMergesFromWhatItRead_data()
 {
     QTest::addColumn<bool>("edit");
-    QTest::newRow("edits the other entry") << true;
-    QTest::newRow("changes nothing") << false;
+    QTest::addColumn<bool>("versionsOnDemand");
+    QTest::newRow("edits the other entry") << true << false;
+    QTest::newRow("changes nothing") << false << false;
+    QTest::newRow("edits the other entry, versions on demand") << true << true;
+    QTest::newRow("changes nothing, versions on demand") << false << true;
 }
 
 // A store that only loaded the vault merges another writer's change from
 // what it read: an entry the other writer deleted stays deleted, instead of
-// coming back as one this store added.
+// coming back as one this store added. Versions left for on demand are
+// those of what the load read, not of the store as the save finds it.
 void TestDatabase::loadedStoreMergesFromWhatItRead()
 {
     QFETCH(bool, edit);
+    QFETCH(bool, versionsOnDemand);
     TempVaultFolder folder;
     {
         Database seed;
@@ -933,6 +938,7 @@ void TestDatabase::loadedStoreMergesFromWhatItRead()
         QVERIFY(seed.save(passphrase, folder.location(), true));
     }
     Database mine;
+    mine.setVersionsOnDemand(versionsOnDemand);
     QVERIFY(mine.load(passphrase, folder.location()));
     Database other;
     QVERIFY(other.load(passphrase, folder.location()));

@@ -2,12 +2,16 @@
 // and read it, and the members it gives back as Entry reads them.
 
 #include "vault/entrystore.h"
+#include "vault/recordarena.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -270,6 +274,7 @@ class TestEntryStore : public QObject
     Q_OBJECT
 
 private slots:
+    void preparedRecordRoomIsGivenBack();
     void writesWhatQtWrites_data();
     void writesWhatQtWrites();
     void writingStopsWhenRefused_data();
@@ -283,6 +288,46 @@ private slots:
     void findsEntryById_data();
     void findsEntryById();
 };
+
+namespace {
+
+// The process's resident memory, from the kernel; -1 when unknown.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// Record chunks taken ahead of a store's build go back to the system when
+// the preparation ends, except the one in use: a block handed out during it
+// outlives it.
+void TestEntryStore::preparedRecordRoomIsGivenBack()
+{
+    constexpr qint64 roomKiB = 64 * 1024;
+    const qint64 before = residentKiB();
+    if (before < 0)
+        QSKIP("the kernel does not tell the resident memory");
+    void* block = nullptr;
+    {
+        const RecordArena::Prepared prepared(static_cast<std::size_t>(roomKiB) * 1024);
+        QTRY_VERIFY_WITH_TIMEOUT(residentKiB() - before > roomKiB * 3 / 4, 10000);
+        block = RecordArena::allocate(1000);
+        QVERIFY(block);
+        std::memset(block, 'r', 1000);
+    }
+    QVERIFY2(residentKiB() - before < roomKiB / 4,
+             qPrintable(QStringLiteral("%1 KiB more").arg(residentKiB() - before)));
+    QCOMPARE(static_cast<const char*>(block)[999], 'r');
+    RecordArena::release(block);
+}
 
 void TestEntryStore::writesWhatQtWrites_data()
 {

@@ -6,6 +6,7 @@
 #include "platform/regularfile.h"
 #include "vault/crypto.h"
 #include "vault/filereader.h"
+#include "vault/recordarena.h"
 #include "vault/secretwipe.h"
 #include "vault/systempath.h"
 #include "vault/vaultbackup.h"
@@ -22,10 +23,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -72,6 +75,23 @@ Database::KeySource keyFromPassphrase(const QByteArray& passphraseUtf8)
     };
 }
 
+// Takes the pages of a fresh buffer on `threads` threads at once, each
+// its own slice of whole large pages.
+void touchOnThreads(platform::LargeBuffer& buffer, unsigned threads)
+{
+    constexpr std::size_t page = platform::LargeBuffer::alignment;
+    const std::size_t size = buffer.size();
+    const std::size_t slice = (size / std::max(1u, threads) + page - 1) / page * page;
+    if (slice == 0)
+        return;
+    std::vector<std::thread> helpers;
+    for (std::size_t from = slice; from < size; from += slice)
+        helpers.emplace_back([&buffer, from, slice] { buffer.touchPages(from, from + slice); });
+    buffer.touchPages(0, slice);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 } // namespace
 
 const Database::FileState& Database::fileState() const
@@ -82,7 +102,9 @@ const Database::FileState& Database::fileState() const
 
 void Database::setFileState(FileState state)
 {
-    if (m_versionsBeingBuilt.valid())
+    // Versions left for on demand are not worked out only to be dropped.
+    if (m_versionsBeingBuilt.valid() &&
+        m_versionsBeingBuilt.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
         m_versionsBeingBuilt.wait();
     m_versionsBeingBuilt = {};
     m_fileState = std::move(state);
@@ -234,10 +256,19 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
     // The file is decrypted where it was read, with room for the reader past
     // the end.
     platform::LargeBuffer contents;
+    std::optional<RecordArena::Prepared> recordRoom;
     qsizetype size = 0;
     const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype fileSize) {
         size = fileSize;
         contents = platform::LargeBuffer(static_cast<std::size_t>(fileSize + EntryStore::jsonTextPadding));
+        // A large file's pages are taken on a few threads beside the
+        // derivation, instead of one at a time by the read.
+        constexpr qsizetype manyPages = 16 * 1024 * 1024;
+        if (fileSize >= manyPages) {
+            // So are the pages of the store's records, about half the text.
+            recordRoom.emplace(static_cast<std::size_t>(fileSize / 2));
+            touchOnThreads(contents, std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+        }
         return contents.data();
     });
     if (!read)
@@ -256,12 +287,14 @@ Database::LoadResult Database::load(const char16_t* passphrase, const QString& d
             }
             return derive(salt, key);
         });
+    recordRoom.reset();
     if (loaded) {
         // The versions only matter to a save that finds another writer's
-        // file, so they are worked out beside whatever follows the load.
+        // file, so they are worked out beside whatever follows the load, or
+        // by the first save that needs them.
         setFileState({digest, {}});
-        m_versionsBeingBuilt =
-            std::async(std::launch::async, [entries = m_entries] { return EntryVersions(entries); });
+        m_versionsBeingBuilt = std::async(m_versionsOnDemand ? std::launch::deferred : std::launch::async,
+                                          [entries = m_entries] { return EntryVersions(entries); });
     }
     return loaded;
 }

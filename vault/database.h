@@ -68,6 +68,11 @@ public:
     };
     const FileState& fileState() const;
     void setFileState(FileState state);
+    // A load works out the versions of what it read beside whatever follows
+    // it, so that a save finds them ready. A caller that will most likely
+    // not save asks for them on demand instead: then the first save (or
+    // fileState()) works them out, from the entries as they were loaded.
+    void setVersionsOnDemand(bool onDemand) { m_versionsOnDemand = onDemand; }
     // Tells one vault file from another by its header (every write draws a
     // fresh IV and salt, and the tag authenticates the rest) and its size,
     // so that a save can check the file on disk without reading all of it.
@@ -163,6 +168,7 @@ private:
 
     mutable FileState m_fileState;
     mutable std::future<EntryVersions> m_versionsBeingBuilt;
+    bool m_versionsOnDemand = false;
 
     struct PreparedSaveKey;
     struct PreparedSaveKeyDeleter

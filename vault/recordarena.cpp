@@ -2,9 +2,11 @@
 
 #include "platform/largebuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace RecordArena {
 
@@ -28,6 +30,8 @@ constexpr std::size_t headerSize = (sizeof(ChunkHeader) + alignment - 1) & ~(ali
 
 std::mutex mutex;
 ChunkHeader* current = nullptr;
+// Chunks taken from the system ahead of need (see Prepared), none in use.
+std::vector<ChunkHeader*> ready;
 
 ChunkHeader* chunkOf(void* block)
 {
@@ -40,11 +44,13 @@ void unmap(ChunkHeader* chunk)
     delete chunk->mapping;
 }
 
-ChunkHeader* newChunk()
+ChunkHeader* newChunk(bool touched = false)
 {
     auto mapping = std::make_unique<platform::LargeBuffer>(chunkSize);
     if (!mapping->data() || reinterpret_cast<std::uintptr_t>(mapping->data()) % chunkSize != 0)
         return nullptr;
+    if (touched)
+        mapping->touchPages(0, chunkSize);
     auto* chunk = new (mapping->data()) ChunkHeader{mapping.get(), headerSize, 0};
     mapping.release();
     return chunk;
@@ -59,7 +65,13 @@ void* allocate(std::size_t size)
         return nullptr;
     const std::lock_guard<std::mutex> lock(mutex);
     if (!current || current->used + size > chunkSize) {
-        ChunkHeader* fresh = newChunk();
+        ChunkHeader* fresh = nullptr;
+        if (!ready.empty()) {
+            fresh = ready.back();
+            ready.pop_back();
+        } else {
+            fresh = newChunk();
+        }
         if (!fresh)
             return nullptr;
         if (current && current->liveBlocks == 0)
@@ -81,6 +93,39 @@ void release(void* block)
     if (chunk == current)
         current = nullptr;
     unmap(chunk);
+}
+
+Prepared::Prepared(std::size_t bytes)
+{
+    const std::size_t chunks = bytes / chunkSize;
+    if (chunks == 0)
+        return;
+    const std::size_t threads = std::min<std::size_t>(2, chunks);
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::size_t share = chunks / threads + (t < chunks % threads ? 1 : 0);
+        m_threads.emplace_back([this, share] {
+            for (std::size_t k = 0; k < share && !m_stop.load(std::memory_order_relaxed); ++k) {
+                ChunkHeader* chunk = newChunk(true);
+                if (!chunk)
+                    return;
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready.push_back(chunk);
+            }
+        });
+    }
+}
+
+Prepared::~Prepared()
+{
+    m_stop = true;
+    for (std::thread& thread : m_threads)
+        thread.join();
+    if (m_threads.empty())
+        return;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (ChunkHeader* chunk : ready)
+        unmap(chunk);
+    ready.clear();
 }
 
 } // namespace RecordArena

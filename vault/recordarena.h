@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 // Memory for the entry records of every store, in chunks of large pages
 // instead of one small heap block each: a vault of 100,000 entries then costs
@@ -14,5 +17,22 @@ namespace RecordArena {
 void* allocate(std::size_t size);
 // Gives back a block that allocate() gave.
 void release(void* block);
+
+// While one lives, about `bytes` of chunks are taken from the system (and
+// their pages cleared by it) on two threads of its own, for the blocks of a
+// store about to be built: its builder then finds them ready instead of
+// waiting for each fresh page. Those not used by its end go back.
+class Prepared
+{
+public:
+    explicit Prepared(std::size_t bytes);
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace RecordArena
