@@ -149,7 +149,7 @@ int main(int argc, char* argv[])
         {
             Database writer;
             benchentries::fill(writer, count, random);
-            bool ok = writer.save(passphrase, location, true);
+            bool ok = bool(writer.save(passphrase, location, true));
             ok = QFile::copy(Database::vaultFilePath(location), basePath(folder)) && ok;
             Database other;
             ok = other.load(passphrase, location) && ok;
