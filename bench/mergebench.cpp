@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -139,9 +140,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     QRandomGenerator random(20270101);
-    std::printf("%9s  %5s  %10s  %10s  %10s  %10s  %7s  %6s  %11s  %11s  %7s  %6s\n", "entries", "runs",
-                "merge ms", "load ms", "save ms", "load+save", "ratio", "<=1.5x", "merge peak", "save peak",
-                "ratio", "<=2x");
+    std::printf("%9s  %10s  %5s  %10s  %10s  %10s  %10s  %7s  %6s  %11s  %11s  %11s  %7s  %6s\n", "entries",
+                "file", "runs", "merge ms", "load ms", "save ms", "load+save", "ratio", "<=1.5x",
+                "merge peak", "save peak", "load peak", "ratio", "<=2x");
     for (const int count : counts) {
         const QString folder = root.path() + QLatin1Char('/') + QString::number(count);
         const QString location = vaultFolder(folder);
@@ -181,10 +182,13 @@ int main(int argc, char* argv[])
         const double baseline = load.ms + save.ms;
         const double timeRatio = merge.ms / baseline;
         const double peakRatio = double(merge.peakKiB) / double(save.peakKiB);
-        std::printf(
-            "%9d  %5d  %10.1f  %10.1f  %10.1f  %10.1f  %6.2fx  %6s  %7.1f MiB  %7.1f MiB  %6.2fx  %6s\n",
-            count, runs, merge.ms, load.ms, save.ms, baseline, timeRatio, timeRatio <= 1.5 ? "met" : "MISSED",
-            merge.peakKiB / 1024.0, save.peakKiB / 1024.0, peakRatio, peakRatio <= 2.0 ? "met" : "MISSED");
+        std::printf("%9d  %6.1f MiB  %5d  %10.1f  %10.1f  %10.1f  %10.1f  %6.2fx  %6s  %7.1f MiB  %7.1f MiB  "
+                    "%7.1f MiB  "
+                    "%6.2fx  %6s\n",
+                    count, QFileInfo(basePath(folder)).size() / (1024.0 * 1024.0), runs, merge.ms, load.ms,
+                    save.ms, baseline, timeRatio, timeRatio <= 1.5 ? "met" : "MISSED", merge.peakKiB / 1024.0,
+                    save.peakKiB / 1024.0, load.peakKiB / 1024.0, peakRatio,
+                    peakRatio <= 2.0 ? "met" : "MISSED");
         std::fflush(stdout);
     }
     std::printf("\nMedians; every figure from a process of its own. Peaks are the process's resident peak\n"

@@ -536,16 +536,62 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     if (!FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSize) ||
         digestOf(head, fileSize) == m_fileState.digest)
         return taken;
-    QByteArray onDisk;
-    if (!FileReader::read(vaultPath, onDisk))
-        return taken;
-
+    // The key for the other copy's salt is derived while the rest of it is
+    // read, into one large buffer sized from the file, where it is decrypted
+    // and parsed; the buffer is wiped as it goes back.
+    DerivedKey earlyKey{};
+    bool haveEarlyKey = false;
+    std::thread deriver;
+    if (head.size() == Crypto::headerLength()) {
+        deriver = std::thread([&] {
+            haveEarlyKey = keyFromPassphrase(passphraseUtf8)(bytesOf(head) + Crypto::ivLength(), earlyKey);
+        });
+    }
+    const auto takeEarlyKey = [&] {
+        if (deriver.joinable())
+            deriver.join();
+    };
+    const auto done = qScopeGuard([&] {
+        takeEarlyKey();
+        wipeDerivedKey(earlyKey);
+    });
     Database other;
-    if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
+    LoadResult opened;
+    {
+        platform::LargeBuffer contents;
+        qsizetype size = 0;
+        const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype bytes) {
+            size = bytes;
+            contents = platform::LargeBuffer(static_cast<std::size_t>(bytes + EntryStore::jsonTextPadding));
+            return contents.data();
+        });
+        // Without room for it the other copy would be written over unseen.
+        if (size > 0 && !contents.data())
+            return {false,
+                    QCoreApplication::translate(
+                        "Database", "There is not enough memory to take in the other copy of the vault.")};
+        if (!read)
+            return taken;
+        const KeySource derive = keyFromPassphrase(passphraseUtf8);
+        opened = other.loadInPlace(contents.data(), size, [&](const unsigned char* salt, DerivedKey& key) {
+            takeEarlyKey();
+            if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
+                key = earlyKey;
+                return true;
+            }
+            return derive(salt, key);
+        });
+    }
+    if (opened) {
         settleVersions();
         mergedVersions.emplace();
         EntryStore merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
-        taken.merged = merged != m_entries;
+        // The result shares the records it took; it holds no entry of
+        // theirs and drops none of mine exactly when it is mine again.
+        bool same = merged.size() == m_entries.size();
+        for (qsizetype i = 0; same && i < merged.size(); ++i)
+            same = merged.recordPointer(i) == m_entries.recordPointer(i);
+        taken.merged = !same;
         m_entries = std::move(merged);
         return taken;
     }
