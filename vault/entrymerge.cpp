@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -272,6 +273,10 @@ EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const
     std::vector<unsigned char> takeMine(static_cast<std::size_t>(mine.size()));
     std::vector<unsigned char> takeTheirs(static_cast<std::size_t>(theirs.size()));
     qsizetype total = 0;
+    // Entries taken from theirs whose version mine holds too: theirs may
+    // hold mine's very record (a reader that shared it), which the result
+    // then gets a copy of, so that no two of its entries are one record.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> alsoMine;
 
     const auto digestOf = [](const PlacedDigest& placed) -> const Digest& { return placed.digest; };
     const auto& baseSorted = base.m_sorted;
@@ -295,8 +300,11 @@ EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const
         const qsizetype fromMine = std::min(inMine, merged);
         for (qsizetype i = 0; i < fromMine; ++i)
             takeMine[mineAt[i].place] = 1;
-        for (qsizetype i = 0; i < merged - fromMine; ++i)
+        for (qsizetype i = 0; i < merged - fromMine; ++i) {
             takeTheirs[theirsAt[i].place] = 1;
+            if (inMine > 0)
+                alsoMine.push_back({theirsAt[i].place, mineAt->place});
+        }
         total += merged;
         baseAt = baseEnd;
         mineAt = mineEnd;
@@ -309,9 +317,23 @@ EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const
         if (takeMine[static_cast<std::size_t>(i)])
             result.append(mine.recordPointer(i));
     }
+    std::sort(alsoMine.begin(), alsoMine.end());
+    auto alsoMineAt = alsoMine.begin();
     for (qsizetype i = 0; i < theirs.size(); ++i) {
-        if (takeTheirs[static_cast<std::size_t>(i)])
-            result.append(theirs.recordPointer(i));
+        if (!takeTheirs[static_cast<std::size_t>(i)])
+            continue;
+        const EntryRecordPointer& record = theirs.recordPointer(i);
+        if (alsoMineAt != alsoMine.end() && alsoMineAt->first == i) {
+            const bool shared = record == mine.recordPointer(alsoMineAt->second);
+            ++alsoMineAt;
+            if (shared) {
+                EntryStore copy;
+                copy.append(theirs.value(i));
+                result.append(copy.recordPointer(0));
+                continue;
+            }
+        }
+        result.append(record);
     }
     if (mergedVersions) {
         // The kept versions of both sides, already in order.
