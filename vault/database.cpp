@@ -627,22 +627,26 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     EntryRecordPointer dropped;
     {
         platform::LargeBuffer contents;
+        // Where the system has no large buffer to give, the heap's, as
+        // before: a copy nobody has seen is never written over for want of
+        // room to read it.
+        QByteArray heapContents;
+        const SecretGuard wipeHeapContents(heapContents);
         qsizetype size = 0;
         const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype bytes) {
             size = bytes;
             contents = platform::LargeBuffer(static_cast<std::size_t>(bytes + EntryStore::jsonTextPadding));
-            return contents.data();
+            if (contents.data())
+                return contents.data();
+            heapContents = QByteArray(bytes + EntryStore::jsonTextPadding, Qt::Uninitialized);
+            return heapContents.data();
         });
-        // Without room for it the other copy would be written over unseen.
-        if (size > 0 && !contents.data())
-            return {false,
-                    QCoreApplication::translate(
-                        "Database", "There is not enough memory to take in the other copy of the vault.")};
         if (!read)
             return taken;
+        char* const bytes = contents.data() ? contents.data() : heapContents.data();
         const KeySource derive = keyFromPassphrase(passphraseUtf8);
         opened = other.loadInPlace(
-            contents.data(), size,
+            bytes, size,
             [&](const unsigned char* salt, DerivedKey& key) {
                 takeEarlyKey();
                 if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
