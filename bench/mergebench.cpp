@@ -54,7 +54,9 @@ bool placeFile(const QString& from, const QString& to)
     return QFile::copy(from, to);
 }
 
-// Runs in the measuring process: prints "<ms> <peak KiB>".
+// Runs in the measuring process: prints "<ms> <peak KiB> <process peak KiB>",
+// the peak of the step alone and that of the whole process (the load that
+// opened the vault included).
 int measure(const QString& what, const QString& folder)
 {
     platform::scrubFreedMemory();
@@ -63,9 +65,11 @@ int measure(const QString& what, const QString& folder)
     const QString vault = Database::vaultFilePath(location);
     QElapsedTimer timer;
     bool ok = true;
+    qint64 openingPeakKiB = 0;
     if (what == QLatin1String("load")) {
         ok = placeFile(otherPath(folder), vault);
         Database other;
+        openingPeakKiB = processmemory::peakKiB();
         processmemory::resetPeak();
         timer.start();
         ok = other.load(passphrase, location) && ok;
@@ -77,6 +81,7 @@ int measure(const QString& what, const QString& folder)
         const bool merge = what == QLatin1String("merge");
         if (merge)
             ok = placeFile(otherPath(folder), vault) && ok;
+        openingPeakKiB = processmemory::peakKiB();
         processmemory::resetPeak();
         timer.start();
         const Database::SaveResult saved = mine.save(passphrase, location, false);
@@ -87,7 +92,9 @@ int measure(const QString& what, const QString& folder)
         std::fprintf(stderr, "mergebench: the %s did not succeed\n", qPrintable(what));
         return 1;
     }
-    std::printf("%.3f %lld\n", ms, static_cast<long long>(processmemory::peakKiB()));
+    const qint64 stepPeakKiB = processmemory::peakKiB();
+    std::printf("%.3f %lld %lld\n", ms, static_cast<long long>(stepPeakKiB),
+                static_cast<long long>(std::max(stepPeakKiB, openingPeakKiB)));
     return 0;
 }
 
@@ -95,6 +102,7 @@ struct Figure
 {
     double ms = 0;
     qint64 peakKiB = 0;
+    qint64 processPeakKiB = 0;
 };
 
 bool runChild(const QString& what, const QString& folder, Figure& figure)
@@ -105,10 +113,11 @@ bool runChild(const QString& what, const QString& folder, Figure& figure)
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return false;
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 2)
+    if (parts.size() != 3)
         return false;
     figure.ms = parts[0].toDouble();
     figure.peakKiB = parts[1].toLongLong();
+    figure.processPeakKiB = parts[2].toLongLong();
     return true;
 }
 
@@ -189,10 +198,14 @@ int main(int argc, char* argv[])
                     save.ms, baseline, timeRatio, timeRatio <= 1.5 ? "met" : "MISSED", merge.peakKiB / 1024.0,
                     save.peakKiB / 1024.0, load.peakKiB / 1024.0, peakRatio,
                     peakRatio <= 2.0 ? "met" : "MISSED");
+        std::printf("%9s  whole-process peaks, the opening load included: merge save %.1f MiB, plain save "
+                    "%.1f MiB (%.2fx)\n",
+                    "", merge.processPeakKiB / 1024.0, save.processPeakKiB / 1024.0,
+                    double(merge.processPeakKiB) / double(save.processPeakKiB));
         std::fflush(stdout);
     }
     std::printf("\nMedians; every figure from a process of its own. Peaks are the process's resident peak\n"
-                "during the step, the opened vault included.%s\n",
+                "during the step, the opened vault included; the targets are on these.%s\n",
                 million ? "" : " 1,000,000 entries with --million.");
     return 0;
 }
