@@ -43,6 +43,7 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./$(BUILD_DIR)/bench/vaultbench
+	./$(BUILD_DIR)/bench/mergebench
 	./$(BUILD_DIR)/bench/startupbench
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
 	./$(BUILD_DIR)/bench/syncbench
