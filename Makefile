@@ -43,12 +43,14 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	./$(BUILD_DIR)/bench/vaultbench
+	./$(BUILD_DIR)/bench/mergebench
 	./$(BUILD_DIR)/bench/startupbench
 	QT_QPA_PLATFORM=offscreen ./$(BUILD_DIR)/bench/listbench
 	./$(BUILD_DIR)/bench/syncbench
 	./$(BUILD_DIR)/bench/duplicatebench
 	./$(BUILD_DIR)/bench/clibench
 	./$(BUILD_DIR)/bench/floorbench
+	./$(BUILD_DIR)/bench/importbench
 	./$(BUILD_DIR)/bench/memorybench
 	./$(BUILD_DIR)/bench/strengthbench
 

@@ -47,6 +47,19 @@ void fill(Database& database, int count)
                           QStringLiteral("notes\nmore"), i % 2 == 0, id(i));
 }
 
+// "a b a" is three entries; equal tokens are equal entries (ID, title and
+// password from the token).
+EntryStore entriesOf(const QString& list)
+{
+    EntryStore store;
+    for (const QString& token : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        store.append(
+            QJsonValue(QJsonObject{{QStringLiteral("ID"), token},
+                                   {QStringLiteral("title"), token},
+                                   {QStringLiteral("password"), QStringLiteral("secret of ") + token}}));
+    return store;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Database::LoadResult::Failure)
@@ -89,6 +102,8 @@ private slots:
     void unchangedFileCostsNoExtraDerivation_data();
     void unchangedFileCostsNoExtraDerivation();
     void saveWaitsForOtherWritersOfTheFolder();
+    void mergeOfIdenticalEntriesCountsThem_data();
+    void mergeOfIdenticalEntriesCountsThem();
     void loadedStoreMergesFromWhatItRead_data();
     void loadedStoreMergesFromWhatItRead();
     void writeRefusedPastReadersLimit_data();
@@ -910,6 +925,69 @@ void TestDatabase::saveWaitsForOtherWritersOfTheFolder()
     QVERIFY(!writtenWhileHeld);
     QVERIFY(saved);
     QVERIFY(QFileInfo::exists(folder.vaultPath()));
+}
+
+void TestDatabase::mergeOfIdenticalEntriesCountsThem_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("merged");
+
+    QTest::newRow("copy added on theirs") << "a"
+                                          << "a b"
+                                          << "a a"
+                                          << "a b a";
+    QTest::newRow("copies added on both, the larger count") << "a a"
+                                                            << "a a a"
+                                                            << "a a a a"
+                                                            << "a a a a";
+    QTest::newRow("copies added on mine, removed on theirs") << "a a a"
+                                                             << "a a a a a"
+                                                             << "a"
+                                                             << "a a a";
+    QTest::newRow("copies kept, entry added on theirs") << "a a b"
+                                                        << "a a b"
+                                                        << "b a c a"
+                                                        << "a a b c";
+}
+
+// Through a save that finds another writer's file: identical entries count
+// by how many each side holds, every entry of the result is a record of its
+// own (theirs' copy of an entry mine holds too is no alias of mine's), and
+// the versions remembered are the result's.
+void TestDatabase::mergeOfIdenticalEntriesCountsThem()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, mine);
+    QFETCH(QString, theirs);
+    QFETCH(QString, merged);
+    TempVaultFolder folder;
+    {
+        Database seed;
+        seed.setEntries(entriesOf(base));
+        QVERIFY(seed.save(passphrase, folder.location(), true));
+    }
+    Database mineStore;
+    QVERIFY(mineStore.load(passphrase, folder.location()));
+    {
+        Database other;
+        QVERIFY(other.load(passphrase, folder.location()));
+        other.setEntries(entriesOf(theirs));
+        QVERIFY(other.save(passphrase, folder.location(), true));
+    }
+    mineStore.setEntries(entriesOf(mine));
+
+    QVERIFY(mineStore.save(passphrase, folder.location(), false));
+
+    const EntryStore& result = mineStore.entries();
+    QCOMPARE(titles(mineStore).join(QLatin1Char(' ')), merged);
+    for (qsizetype i = 0; i < result.size(); ++i)
+        QCOMPARE(result.indexOfRecord(result.record(i)), i);
+    QVERIFY(mineStore.fileState().versions == EntryVersions(result));
+    Database onDisk;
+    QVERIFY(onDisk.load(passphrase, folder.location()));
+    QCOMPARE(titles(onDisk).join(QLatin1Char(' ')), merged);
 }
 
 void TestDatabase::loadedStoreMergesFromWhatItRead_data()

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -25,8 +26,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,63 @@ void touchOnThreads(platform::LargeBuffer& buffer, unsigned threads)
     for (std::thread& helper : helpers)
         helper.join();
 }
+
+// Finds, for a record read from another copy of the vault, the equal record
+// the store holds, so that the entries both copies hold are kept once while
+// they are merged. Records with members beyond the block are left out: they
+// are rare, and equal blocks do not make them equal.
+class SharedRecords
+{
+public:
+    explicit SharedRecords(const EntryStore& entries) : m_entries(entries)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * static_cast<std::size_t>(entries.size()))
+            capacity *= 2;
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const EntryRecord& record = entries.record(i);
+            if (!plain(record))
+                continue;
+            // Of equal records, the first is the one shared.
+            const std::size_t hash = hashOf(record);
+            std::size_t slot = hash & m_mask;
+            for (; m_slots[slot] != 0; slot = (slot + 1) & m_mask) {
+                if (heldMatches(m_slots[slot], hash, record))
+                    break;
+            }
+            if (m_slots[slot] == 0)
+                m_slots[slot] = (tagOf(hash) << 32) | (static_cast<std::uint64_t>(i) + 1);
+        }
+    }
+
+    EntryRecordPointer share(EntryRecordPointer read) const
+    {
+        if (!plain(*read))
+            return read;
+        const std::size_t hash = hashOf(*read);
+        for (std::size_t slot = hash & m_mask; m_slots[slot] != 0; slot = (slot + 1) & m_mask) {
+            if (heldMatches(m_slots[slot], hash, *read))
+                return m_entries.recordPointer(indexOf(m_slots[slot]));
+        }
+        return read;
+    }
+
+private:
+    static bool plain(const EntryRecord& record) { return !record.otherMembers() && !record.nonObject(); }
+    static std::size_t hashOf(const EntryRecord& record) { return qHash(record.canonicalBytes()); }
+    static std::uint64_t tagOf(std::size_t hash) { return static_cast<std::uint64_t>(hash) >> 32; }
+    static qsizetype indexOf(std::uint64_t held) { return static_cast<qsizetype>((held & 0xffffffffu) - 1); }
+    bool heldMatches(std::uint64_t held, std::size_t hash, const EntryRecord& record) const
+    {
+        return (held >> 32) == tagOf(hash) && m_entries.record(indexOf(held)) == record;
+    }
+
+    const EntryStore& m_entries;
+    std::vector<std::uint64_t> m_slots; // tag of the hash, index + 1; 0 is free
+    std::size_t m_mask = 0;
+};
 
 } // namespace
 
@@ -311,7 +371,8 @@ Database::LoadResult Database::loadFromFileBytes(const QByteArray& fileBytes, co
     return loaded;
 }
 
-Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor)
+Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor,
+                                           const EntryStore::RecordSharing& share)
 {
     if (size < Crypto::headerLength())
         return loadFailure(LoadResult::Failure::TooShort);
@@ -343,7 +404,7 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, cons
     // taken as one, the next save would write over what it holds.
     std::optional<EntryStore> entries = EntryStore::fromJsonArrayText(
         QByteArrayView(reinterpret_cast<const char*>(ciphertext), plaintextLength),
-        EntryStore::JsonTextPadding::Present);
+        EntryStore::JsonTextPadding::Present, share);
     if (!entries)
         return loadFailure(LoadResult::Failure::Damaged);
     m_entries = std::move(*entries);
@@ -569,16 +630,89 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     if (!FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSize) ||
         digestOf(head, fileSize) == m_fileState.digest)
         return taken;
-    QByteArray onDisk;
-    if (!FileReader::read(vaultPath, onDisk))
-        return taken;
-
+    // The key for the other copy's salt is derived while the rest of it is
+    // read, into one large buffer sized from the file, where it is decrypted
+    // and parsed; the buffer is wiped as it goes back.
+    DerivedKey earlyKey{};
+    bool haveEarlyKey = false;
+    std::thread deriver;
+    if (head.size() == Crypto::headerLength()) {
+        deriver = std::thread([&] {
+            haveEarlyKey = keyFromPassphrase(passphraseUtf8)(bytesOf(head) + Crypto::ivLength(), earlyKey);
+        });
+    }
+    const auto takeEarlyKey = [&] {
+        if (deriver.joinable())
+            deriver.join();
+    };
+    // The store's records are looked up meanwhile, for the other copy's
+    // reader to share those it reads again.
+    std::optional<SharedRecords> shared;
+    std::thread lookup([&] { shared.emplace(m_entries); });
+    const auto done = qScopeGuard([&] {
+        takeEarlyKey();
+        wipeDerivedKey(earlyKey);
+        if (lookup.joinable())
+            lookup.join();
+    });
     Database other;
-    if (other.loadFromFileBytes(onDisk, keyFromPassphrase(passphraseUtf8))) {
+    LoadResult opened;
+    EntryRecordPointer dropped;
+    {
+        platform::LargeBuffer contents;
+        // Where the system has no large buffer to give, the heap's, as
+        // before: a copy nobody has seen is never written over for want of
+        // room to read it.
+        QByteArray heapContents;
+        const SecretGuard wipeHeapContents(heapContents);
+        qsizetype size = 0;
+        const FileReader::Result read = FileReader::read(vaultPath, [&](qsizetype bytes) {
+            size = bytes;
+            contents = platform::LargeBuffer(static_cast<std::size_t>(bytes + EntryStore::jsonTextPadding));
+            if (contents.data())
+                return contents.data();
+            heapContents = QByteArray(bytes + EntryStore::jsonTextPadding, Qt::Uninitialized);
+            return heapContents.data();
+        });
+        if (!read)
+            return taken;
+        char* const bytes = contents.data() ? contents.data() : heapContents.data();
+        const KeySource derive = keyFromPassphrase(passphraseUtf8);
+        opened = other.loadInPlace(
+            bytes, size,
+            [&](const unsigned char* salt, DerivedKey& key) {
+                takeEarlyKey();
+                if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
+                    key = earlyKey;
+                    return true;
+                }
+                return derive(salt, key);
+            },
+            [&](EntryRecordPointer read) {
+                if (lookup.joinable())
+                    lookup.join();
+                EntryRecordPointer kept = shared->share(read);
+                // The record read last and not kept lives until the next one
+                // is read: the records' allocator gives a chunk back as soon
+                // as nothing in it is alive, and would otherwise take and
+                // give back a chunk for every record.
+                if (kept != read)
+                    dropped = std::move(read);
+                return kept;
+            });
+    }
+    if (lookup.joinable())
+        lookup.join();
+    if (opened) {
         settleVersions();
         mergedVersions.emplace();
         EntryStore merged = mergeEntries(m_fileState.versions, m_entries, other.m_entries, &*mergedVersions);
-        taken.merged = merged != m_entries;
+        // The result shares the records it took; it holds no entry of
+        // theirs and drops none of mine exactly when it is mine again.
+        bool same = merged.size() == m_entries.size();
+        for (qsizetype i = 0; same && i < merged.size(); ++i)
+            same = merged.recordPointer(i) == m_entries.recordPointer(i);
+        taken.merged = !same;
         m_entries = std::move(merged);
         return taken;
     }

@@ -149,8 +149,10 @@ public:
 private:
     // Decrypts `fileBytes` where they lie and takes the entries they hold;
     // EntryStore::jsonTextPadding bytes past the end must be readable. The
-    // caller wipes the buffer afterwards, which then holds plaintext.
-    LoadResult loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor);
+    // caller wipes the buffer afterwards, which then holds plaintext. Each
+    // record read goes through `share` when there is one.
+    LoadResult loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor,
+                           const EntryStore::RecordSharing& share = {});
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
                                    std::optional<EntryVersions>& mergedVersions);
     // Writes the entries as a vault file at `path` under `key` and a fresh

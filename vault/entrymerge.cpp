@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -140,31 +142,73 @@ private:
     qsizetype m_used = 0;
 };
 
-struct DigestHash
+// A version with the place of its entry in the list; sorted by version,
+// and among equal versions by place.
+struct PlacedDigest
 {
-    std::size_t operator()(const Digest& digest) const
-    {
-        std::size_t value;
-        std::memcpy(&value, digest.data(), sizeof value);
-        return value;
-    }
+    Digest digest;
+    std::uint32_t place;
 };
 
-using DigestCounts = std::unordered_map<Digest, qsizetype, DigestHash>;
-
-DigestCounts countsOf(const std::vector<Digest>& digests)
+bool operator<(const PlacedDigest& a, const PlacedDigest& b)
 {
-    DigestCounts counts;
-    counts.reserve(digests.size());
-    for (const Digest& digest : digests)
-        ++counts[digest];
-    return counts;
+    const int order = std::memcmp(a.digest.data(), b.digest.data(), a.digest.size());
+    return order < 0 || (order == 0 && a.place < b.place);
 }
 
-qsizetype countIn(const DigestCounts& counts, const Digest& digest)
+// Runs work(begin, end) over [0, count) on a few threads when the list is
+// large enough to be worth them.
+void inParallel(qsizetype count, const std::function<void(qsizetype, qsizetype)>& work)
 {
-    const auto found = counts.find(digest);
-    return found == counts.end() ? 0 : found->second;
+    constexpr qsizetype leastPerThread = 4096;
+    const qsizetype threads =
+        std::min<qsizetype>(std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 8),
+                            std::max<qsizetype>(1, count / leastPerThread));
+    if (threads <= 1) {
+        work(0, count);
+        return;
+    }
+    const qsizetype chunk = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    for (qsizetype t = 1; t < threads; ++t)
+        helpers.emplace_back(work, t * chunk, std::min(count, (t + 1) * chunk));
+    work(0, std::min(count, chunk));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// The versions of a list with their places, sorted.
+std::vector<PlacedDigest> placedDigestsOf(const EntryStore& entries)
+{
+    std::vector<PlacedDigest> placed(static_cast<std::size_t>(entries.size()));
+    inParallel(entries.size(), [&](qsizetype begin, qsizetype end) {
+        VersionHasher hasher;
+        for (qsizetype i = begin; i < end; ++i)
+            placed[static_cast<std::size_t>(i)] = {hasher.digestOf(entries.record(i)),
+                                                   static_cast<std::uint32_t>(i)};
+    });
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
+bool sameDigest(const Digest& a, const Digest& b)
+{
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool digestBefore(const Digest& a, const Digest& b)
+{
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
+// The end of the run of `version` that starts at `from`.
+template <typename Iterator, typename DigestOf>
+Iterator endOfRun(Iterator from, Iterator end, const Digest& version, DigestOf digestOf)
+{
+    while (from != end && sameDigest(digestOf(*from), version))
+        ++from;
+    return from;
 }
 
 // How many times a version held `base` times before is held after one side
@@ -186,11 +230,12 @@ qsizetype mergedCount(qsizetype base, qsizetype mine, qsizetype theirs)
 
 std::vector<Digest> EntryVersions::digestsOf(const EntryStore& entries)
 {
-    std::vector<Digest> digests;
-    digests.reserve(static_cast<std::size_t>(entries.size()));
-    VersionHasher hasher;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        digests.push_back(hasher.digestOf(entries.record(i)));
+    std::vector<Digest> digests(static_cast<std::size_t>(entries.size()));
+    inParallel(entries.size(), [&](qsizetype begin, qsizetype end) {
+        VersionHasher hasher;
+        for (qsizetype i = begin; i < end; ++i)
+            digests[static_cast<std::size_t>(i)] = hasher.digestOf(entries.record(i));
+    });
     return digests;
 }
 
@@ -215,47 +260,103 @@ EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const
 EntryStore mergeEntries(const EntryVersions& base, const EntryStore& mine, const EntryStore& theirs,
                         EntryVersions* mergedVersions)
 {
-    const std::vector<Digest> mineDigests = EntryVersions::digestsOf(mine);
-    const std::vector<Digest> theirsDigests = EntryVersions::digestsOf(theirs);
-    const DigestCounts mineCounts = countsOf(mineDigests);
-    const DigestCounts theirsCounts = countsOf(theirsDigests);
+    // Both sides are hashed once, each on a few threads, and sorted; one walk
+    // over the three sorted lists then finds, per version, how many the
+    // result holds and which of the entries they are.
+    std::vector<PlacedDigest> mineSorted;
+    std::vector<PlacedDigest> theirsSorted;
+    {
+        std::thread theirsSide([&] { theirsSorted = placedDigestsOf(theirs); });
+        mineSorted = placedDigestsOf(mine);
+        theirsSide.join();
+    }
+    std::vector<unsigned char> takeMine(static_cast<std::size_t>(mine.size()));
+    std::vector<unsigned char> takeTheirs(static_cast<std::size_t>(theirs.size()));
+    qsizetype total = 0;
+    // Entries taken from theirs whose version mine holds too: theirs may
+    // hold mine's very record (a reader that shared it), which the result
+    // then gets a copy of, so that no two of its entries are one record.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> alsoMine;
 
-    // Per version: how many the result holds, and how many of them are
-    // still to be taken from mine and from theirs.
-    DigestCounts fromMine;
-    DigestCounts fromTheirs;
-    const auto plan = [&](const Digest& version) {
-        if (fromMine.count(version))
-            return;
-        const qsizetype inMine = countIn(mineCounts, version);
-        const qsizetype merged = mergedCount(base.count(version), inMine, countIn(theirsCounts, version));
-        fromMine[version] = std::min(inMine, merged);
-        fromTheirs[version] = merged - std::min(inMine, merged);
-    };
+    const auto digestOf = [](const PlacedDigest& placed) -> const Digest& { return placed.digest; };
+    const auto& baseSorted = base.m_sorted;
+    auto baseAt = baseSorted.begin();
+    auto mineAt = mineSorted.begin();
+    auto theirsAt = theirsSorted.begin();
+    while (mineAt != mineSorted.end() || theirsAt != theirsSorted.end()) {
+        const Digest& version =
+            theirsAt == theirsSorted.end() ||
+                    (mineAt != mineSorted.end() && digestBefore(mineAt->digest, theirsAt->digest))
+                ? mineAt->digest
+                : theirsAt->digest;
+        baseAt = std::lower_bound(baseAt, baseSorted.end(), version);
+        const auto baseEnd =
+            endOfRun(baseAt, baseSorted.end(), version, [](const Digest& d) -> const Digest& { return d; });
+        const auto mineEnd = endOfRun(mineAt, mineSorted.end(), version, digestOf);
+        const auto theirsEnd = endOfRun(theirsAt, theirsSorted.end(), version, digestOf);
+        const qsizetype inMine = mineEnd - mineAt;
+        const qsizetype merged = mergedCount(baseEnd - baseAt, inMine, theirsEnd - theirsAt);
+        // The first of the version's entries on each side are the ones kept.
+        const qsizetype fromMine = std::min(inMine, merged);
+        for (qsizetype i = 0; i < fromMine; ++i)
+            takeMine[mineAt[i].place] = 1;
+        for (qsizetype i = 0; i < merged - fromMine; ++i) {
+            takeTheirs[theirsAt[i].place] = 1;
+            if (inMine > 0)
+                alsoMine.push_back({theirsAt[i].place, mineAt->place});
+        }
+        total += merged;
+        baseAt = baseEnd;
+        mineAt = mineEnd;
+        theirsAt = theirsEnd;
+    }
 
-    EntryStore merged;
-    std::vector<Digest> kept;
+    EntryStore result;
+    result.reserve(total);
     for (qsizetype i = 0; i < mine.size(); ++i) {
-        const Digest& version = mineDigests[static_cast<std::size_t>(i)];
-        plan(version);
-        qsizetype& left = fromMine[version];
-        if (left > 0) {
-            --left;
-            merged.append(mine.recordPointer(i));
-            kept.push_back(version);
-        }
+        if (takeMine[static_cast<std::size_t>(i)])
+            result.append(mine.recordPointer(i));
     }
+    std::sort(alsoMine.begin(), alsoMine.end());
+    auto alsoMineAt = alsoMine.begin();
     for (qsizetype i = 0; i < theirs.size(); ++i) {
-        const Digest& version = theirsDigests[static_cast<std::size_t>(i)];
-        plan(version);
-        qsizetype& left = fromTheirs[version];
-        if (left > 0) {
-            --left;
-            merged.append(theirs.recordPointer(i));
-            kept.push_back(version);
+        if (!takeTheirs[static_cast<std::size_t>(i)])
+            continue;
+        const EntryRecordPointer& record = theirs.recordPointer(i);
+        if (alsoMineAt != alsoMine.end() && alsoMineAt->first == i) {
+            const bool shared = record == mine.recordPointer(alsoMineAt->second);
+            ++alsoMineAt;
+            if (shared) {
+                EntryStore copy;
+                copy.append(theirs.value(i));
+                result.append(copy.recordPointer(0));
+                continue;
+            }
         }
+        result.append(record);
     }
-    if (mergedVersions)
-        *mergedVersions = EntryVersions(std::move(kept));
-    return merged;
+    if (mergedVersions) {
+        // The kept versions of both sides, already in order.
+        std::vector<Digest> kept;
+        kept.reserve(static_cast<std::size_t>(total));
+        mineAt = mineSorted.begin();
+        theirsAt = theirsSorted.begin();
+        const auto skipDropped = [](auto& at, const std::vector<PlacedDigest>& sorted,
+                                    const std::vector<unsigned char>& take) {
+            while (at != sorted.end() && !take[at->place])
+                ++at;
+        };
+        for (;;) {
+            skipDropped(mineAt, mineSorted, takeMine);
+            skipDropped(theirsAt, theirsSorted, takeTheirs);
+            if (mineAt == mineSorted.end() && theirsAt == theirsSorted.end())
+                break;
+            const bool fromMineNext =
+                theirsAt == theirsSorted.end() ||
+                (mineAt != mineSorted.end() && !digestBefore(theirsAt->digest, mineAt->digest));
+            kept.push_back(fromMineNext ? (mineAt++)->digest : (theirsAt++)->digest);
+        }
+        mergedVersions->m_sorted = std::move(kept);
+    }
+    return result;
 }

@@ -218,6 +218,13 @@ public:
     // empty array.
     static std::optional<EntryStore> fromJsonArrayText(QByteArrayView text,
                                                        JsonTextPadding padding = JsonTextPadding::Absent);
+    // Gives, for each record read, the record the store holds in its place:
+    // the one read, or an equal one the caller already holds, so that what
+    // both hold is kept once.
+    using RecordSharing = std::function<EntryRecordPointer(EntryRecordPointer read)>;
+    // The same, each record read handed to `share` first.
+    static std::optional<EntryStore> fromJsonArrayText(QByteArrayView text, JsonTextPadding padding,
+                                                       const RecordSharing& share);
     // The text QJsonDocument::toJson(QJsonDocument::Indented) gives for the
     // same entries, byte for byte; written into a buffer of its exact size.
     // `headroom` bytes are left before the text (uninitialised), for a

@@ -436,6 +436,7 @@ QByteArrayView viewOf(std::string_view text)
 class DirectReader
 {
 public:
+    explicit DirectReader(const EntryStore::RecordSharing& share) : m_share(share) {}
     std::optional<EntryStore> read(QByteArrayView paddedText);
 
 private:
@@ -464,6 +465,7 @@ private:
     bool readNonObject(std::string_view rawValue);
     static std::optional<QJsonArray> readWithQt(std::initializer_list<QByteArrayView> parts);
 
+    const EntryStore::RecordSharing& m_share;
     EntryRecord::Builder m_builder;
     Decoded m_decoded;
     ondemand::parser m_listParser;
@@ -507,7 +509,7 @@ std::optional<EntryStore> DirectReader::read(QByteArrayView paddedText)
         ondemand::value value;
         if (std::move(element).get(value) || !readElement(value))
             return std::nullopt;
-        store.append(m_builder.build());
+        store.append(m_share ? m_share(m_builder.build()) : m_builder.build());
     }
     // Qt takes nothing but whitespace after the array.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS)
@@ -816,9 +818,9 @@ std::optional<QJsonArray> DirectReader::readWithQt(std::initializer_list<QByteAr
     return document.array();
 }
 
-std::optional<EntryStore> readPadded(QByteArrayView paddedText)
+std::optional<EntryStore> readPadded(QByteArrayView paddedText, const EntryStore::RecordSharing& share)
 {
-    if (std::optional<EntryStore> store = DirectReader().read(paddedText))
+    if (std::optional<EntryStore> store = DirectReader(share).read(paddedText))
         return store;
     // Qt reads some documents simdjson refuses (a byte order mark, control
     // characters in strings, an escaped unpaired surrogate, escapes JSON has
@@ -829,7 +831,14 @@ std::optional<EntryStore> readPadded(QByteArrayView paddedText)
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
-    return EntryStore::fromJsonArray(document.array());
+    EntryStore store = EntryStore::fromJsonArray(document.array());
+    if (!share)
+        return store;
+    EntryStore shared;
+    shared.reserve(store.size());
+    for (qsizetype i = 0; i < store.size(); ++i)
+        shared.append(share(store.recordPointer(i)));
+    return shared;
 }
 
 } // namespace
@@ -842,14 +851,20 @@ EntryStore EntryStore::fromJsonText(QByteArrayView text, JsonTextPadding padding
 
 std::optional<EntryStore> EntryStore::fromJsonArrayText(QByteArrayView text, JsonTextPadding padding)
 {
+    return fromJsonArrayText(text, padding, RecordSharing());
+}
+
+std::optional<EntryStore> EntryStore::fromJsonArrayText(QByteArrayView text, JsonTextPadding padding,
+                                                        const RecordSharing& share)
+{
     if (padding == JsonTextPadding::Present)
-        return readPadded(text);
+        return readPadded(text, share);
     QByteArray padded(text.size() + jsonTextPadding, Qt::Uninitialized);
     SecretGuard guard(padded);
     if (!text.isEmpty())
         std::memcpy(padded.data(), text.data(), static_cast<std::size_t>(text.size()));
     std::memset(padded.data() + text.size(), ' ', static_cast<std::size_t>(jsonTextPadding));
-    return readPadded(QByteArrayView(padded.constData(), text.size()));
+    return readPadded(QByteArrayView(padded.constData(), text.size()), share);
 }
 
 QByteArray EntryStore::toIndentedJson(qsizetype headroom) const
