@@ -1113,7 +1113,7 @@ void tst_Cli::oneLineBytesMatchOneLine_data()
 {
     QTest::addColumn<QByteArray>("utf8");
     QTest::newRow("printable ASCII") << QByteArray("Mail me@example.org ~");
-    QTest::newRow("ASCII controls") << QByteArray("a\tb\nc\rd\x1B[0m\x7F\x01", 16);
+    QTest::newRow("ASCII controls") << QByteArray("a\tb\nc\rd\x1B[0m\x7F\x01");
     QTest::newRow("NUL") << QByteArray("a\0b", 3);
     QTest::newRow("control past the first words") << QByteArray("0123456789abcdef\x1F"
                                                                 "0123456789");
