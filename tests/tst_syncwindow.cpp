@@ -278,10 +278,6 @@ void TestSyncWindow::hostKeyQuestionOverProgress()
     QTimer thaw;
     thaw.setSingleShot(true);
     connect(&thaw, &QTimer::timeout, this, [&relay] { relay.thaw(); });
-    if (serverSilentMs > 0) {
-        relay.freeze();
-        thaw.start(serverSilentMs);
-    }
 
     WorkFolder folder;
     VaultSession vault(folder.location());
@@ -361,6 +357,12 @@ void TestSyncWindow::hostKeyQuestionOverProgress()
         }
     });
 
+    // The server's silence starts with the step, not with the set-up before
+    // it, which a slow build can make last longer than the silence.
+    if (serverSilentMs > 0) {
+        relay.freeze();
+        thaw.start(serverSilentMs);
+    }
     watch.start(10);
     clock.start();
     const bool merged = ServerSync(&window, nullptr, m_settings.get()).push(vault).merged;
