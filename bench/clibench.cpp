@@ -4,6 +4,7 @@
 // derivation is the part no one can make faster, so the ratio shows what the
 // rest of the program costs, whatever the machine.
 
+#include "benchtiming.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 
@@ -33,20 +34,6 @@ QString randomText(QRandomGenerator& random, int length)
     for (QChar& c : text)
         c = QLatin1Char(alphabet[random.bounded(int(sizeof alphabet - 1))]);
     return text;
-}
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

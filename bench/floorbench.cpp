@@ -10,6 +10,7 @@
 // of an earlier commit.
 
 #include "benchentries.h"
+#include "benchtiming.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 
@@ -29,20 +30,6 @@ namespace {
 
 const char16_t passphrase[] = u"correct horse battery staple";
 constexpr double target = 1.3;
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Finished
 {

@@ -5,6 +5,7 @@
 // the vault derives its key once and the save derives a fresh one under a new
 // salt, so two derivations are the floor; the ratio shows what the rest costs.
 
+#include "benchtiming.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
 #include "vault/foreign/foreignexport.h"
@@ -39,20 +40,6 @@ QString randomText(QRandomGenerator& random, int length)
     for (QChar& c : text)
         c = QLatin1Char(alphabet[random.bounded(int(sizeof alphabet - 1))]);
     return text;
-}
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

@@ -13,6 +13,7 @@
 
 #include "bench/benchentries.h"
 #include "bench/processmemory.h"
+#include "benchtiming.h"
 #include "platform/heapscrub.h"
 #include "vault/crypto.h"
 #include "vault/database.h"
@@ -51,20 +52,6 @@ QString locationOf(const QTemporaryDir& folder, const Row& row)
 }
 
 const char16_t passphrase[] = u"correct horse battery staple";
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QString sizeText(qint64 bytes)
 {
