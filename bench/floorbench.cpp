@@ -6,6 +6,12 @@
 // command's, byte for byte. One bare key derivation d is timed beside them,
 // so that the figures read the same on any machine.
 //
+// A second table times a load and a plain save the same way: `show TITLE`
+// against `floorls --load` (read, derivation, decrypt, parse every member),
+// and `add --generate` (a load and a save) against `floorls --resave` (the
+// same load, then the entries written out again, encrypted under a fresh
+// salt, flushed and renamed over the vault).
+//
 // QUILLMARTE_FLOORBENCH_CLI names another quillmarte-cli to time, e.g. a build
 // of an earlier commit.
 
@@ -99,7 +105,12 @@ int main(int argc, char* argv[])
                 Crypto::iterations);
     std::printf("%9s  %8s  %9s  %8s  %9s  %8s  %9s  %8s  %s\n", "entries", "d ms", "floor ms", "floor/d",
                 "ls ms", "ls/floor", "show ms", "show/fl", "target <= 1.3x (ls, show)");
-    bool allFine = true;
+    struct LoadSaveRow
+    {
+        int count;
+        double d, floorLoad, show, floorResave, add;
+    };
+    std::vector<LoadSaveRow> loadSaveRows;
     for (const int count : sizes) {
         QTemporaryDir folder;
         if (!folder.isValid()) {
@@ -132,6 +143,10 @@ int main(int argc, char* argv[])
         const QStringList lsArguments{QStringLiteral("--folder"), location, QStringLiteral("ls")};
         const QStringList showArguments{QStringLiteral("--folder"), location, QStringLiteral("show"),
                                         shownTitle};
+        const QStringList addArguments{QStringLiteral("--folder"), location, QStringLiteral("add"),
+                                       QStringLiteral("--generate"), QStringLiteral("added by floorbench")};
+        const QStringList loadArguments{QStringLiteral("--load"), vaultFile};
+        const QStringList resaveArguments{QStringLiteral("--resave"), vaultFile};
 
         // The first runs bring the programs and the vault into the page
         // cache, and tell whether the floor prints what the command prints.
@@ -139,6 +154,10 @@ int main(int argc, char* argv[])
         const Finished lsOut = runProcess(cli, lsArguments, environment, input);
         const Finished showOut = runProcess(cli, showArguments, environment, input);
         if (!floorOut.ok || !lsOut.ok || !showOut.ok)
+            return 1;
+        if (!runProcess(floor, resaveArguments, environment, input).ok ||
+            !runProcess(cli, addArguments, environment, input).ok ||
+            !runProcess(floor, loadArguments, environment, input).ok)
             return 1;
         if (floorOut.output != lsOut.output || lsOut.output.count('\n') != count) {
             std::fprintf(stderr,
@@ -152,7 +171,7 @@ int main(int argc, char* argv[])
         // Other work on the machine changes the speed within seconds, so the
         // runs take turns.
         const int runs = count >= 1000000 ? 3 : count >= 100000 ? 5 : 9;
-        std::vector<double> derivations, floors, lists, shows;
+        std::vector<double> derivations, floors, lists, shows, floorLoads, floorResaves, adds;
         bool fine = true;
         for (int run = 0; run < runs; ++run) {
             derivations.push_back(timeMs(derive));
@@ -162,6 +181,12 @@ int main(int argc, char* argv[])
                 timeMs([&] { fine = runProcess(cli, lsArguments, environment, input).ok && fine; }));
             shows.push_back(
                 timeMs([&] { fine = runProcess(cli, showArguments, environment, input).ok && fine; }));
+            floorLoads.push_back(
+                timeMs([&] { fine = runProcess(floor, loadArguments, environment, input).ok && fine; }));
+            floorResaves.push_back(
+                timeMs([&] { fine = runProcess(floor, resaveArguments, environment, input).ok && fine; }));
+            adds.push_back(
+                timeMs([&] { fine = runProcess(cli, addArguments, environment, input).ok && fine; }));
         }
         if (!fine)
             return 1;
@@ -171,11 +196,25 @@ int main(int argc, char* argv[])
         const double showMs = median(shows);
         const bool lsMet = lsMs / floorMs <= target;
         const bool showMet = showMs / floorMs <= target;
-        allFine = allFine && lsMet && showMet;
+        loadSaveRows.push_back({count, d, median(floorLoads), showMs, median(floorResaves), median(adds)});
         std::printf("%9d  %8.1f  %9.1f  %7.2fx  %9.1f  %7.2fx  %9.1f  %7.2fx  %s, %s\n", count, d, floorMs,
                     floorMs / d, lsMs, lsMs / floorMs, showMs, showMs / floorMs, lsMet ? "met" : "missed",
                     showMet ? "met" : "missed");
         std::fflush(stdout);
+    }
+    std::printf("\nA load and a plain save against the floor's: show TITLE against floorls --load, add "
+                "--generate against floorls --resave\n\n");
+    std::printf("%9s  %8s  %11s  %9s  %9s  %11s  %9s  %9s  %s\n", "entries", "d ms", "fl load ms", "show ms",
+                "show/fl", "fl resave", "add ms", "add/fl", "target <= 1.3x at 1M (load, save)");
+    for (const LoadSaveRow& row : loadSaveRows) {
+        const double loadRatio = row.show / row.floorLoad;
+        const double saveRatio = row.add / row.floorResave;
+        const auto verdict = [&](double ratio) {
+            return row.count < 1000000 ? "-" : ratio <= target ? "met" : "missed";
+        };
+        std::printf("%9d  %8.1f  %11.1f  %9.1f  %8.2fx  %11.1f  %9.1f  %8.2fx  %s, %s\n", row.count, row.d,
+                    row.floorLoad, row.show, loadRatio, row.floorResave, row.add, saveRatio,
+                    verdict(loadRatio), verdict(saveRatio));
     }
     std::printf("\nMedians of 9 runs (5 at 100,000 entries, 3 at 1,000,000), interleaved.%s\n",
                 large ? "" : " 1,000,000 entries with --large.");
