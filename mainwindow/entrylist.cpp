@@ -100,6 +100,21 @@ void Quillmarte::populateEntryList()
     QApplication::restoreOverrideCursor();
 }
 
+// The list view keeps the room of its per-row layout arrays (the place of
+// each row, the scroll steps: 4 bytes a row each) through a clear, which for a
+// million rows is megabytes that a locked window would go on holding. A
+// change of view mode replaces the layout with a new, empty one. Back in list
+// mode, what the change sets (flow, wrapping, movement, drag and drop) is
+// list mode's default again, which the form leaves as it is; the spacing the
+// form sets is kept.
+void Quillmarte::emptyEntryList()
+{
+    QListWidget* list = ui->listWidget;
+    list->clear();
+    list->setViewMode(QListView::IconMode);
+    list->setViewMode(QListView::ListMode);
+}
+
 void Quillmarte::addEntryItem(const EntryRecordPointer& entry)
 {
     QListWidget* list = ui->listWidget;

@@ -125,6 +125,9 @@ public slots:
     void changeProfile(QString profilePath);
 
 private:
+    // Takes every row out of the list, as a lock does, and gives back the
+    // memory the list's layout held for them.
+    void emptyEntryList();
     void setDataLocation(const QString& location);
     void replaceEntries(const QJsonDocument& imported);
     void updateEntryCount();

@@ -282,7 +282,7 @@ Database::SaveResult Quillmarte::saveAndLock()
     closeVaultDialogs();
     const Database::SaveResult saved = vault.save();
     if (saved) {
-        ui->listWidget->clear();
+        emptyEntryList();
         tagTree->clear();
         SecretFields typedSearch;
         typedSearch.add(ui->lineEditSearch);

@@ -1,7 +1,7 @@
 // The entry list of an unlocked main window on the offscreen platform: the
 // order of the rows, the count label, the title search, Escape in the search
 // field, the item actions that follow the selection, and the keyboard paths
-// between the search field and the list.
+// between the search field and the list, also after a lock and unlock.
 
 #include "app/resources.h"
 #include "dialogs/addnewentry.h"
@@ -31,6 +31,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -211,6 +213,24 @@ enum class Happening {
     SwitchToProfileWithOne,
 };
 
+// The list's settings: the ones the form and the window give it, and every
+// property of the item view classes, which a change of view mode touches.
+QStringList listSettings(const QListWidget* list)
+{
+    QStringList settings;
+    for (const char* name :
+         {"objectName", "focusPolicy", "styleSheet", "accessibleName", "contextMenuPolicy"})
+        settings << QLatin1String(name) + QLatin1Char('=') + list->property(name).toString();
+    const QMetaObject* meta = list->metaObject();
+    for (int i = QAbstractItemView::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (qstrcmp(property.name(), "count") != 0 && qstrcmp(property.name(), "currentRow") != 0)
+            settings << QLatin1String(property.name()) + QLatin1Char('=') + property.read(list).toString();
+    }
+    settings << QStringLiteral("viewport accepts drops=%1").arg(list->viewport()->acceptDrops());
+    return settings;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Happening)
@@ -270,6 +290,7 @@ private slots:
     void copyUserKeyWhereTheFieldErasesWithIt();
     void enterInSearchOpensFirstVisibleRow_data();
     void enterInSearchOpensFirstVisibleRow();
+    void listWorksAfterLockAndUnlock();
 };
 
 void TestEntryList::initTestCase()
@@ -1219,6 +1240,74 @@ void TestEntryList::enterInSearchOpensFirstVisibleRow()
     QCOMPARE(editors, opened.isEmpty() ? QStringList() : QStringList{QStringLiteral("Edit Entry|") + opened});
     QCOMPARE(selectedTitle(*window), opened);
     QCOMPARE(field->text(), search);
+}
+
+// The lock empties the list and renews its layout; after the next unlock it
+// is the same list, set up as before: rows shown one below the other, a click
+// selects and shows the details, a double click opens the editor, and Down
+// in the search field goes to the first row.
+void TestEntryList::listWorksAfterLockAndUnlock()
+{
+    TempVaultFolder folder;
+    const auto window = unlockedWindow(folder.location());
+    QVERIFY(window);
+    fill(*window,
+         entriesFromPatterns({QStringLiteral("Mail*"), QStringLiteral("Bank"), QStringLiteral("Forum")}));
+    window->saveVault();
+    QListWidget* list = window->form()->listWidget;
+    const QStringList settings = listSettings(list);
+    const QStringList rows{QStringLiteral("Mail"), QStringLiteral("Bank"), QStringLiteral("Forum")};
+    QCOMPARE(titles(*window), rows);
+
+    QVERIFY(window->lockVault());
+    QVERIFY(window->lockStatePointer()->isLocked());
+    QCOMPARE(list->count(), 0);
+    {
+        PassphraseAnswerer answerer(window.get(), window->settingsObject());
+        answerer.enqueue(passphrase);
+        window->showNormal();
+        window->PostActivate();
+        QVERIFY(QTest::qWaitFor([&window] { return !window->lockStatePointer()->isLocked(); }, 15000));
+    }
+
+    QCOMPARE(window->form()->listWidget, list);
+    QCOMPARE(list->objectName(), QStringLiteral("listWidget"));
+    QCOMPARE(listSettings(list), settings);
+    QCOMPARE(titles(*window), rows);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    for (int row = 1; row < list->count(); ++row)
+        QCOMPARE(list->visualItemRect(list->item(row)).top(),
+                 list->visualItemRect(list->item(row - 1)).bottom() + 1);
+
+    clickRow(*window, 1);
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Bank"));
+    QVERIFY(allEnabled(*window, true));
+    QCOMPARE(window->form()->labelDetails->text(), QStringLiteral("User: user of Bank"));
+
+    QStringList editors;
+    {
+        ModalAnswerer answerer([&editors](QWidget* modal) {
+            if (auto* editor = qobject_cast<AddNewEntry*>(modal)) {
+                editors << editor->GetTitle();
+                editor->reject();
+            }
+        });
+        // What the window system delivers for a double click.
+        const QPoint centre = list->visualItemRect(list->item(2)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::qWait(50);
+    }
+    QCOMPARE(editors, QStringList{QStringLiteral("Forum")});
+
+    QVERIFY(activate(*window));
+    QLineEdit* field = window->form()->lineEditSearch;
+    field->setFocus();
+    press(*window, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(selectedTitle(*window), QStringLiteral("Mail"));
 }
 
 QTEST_MAIN(TestEntryList)
