@@ -207,10 +207,12 @@ struct Run
     // A command that changes the vault saves it once opened; its save's key
     // is derived beside the open's.
     bool willSave = false;
-    // A command that only reads the vault: the load leaves what only a save
-    // needs (the versions a merge starts from) for a save to work out, should
-    // one come after all.
-    bool readOnly = false;
+    // A command saves at most once and ends, so the load leaves what only a
+    // save needs (the versions a merge starts from) for a save to work out,
+    // and the save leaves those of what it wrote. A command that replaces all
+    // entries has them worked out at once instead, so that the entries as
+    // loaded are not kept for them beside the new ones.
+    bool replacesAllEntries = false;
     // Asks what else the command needs once the passphrase is read and before
     // the vault's key is derived, so that work on it runs beside the
     // derivation; a status other than Done ends the command.
@@ -326,7 +328,7 @@ int unlock(Run& run)
         return status;
     if (run.willSave)
         run.session.prepareSave();
-    run.session.database().setVersionsOnDemand(run.readOnly);
+    run.session.database().setVersionsOnDemand(!run.replacesAllEntries);
     if (run.afterPassphrase) {
         if (const int status = run.afterPassphrase())
             return status;
@@ -809,7 +811,6 @@ void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
 int runList(const Invocation& invocation)
 {
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const EntryStore& entries = run.entries();
@@ -855,7 +856,6 @@ int runList(const Invocation& invocation)
 int runShow(const Invocation& invocation)
 {
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1095,7 +1095,6 @@ int runAttachmentGet(const Invocation& invocation)
         return UsageError;
     }
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     QString id;
@@ -1162,7 +1161,6 @@ int runGenerate(const Invocation& invocation)
 int runDuplicates(const Invocation& invocation)
 {
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QVector<DuplicatePair> pairs = findDuplicatePairs(run.entries());
@@ -1184,7 +1182,6 @@ int runDuplicates(const Invocation& invocation)
 int runExport(const Invocation& invocation)
 {
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     const QString path = invocation.arguments.at(0);
@@ -1203,6 +1200,7 @@ int runImport(const Invocation& invocation)
 {
     Run run(invocation);
     run.willSave = true;
+    run.replacesAllEntries = true;
     if (const int status = openOrCreate(run))
         return status;
     const JsonExchange::ReadResult imported = JsonExchange::readFile(invocation.arguments.at(0));
@@ -1369,7 +1367,6 @@ int runImportFrom(const Invocation& invocation)
 
     Run run(invocation);
     run.willSave = !dryRun;
-    run.readOnly = dryRun;
     bool passwordRead = false;
     if (needsPassword) {
         run.afterPassphrase = [&] {
@@ -1462,7 +1459,6 @@ int runExportTo(const Invocation& invocation)
                           &invocation.command);
 
     Run run(invocation);
-    run.readOnly = true;
     if (const int status = openExisting(run))
         return status;
     // Each entry's texts are read out of the store into buffers of their own.

@@ -994,20 +994,26 @@ void TestDatabase::loadedStoreMergesFromWhatItRead_data()
 {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<bool>("versionsOnDemand");
-    QTest::newRow("edits the other entry") << true << false;
-    QTest::newRow("changes nothing") << false << false;
-    QTest::newRow("edits the other entry, versions on demand") << true << true;
-    QTest::newRow("changes nothing, versions on demand") << false << true;
+    QTest::addColumn<bool>("savedFirst"); // a plain save between the load and the other writer
+    QTest::newRow("edits the other entry") << true << false << false;
+    QTest::newRow("changes nothing") << false << false << false;
+    QTest::newRow("edits the other entry, versions on demand") << true << true << false;
+    QTest::newRow("changes nothing, versions on demand") << false << true << false;
+    QTest::newRow("saved, then edits the other entry") << true << false << true;
+    QTest::newRow("saved, then edits the other entry, versions on demand") << true << true << true;
+    QTest::newRow("saved, then changes nothing, versions on demand") << false << true << true;
 }
 
 // A store that only loaded the vault merges another writer's change from
 // what it read: an entry the other writer deleted stays deleted, instead of
 // coming back as one this store added. Versions left for on demand are
-// those of what the load read, not of the store as the save finds it.
+// those of what the load read (or the last save wrote), not of the store as
+// the next save finds it.
 void TestDatabase::loadedStoreMergesFromWhatItRead()
 {
     QFETCH(bool, edit);
     QFETCH(bool, versionsOnDemand);
+    QFETCH(bool, savedFirst);
     TempVaultFolder folder;
     {
         Database seed;
@@ -1018,6 +1024,8 @@ void TestDatabase::loadedStoreMergesFromWhatItRead()
     Database mine;
     mine.setVersionsOnDemand(versionsOnDemand);
     QVERIFY(mine.load(passphrase, folder.location()));
+    if (savedFirst)
+        QVERIFY(mine.save(passphrase, folder.location(), false));
     Database other;
     QVERIFY(other.load(passphrase, folder.location()));
     other.removeEntry(id(1));

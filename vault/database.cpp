@@ -457,9 +457,14 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         std::optional<EntryVersions> versions;
         const SaveResult taken = takeInChangesOnDisk(vaultPath, passphraseUtf8, versions);
         // What the file will hold is known from here on: its versions are
-        // counted beside the writing, which only reads the entries too.
+        // counted beside the writing, which only reads the entries too, or,
+        // for a caller that will most likely not save again, left for on
+        // demand from the entries as written.
         std::future<EntryVersions> counting;
-        if (taken && !versions)
+        if (taken && !versions && !discard && m_versionsOnDemand)
+            counting =
+                std::async(std::launch::deferred, [entries = m_entries] { return EntryVersions(entries); });
+        else if (taken && !versions && !discard)
             counting = std::async(std::launch::async, [this] { return EntryVersions(m_entries); });
         if (deriver.joinable())
             deriver.join();
@@ -472,12 +477,16 @@ Database::SaveResult Database::save(const char16_t* passphrase, const QString& d
         else if (taken)
             written = writeEncrypted(m_entries, key, vaultPath, digest);
         wipeDerivedKey(key);
-        if (counting.valid())
+        if (counting.valid() && !m_versionsOnDemand)
             versions = counting.get();
         written.merged = taken.merged;
         written.otherCopyKeptAt = taken.otherCopyKeptAt;
-        if (written)
+        if (written && versions) {
             setFileState({digest, std::move(*versions)});
+        } else if (written) {
+            setFileState({digest, {}});
+            m_versionsBeingBuilt = std::move(counting);
+        }
     }
     if (!written)
         return written;

@@ -69,9 +69,10 @@ public:
     const FileState& fileState() const;
     void setFileState(FileState state);
     // A load works out the versions of what it read beside whatever follows
-    // it, so that a save finds them ready. A caller that will most likely
-    // not save asks for them on demand instead: then the first save (or
-    // fileState()) works them out, from the entries as they were loaded.
+    // it, and a save those of what it wrote, so that the next save finds
+    // them ready. A caller that will most likely not save again asks for them
+    // on demand instead: then the next save that merges (or fileState())
+    // works them out, from the entries as they were loaded or written.
     void setVersionsOnDemand(bool onDemand) { m_versionsOnDemand = onDemand; }
     // Tells one vault file from another by its header (every write draws a
     // fresh IV and salt, and the tag authenticates the rest) and its size,
