@@ -702,9 +702,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     if (!FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSize) ||
         digestOf(head, fileSize) == m_fileState.digest)
         return taken;
-    // The key for the other copy's salt is derived while the rest of it is
-    // read, into one large buffer sized from the file, where it is decrypted
-    // and parsed; the buffer is wiped as it goes back.
+    // The key for the other copy's salt is derived beside the lookup of the
+    // store's records below.
     DerivedKey earlyKey{};
     bool haveEarlyKey = false;
     std::thread deriver;
@@ -752,7 +751,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     };
     // The other copy is read a stretch at a time where it can be, so that
     // neither its file nor its text is ever whole in memory beside the
-    // store; otherwise whole, into one buffer.
+    // store; otherwise whole, into one large buffer sized from the file,
+    // where it is decrypted and parsed, and which is wiped as it goes back.
     if (std::optional<LoadResult> inStretches =
             other.loadInStretches(vaultPath, fileSize, keyForSalt, shareRecord))
         opened = std::move(*inStretches);
