@@ -439,6 +439,7 @@ std::optional<Database::LoadResult> Database::loadInStretches(const QString& pat
     constexpr qsizetype pieceSize = 1024 * 1024;
     constexpr qsizetype stretchSize = 16 * 1024 * 1024;
     QByteArray ciphertext(pieceSize, Qt::Uninitialized);
+    // The first pass's text, never used, goes to one piece of its own.
     QByteArray plaintext(pieceSize, Qt::Uninitialized);
     const SecretGuard wipePlaintext(plaintext);
     // One pass over the file; false when it could not be read to its end.
@@ -453,15 +454,15 @@ std::optional<Database::LoadResult> Database::loadInStretches(const QString& pat
         }
         return true;
     };
-    const auto decryptInto = [&](GcmDecryption& decryption, qsizetype length) {
+    const auto decryptInto = [&](GcmDecryption& decryption, qsizetype length, char* out) {
         return decryption.update(reinterpret_cast<const unsigned char*>(ciphertext.constData()),
-                                 static_cast<int>(length), bytesOf(plaintext));
+                                 static_cast<int>(length), reinterpret_cast<unsigned char*>(out));
     };
 
     // The text is used only once the tag has verified.
     {
         GcmDecryption check(key.key, iv);
-        if (!eachPiece([&](qsizetype length) { return decryptInto(check, length); }))
+        if (!eachPiece([&](qsizetype length) { return decryptInto(check, length, plaintext.data()); }))
             return std::nullopt;
         if (!check.finish(tag) || fileSize == Crypto::headerLength())
             return loadFailure(LoadResult::Failure::NotAuthentic);
@@ -469,8 +470,7 @@ std::optional<Database::LoadResult> Database::loadInStretches(const QString& pat
     GcmDecryption decryption(key.key, iv);
     EntryStoreStretchReader reader(stretchSize, share);
     if (!eachPiece([&](qsizetype length) {
-            return decryptInto(decryption, length) &&
-                   reader.feed(QByteArrayView(plaintext.constData(), length));
+            return decryptInto(decryption, length, reader.room(length)) && reader.fed(length);
         }))
         return std::nullopt;
     // A file written over between the passes is read again, whole.

@@ -303,6 +303,10 @@ public:
     // The next piece of the text; false once it is known not to read
     // piecewise.
     bool feed(QByteArrayView piece);
+    // The same, for a caller that writes the piece itself: room for `size`
+    // bytes of it, and then how many it wrote there.
+    char* room(qsizetype size);
+    bool fed(qsizetype size);
     // The entries of the whole text, or nothing (see above).
     std::optional<EntryStore> finish();
 

@@ -915,10 +915,22 @@ bool EntryStoreStretchReader::feed(QByteArrayView piece)
 {
     if (m_failed)
         return false;
-    makeRoom(m_used + piece.size());
     if (!piece.isEmpty())
-        std::memcpy(m_window.data() + m_used, piece.data(), static_cast<std::size_t>(piece.size()));
-    m_used += piece.size();
+        std::memcpy(room(piece.size()), piece.data(), static_cast<std::size_t>(piece.size()));
+    return fed(piece.size());
+}
+
+char* EntryStoreStretchReader::room(qsizetype size)
+{
+    makeRoom(m_used + size);
+    return m_window.data() + m_used;
+}
+
+bool EntryStoreStretchReader::fed(qsizetype size)
+{
+    if (m_failed)
+        return false;
+    m_used += size;
     // The end of a top-level entry in the indented form: no string of that
     // form holds a line break, so the pattern is found outside strings only.
     // Were it found elsewhere, the stretch would not read.
