@@ -137,6 +137,15 @@ void TestCrypto::encryptDecryptRoundTrip()
         crypto.decrypt(ciphertext.data(), written, tag, bytes(key), bytes(iv), 12, restored.data());
     QCOMPARE(read, written);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(restored.data()), read), plaintext);
+
+    // Decrypted in two pieces, the text is the same and the tag matches.
+    std::vector<unsigned char> pieces(plaintext.size() + 1);
+    GcmDecryption decryption(bytes(key), bytes(iv));
+    const int half = written / 2;
+    QVERIFY(decryption.update(ciphertext.data(), half, pieces.data()));
+    QVERIFY(decryption.update(ciphertext.data() + half, written - half, pieces.data() + half));
+    QVERIFY(decryption.finish(tag));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(pieces.data()), written), plaintext);
 }
 
 void TestCrypto::tamperingFailsDecryption_data()
@@ -176,6 +185,12 @@ void TestCrypto::tamperingFailsDecryption()
     QCOMPARE(crypto.decrypt(bytes(ciphertext), static_cast<int>(ciphertext.size()), bytes(tag), bytes(key),
                             bytes(iv), 12, reinterpret_cast<unsigned char*>(output.data())),
              -1);
+    GcmDecryption pieces(bytes(key), bytes(iv));
+    const int half = static_cast<int>(ciphertext.size()) / 2;
+    QVERIFY(pieces.update(bytes(ciphertext), half, reinterpret_cast<unsigned char*>(output.data())));
+    QVERIFY(pieces.update(bytes(ciphertext) + half, static_cast<int>(ciphertext.size()) - half,
+                          reinterpret_cast<unsigned char*>(output.data()) + half));
+    QVERIFY(!pieces.finish(bytes(tag)));
 }
 
 QTEST_GUILESS_MAIN(TestCrypto)

@@ -287,6 +287,8 @@ private slots:
     void splitsCanonically();
     void findsEntryById_data();
     void findsEntryById();
+    void readsInStretches_data();
+    void readsInStretches();
 };
 
 namespace {
@@ -736,6 +738,69 @@ void TestEntryStore::findsEntryById()
     QFETCH(QString, id);
     QFETCH(int, index);
     QCOMPARE(EntryStore::fromJsonArray(elements).indexOf(id), index);
+}
+
+void TestEntryStore::readsInStretches_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("stretchSize");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("piecewise");
+
+    EntryStore three;
+    for (const char* title : {"one", "two \\\"quoted\\\"", "three"}) {
+        Entry entry;
+        entry.title = QString::fromUtf8(title);
+        entry.password = QStringLiteral("p\u00e9w");
+        entry.notes = QStringLiteral("a\nb");
+        entry.id = Entry::newId();
+        three.append(entry);
+    }
+    const QByteArray indented = three.toIndentedJson();
+    QTest::newRow("one stretch") << indented << (1 << 20) << 7 << true;
+    QTest::newRow("a stretch per entry") << indented << 1 << 1 << true;
+    QTest::newRow("pieces larger than stretches") << indented << 1 << 4096 << true;
+    QTest::newRow("no entries") << QByteArray("[\n]\n") << 1 << 1 << true;
+    QTest::newRow("compact text reads as one stretch")
+        << QJsonDocument(three.toJsonArray()).toJson(QJsonDocument::Compact) << 1 << 3 << true;
+
+    // Text the whole reading refuses is never read piecewise.
+    QByteArray trailingComma = indented;
+    trailingComma.replace(trailingComma.lastIndexOf("\n    }\n]"), 8, "\n    },\n]");
+    QTest::newRow("comma before the closing bracket") << trailingComma << 1 << 1 << false;
+    QTest::newRow("text after the array") << indented + "x" << 1 << 5 << false;
+    // A line break Qt takes inside a string looks like an entry's end; the
+    // stretch cut there does not read, so the text is read whole.
+    QTest::newRow("entry end inside a string")
+        << QByteArray("[\n    {\n        \"title\": \"a\n    },\n    {\"\n    },\n    {\n        \"title\": "
+                      "\"b\"\n    }\n]\n")
+        << 1 << 1 << false;
+}
+
+void TestEntryStore::readsInStretches()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, stretchSize);
+    QFETCH(int, pieceSize);
+    QFETCH(bool, piecewise);
+
+    EntryStoreStretchReader reader(stretchSize, {});
+    bool fed = true;
+    for (qsizetype at = 0; fed && at < text.size(); at += pieceSize)
+        fed = reader.feed(QByteArrayView(text).sliced(at, std::min<qsizetype>(pieceSize, text.size() - at)));
+    const std::optional<EntryStore> read = reader.finish();
+    QCOMPARE(read.has_value(), piecewise);
+    const std::optional<EntryStore> whole = EntryStore::fromJsonArrayText(text);
+    if (piecewise) {
+        QVERIFY(whole);
+        QCOMPARE(read->size(), whole->size());
+        QVERIFY(*read == *whole);
+    } else if (!QByteArrayView(QTest::currentDataTag()).startsWith("entry end")) {
+        QVERIFY(!whole);
+    } else {
+        QVERIFY(whole);
+        QCOMPARE(whole->size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEntryStore)

@@ -97,6 +97,37 @@ bool GcmEncryption::finish(unsigned char* tag)
     return m_ok;
 }
 
+GcmDecryption::GcmDecryption(const unsigned char* key, const unsigned char* iv)
+    : m_context(EVP_CIPHER_CTX_new()), m_ok(m_context != nullptr)
+{
+    m_ok = m_ok && EVP_DecryptInit_ex(m_context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+           EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_SET_IVLEN, Crypto::ivLength(), nullptr) == 1 &&
+           EVP_DecryptInit_ex(m_context, nullptr, nullptr, key, iv) == 1;
+}
+
+GcmDecryption::~GcmDecryption()
+{
+    EVP_CIPHER_CTX_free(m_context);
+}
+
+bool GcmDecryption::update(const unsigned char* in, int length, unsigned char* out)
+{
+    int written = 0;
+    m_ok = m_ok && EVP_DecryptUpdate(m_context, out, &written, in, length) == 1 && written == length;
+    return m_ok;
+}
+
+bool GcmDecryption::finish(const unsigned char* tag)
+{
+    int written = 0;
+    unsigned char none[16];
+    m_ok = m_ok &&
+           EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_SET_TAG, Crypto::tagLength(),
+                               const_cast<unsigned char*>(tag)) == 1 &&
+           EVP_DecryptFinal_ex(m_context, none, &written) == 1 && written == 0;
+    return m_ok;
+}
+
 int Crypto::decrypt(const unsigned char* ciphertext, int ciphertextLength, const unsigned char* tag,
                     const unsigned char* key, const unsigned char* iv, int ivLen,
                     unsigned char* plaintext) const

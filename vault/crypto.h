@@ -64,5 +64,27 @@ private:
     bool m_ok;
 };
 
+// AES-256-GCM decryption a piece at a time, for a file read in stretches.
+// What the pieces give is unauthenticated until finish() has checked the
+// tag.
+class GcmDecryption
+{
+public:
+    GcmDecryption(const unsigned char* key, const unsigned char* iv);
+    ~GcmDecryption();
+    GcmDecryption(const GcmDecryption&) = delete;
+    GcmDecryption& operator=(const GcmDecryption&) = delete;
+
+    // Decrypts `length` bytes into `out`, which has room for as many; false
+    // once anything failed.
+    bool update(const unsigned char* in, int length, unsigned char* out);
+    // Ends the text; true when it matches `tag` (Crypto::tagLength() bytes).
+    bool finish(const unsigned char* tag);
+
+private:
+    struct evp_cipher_ctx_st* m_context;
+    bool m_ok;
+};
+
 // Overwrites a key record so it does not outlive its use.
 void wipeDerivedKey(DerivedKey& derived);

@@ -411,6 +411,78 @@ Database::LoadResult Database::loadInPlace(char* fileBytes, qsizetype size, cons
     return {};
 }
 
+std::optional<Database::LoadResult> Database::loadInStretches(const QString& path, qint64 fileSize,
+                                                              const KeySource& keyFor,
+                                                              const EntryStore::RecordSharing& share)
+{
+    // The caller found a regular file of this size a moment ago, under the
+    // folder lock; a file that is something else now is read whole, by the
+    // reader that refuses what is no vault.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || fileSize < Crypto::headerLength() ||
+        fileSize > FileReader::sizeLimit() || fileSize - Crypto::headerLength() > INT_MAX)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != fileSize)
+        return std::nullopt;
+    unsigned char header[Crypto::headerLength()];
+    if (file.read(reinterpret_cast<char*>(header), Crypto::headerLength()) != Crypto::headerLength())
+        return std::nullopt;
+    const unsigned char* iv = header;
+    const unsigned char* salt = iv + Crypto::ivLength();
+    const unsigned char* tag = salt + Crypto::saltLength();
+    DerivedKey key{};
+    const auto wipeKey = qScopeGuard([&key] { wipeDerivedKey(key); });
+    if (!keyFor || !keyFor(salt, key))
+        return loadFailure(LoadResult::Failure::NoKey);
+
+    constexpr qsizetype pieceSize = 1024 * 1024;
+    constexpr qsizetype stretchSize = 16 * 1024 * 1024;
+    QByteArray ciphertext(pieceSize, Qt::Uninitialized);
+    // The first pass's text, never used, goes to one piece of its own.
+    QByteArray plaintext(pieceSize, Qt::Uninitialized);
+    const SecretGuard wipePlaintext(plaintext);
+    // One pass over the file; false when it could not be read to its end.
+    const auto eachPiece = [&](const std::function<bool(qsizetype length)>& take) {
+        if (!file.seek(Crypto::headerLength()))
+            return false;
+        for (qint64 left = fileSize - Crypto::headerLength(); left > 0;) {
+            const qint64 length = file.read(ciphertext.data(), std::min<qint64>(pieceSize, left));
+            if (length <= 0 || !take(static_cast<qsizetype>(length)))
+                return false;
+            left -= length;
+        }
+        return true;
+    };
+    const auto decryptInto = [&](GcmDecryption& decryption, qsizetype length, char* out) {
+        return decryption.update(reinterpret_cast<const unsigned char*>(ciphertext.constData()),
+                                 static_cast<int>(length), reinterpret_cast<unsigned char*>(out));
+    };
+
+    // The text is used only once the tag has verified.
+    {
+        GcmDecryption check(key.key, iv);
+        if (!eachPiece([&](qsizetype length) { return decryptInto(check, length, plaintext.data()); }))
+            return std::nullopt;
+        if (!check.finish(tag) || fileSize == Crypto::headerLength())
+            return loadFailure(LoadResult::Failure::NotAuthentic);
+    }
+    GcmDecryption decryption(key.key, iv);
+    EntryStoreStretchReader reader(stretchSize, share);
+    if (!eachPiece([&](qsizetype length) {
+            return decryptInto(decryption, length, reader.room(length)) && reader.fed(length);
+        }))
+        return std::nullopt;
+    // A file written over between the passes is read again, whole.
+    if (!decryption.finish(tag))
+        return std::nullopt;
+    std::optional<EntryStore> entries = reader.finish();
+    if (!entries)
+        return std::nullopt;
+    m_entries = std::move(*entries);
+    return LoadResult{};
+}
+
 struct Database::PreparedSaveKey
 {
     QByteArray passphraseUtf8;
@@ -639,9 +711,8 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     if (!FileReader::readHead(vaultPath, Crypto::headerLength(), head, fileSize) ||
         digestOf(head, fileSize) == m_fileState.digest)
         return taken;
-    // The key for the other copy's salt is derived while the rest of it is
-    // read, into one large buffer sized from the file, where it is decrypted
-    // and parsed; the buffer is wiped as it goes back.
+    // The key for the other copy's salt is derived beside the lookup of the
+    // store's records below.
     DerivedKey earlyKey{};
     bool haveEarlyKey = false;
     std::thread deriver;
@@ -667,7 +738,34 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
     Database other;
     LoadResult opened;
     EntryRecordPointer dropped;
-    {
+    const KeySource keyForSalt = [&](const unsigned char* salt, DerivedKey& key) {
+        takeEarlyKey();
+        if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
+            key = earlyKey;
+            return true;
+        }
+        return keyFromPassphrase(passphraseUtf8)(salt, key);
+    };
+    const EntryStore::RecordSharing shareRecord = [&](EntryRecordPointer read) {
+        if (lookup.joinable())
+            lookup.join();
+        EntryRecordPointer kept = shared->share(read);
+        // The record read last and not kept lives until the next one is
+        // read: the records' allocator gives a chunk back as soon as nothing
+        // in it is alive, and would otherwise take and give back a chunk for
+        // every record.
+        if (kept != read)
+            dropped = std::move(read);
+        return kept;
+    };
+    // The other copy is read a stretch at a time where it can be, so that
+    // neither its file nor its text is ever whole in memory beside the
+    // store; otherwise whole, into one large buffer sized from the file,
+    // where it is decrypted and parsed, and which is wiped as it goes back.
+    if (std::optional<LoadResult> inStretches =
+            other.loadInStretches(vaultPath, fileSize, keyForSalt, shareRecord))
+        opened = std::move(*inStretches);
+    else {
         platform::LargeBuffer contents;
         // Where the system has no large buffer to give, the heap's, as
         // before: a copy nobody has seen is never written over for want of
@@ -686,29 +784,7 @@ Database::SaveResult Database::takeInChangesOnDisk(const QString& vaultPath, con
         if (!read)
             return taken;
         char* const bytes = contents.data() ? contents.data() : heapContents.data();
-        const KeySource derive = keyFromPassphrase(passphraseUtf8);
-        opened = other.loadInPlace(
-            bytes, size,
-            [&](const unsigned char* salt, DerivedKey& key) {
-                takeEarlyKey();
-                if (haveEarlyKey && std::memcmp(earlyKey.salt, salt, Crypto::saltLength()) == 0) {
-                    key = earlyKey;
-                    return true;
-                }
-                return derive(salt, key);
-            },
-            [&](EntryRecordPointer read) {
-                if (lookup.joinable())
-                    lookup.join();
-                EntryRecordPointer kept = shared->share(read);
-                // The record read last and not kept lives until the next one
-                // is read: the records' allocator gives a chunk back as soon
-                // as nothing in it is alive, and would otherwise take and
-                // give back a chunk for every record.
-                if (kept != read)
-                    dropped = std::move(read);
-                return kept;
-            });
+        opened = other.loadInPlace(bytes, size, keyForSalt, shareRecord);
     }
     if (lookup.joinable())
         lookup.join();

@@ -154,6 +154,13 @@ private:
     // record read goes through `share` when there is one.
     LoadResult loadInPlace(char* fileBytes, qsizetype size, const KeySource& keyFor,
                            const EntryStore::RecordSharing& share = {});
+    // Reads the vault file at `path`, of `fileSize` bytes, without holding
+    // it whole: its tag is checked in a first pass, and a second one
+    // decrypts and parses it a stretch at a time. Nothing when the file is
+    // to be read whole instead: it changed between the passes, or its text
+    // does not read piecewise.
+    std::optional<LoadResult> loadInStretches(const QString& path, qint64 fileSize, const KeySource& keyFor,
+                                              const EntryStore::RecordSharing& share);
     SaveResult takeInChangesOnDisk(const QString& vaultPath, const QByteArray& passphraseUtf8,
                                    std::optional<EntryVersions>& mergedVersions);
     // Writes the entries as a vault file at `path` under `key` and a fresh

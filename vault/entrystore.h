@@ -283,3 +283,43 @@ private:
 
     std::vector<EntryRecordPointer> m_records;
 };
+
+// Reads the vault's text handed over a piece at a time, parsing it a stretch
+// of about `stretchSize` bytes at a time, so that the whole text is never in
+// memory at once. A stretch ends where a top-level entry closes in the
+// indented form the vault is written in; each is read as an array of its
+// own, and the text reads as the entries of all of them. Text that cannot be
+// cut so (another layout, a stretch that does not read, a stretch after the
+// first that holds no entry) gives nothing from finish(): it is then to be
+// read whole, which alone says what such text holds.
+class EntryStoreStretchReader
+{
+public:
+    EntryStoreStretchReader(qsizetype stretchSize, EntryStore::RecordSharing share);
+    ~EntryStoreStretchReader();
+    EntryStoreStretchReader(const EntryStoreStretchReader&) = delete;
+    EntryStoreStretchReader& operator=(const EntryStoreStretchReader&) = delete;
+
+    // The next piece of the text; false once it is known not to read
+    // piecewise.
+    bool feed(QByteArrayView piece);
+    // The same, for a caller that writes the piece itself: room for `size`
+    // bytes of it, and then how many it wrote there.
+    char* room(qsizetype size);
+    bool fed(qsizetype size);
+    // The entries of the whole text, or nothing (see above).
+    std::optional<EntryStore> finish();
+
+private:
+    bool readStretch(qsizetype length);
+    void makeRoom(qsizetype size);
+
+    qsizetype m_stretchSize;
+    EntryStore::RecordSharing m_share;
+    QByteArray m_window; // the text not read yet; wiped whenever it moves or goes
+    qsizetype m_used = 0;
+    qsizetype m_searchFrom = 0;
+    bool m_first = true;
+    bool m_failed = false;
+    EntryStore m_store;
+};

@@ -867,6 +867,115 @@ std::optional<EntryStore> EntryStore::fromJsonArrayText(QByteArrayView text, Jso
     return readPadded(QByteArrayView(padded.constData(), text.size()), share);
 }
 
+EntryStoreStretchReader::EntryStoreStretchReader(qsizetype stretchSize, EntryStore::RecordSharing share)
+    : m_stretchSize(std::max<qsizetype>(1, stretchSize)), m_share(std::move(share))
+{
+}
+
+EntryStoreStretchReader::~EntryStoreStretchReader()
+{
+    wipeSecret(m_window);
+}
+
+void EntryStoreStretchReader::makeRoom(qsizetype size)
+{
+    const qsizetype needed = size + EntryStore::jsonTextPadding;
+    if (needed <= m_window.size())
+        return;
+    QByteArray larger(std::max(needed, std::max(2 * m_window.size(), m_stretchSize + m_stretchSize / 2)),
+                      Qt::Uninitialized);
+    if (m_used > 0)
+        std::memcpy(larger.data(), m_window.constData(), static_cast<std::size_t>(m_used));
+    wipeSecret(m_window);
+    m_window = std::move(larger);
+}
+
+// Reads the first `length` bytes of the window, which end in the array's
+// closing bracket, as an array of entries.
+bool EntryStoreStretchReader::readStretch(qsizetype length)
+{
+    std::optional<EntryStore> read = EntryStore::fromJsonArrayText(
+        QByteArrayView(m_window.constData(), length), EntryStore::JsonTextPadding::Present, m_share);
+    // "[" and "]" alone read as an array, but in the whole text they stand
+    // for two commas in a row or one before the closing bracket.
+    if (!read || (!m_first && read->isEmpty()))
+        return false;
+    m_first = false;
+    if (m_store.isEmpty()) {
+        m_store = std::move(*read);
+    } else {
+        m_store.reserve(m_store.size() + read->size());
+        for (qsizetype i = 0; i < read->size(); ++i)
+            m_store.append(read->recordPointer(i));
+    }
+    return true;
+}
+
+bool EntryStoreStretchReader::feed(QByteArrayView piece)
+{
+    if (m_failed)
+        return false;
+    if (!piece.isEmpty())
+        std::memcpy(room(piece.size()), piece.data(), static_cast<std::size_t>(piece.size()));
+    return fed(piece.size());
+}
+
+char* EntryStoreStretchReader::room(qsizetype size)
+{
+    makeRoom(m_used + size);
+    return m_window.data() + m_used;
+}
+
+bool EntryStoreStretchReader::fed(qsizetype size)
+{
+    if (m_failed)
+        return false;
+    m_used += size;
+    // The end of a top-level entry in the indented form: no string of that
+    // form holds a line break, so the pattern is found outside strings only.
+    // Were it found elsewhere, the stretch would not read.
+    static constexpr QByteArrayView entryEnd("\n    },\n");
+    while (m_used - m_searchFrom >= entryEnd.size() && m_used >= m_stretchSize) {
+        const qsizetype from = std::max(m_searchFrom, m_stretchSize - entryEnd.size());
+        const qsizetype found = QByteArrayView(m_window.constData(), m_used).indexOf(entryEnd, from);
+        if (found < 0) {
+            m_searchFrom = std::max<qsizetype>(from, m_used - entryEnd.size() + 1);
+            return true;
+        }
+        // The comma becomes the stretch's closing bracket, then the next
+        // stretch's opening one.
+        const qsizetype comma = found + entryEnd.size() - 2;
+        m_window[comma] = ']';
+        if (!readStretch(comma + 1)) {
+            m_failed = true;
+            wipeSecret(m_window);
+            m_used = 0;
+            return false;
+        }
+        m_window[comma] = '[';
+        const qsizetype rest = m_used - comma;
+        std::memmove(m_window.data(), m_window.constData() + comma, static_cast<std::size_t>(rest));
+        wipeSecret(m_window.data() + rest, static_cast<std::size_t>(m_used - rest));
+        m_used = rest;
+        m_searchFrom = 0;
+    }
+    return true;
+}
+
+std::optional<EntryStore> EntryStoreStretchReader::finish()
+{
+    if (m_failed)
+        return std::nullopt;
+    makeRoom(m_used);
+    const bool read = readStretch(m_used);
+    wipeSecret(m_window);
+    m_used = 0;
+    m_failed = true;
+    if (!read)
+        return std::nullopt;
+    return std::move(m_store);
+}
+
 QByteArray EntryStore::toIndentedJson(qsizetype headroom) const
 {
     // Counted first and then written into a buffer of that size, so that no
