@@ -18,6 +18,7 @@
 #include "vault/appidentity.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLocale>
 #include <QTimer>
 
@@ -40,6 +41,13 @@ int main(int argc, char* argv[])
     const platform::FontWarmUp fonts;
     QApplication application(argc, argv);
     StartupTrace::mark("application");
+    // The first image read asks every image plugin installed whether it knows
+    // the file, which loads them all; loaded beside the rest of the start-up,
+    // the window does not wait for them. Qt hands each plugin to the main
+    // thread as it loads; the wait at the end of main comes before the
+    // application is destroyed.
+    const std::future<void> imagePlugins =
+        std::async(std::launch::async, [] { QImageReader::supportedImageFormats(); });
     installTranslations(application, QLocale::system());
     StartupTrace::mark("translations");
     if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
