@@ -18,6 +18,7 @@
 #include "vault/appidentity.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLocale>
 #include <QTimer>
@@ -48,6 +49,12 @@ int main(int argc, char* argv[])
     // application is destroyed.
     const std::future<void> imagePlugins =
         std::async(std::launch::async, [] { QImageReader::supportedImageFormats(); });
+    // The font database lists the system's fonts and the fallbacks of the
+    // default family once per process, under its own lock: a first text
+    // measured here leaves the window's first line edit only its own font
+    // engine to load.
+    const std::future<void> fontDatabase =
+        std::async(std::launch::async, [] { QFontMetrics(QGuiApplication::font()).height(); });
     installTranslations(application, QLocale::system());
     StartupTrace::mark("translations");
     if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
