@@ -2,6 +2,7 @@
 #include "app/bringforward.h"
 #include "app/commandline.h"
 #include "app/darkstylesheet.h"
+#include "app/deferredsettingswrite.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
@@ -27,7 +28,8 @@
 
 namespace {
 constexpr int sessionLockSourceDelayMs = 500;
-}
+constexpr int settingsWriteDelayMs = 500;
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -86,6 +88,10 @@ int main(int argc, char* argv[])
 
     Quillmarte window(darkTheme);
     StartupTrace::mark("window");
+    // What the window stored while it was built reaches the disk once the
+    // first dialog is up, not before it.
+    auto* settingsWrite = new DeferredSettingsWrite(window.settingsObject());
+    QTimer::singleShot(settingsWriteDelayMs, settingsWrite, &DeferredSettingsWrite::flush);
 
     auto* idleFilter =
         new IdleFilter(&application, IdleFilter::intervalFromSettings(*window.settingsObject()));
