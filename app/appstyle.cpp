@@ -1,9 +1,11 @@
 #include "app/appstyle.h"
 
+#include "app/pngimage.h"
+
 QIcon AppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                              const QWidget* widget) const
 {
     if (standardIcon == SP_LineEditClearButton)
-        return QIcon(QStringLiteral(":/quillmarte/icons/clear.png"));
+        return PngImage::icon(QStringLiteral(":/quillmarte/icons/clear.png"));
     return QProxyStyle::standardIcon(standardIcon, option, widget);
 }

@@ -2,6 +2,7 @@
 #include "app/bringforward.h"
 #include "app/commandline.h"
 #include "app/darkstylesheet.h"
+#include "app/deferredsettingswrite.h"
 #include "app/idlefilter.h"
 #include "app/nativeeventfilter.h"
 #include "app/resources.h"
@@ -18,6 +19,8 @@
 #include "vault/appidentity.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImageReader>
 #include <QLocale>
 #include <QTimer>
 
@@ -25,7 +28,8 @@
 
 namespace {
 constexpr int sessionLockSourceDelayMs = 500;
-}
+constexpr int settingsWriteDelayMs = 500;
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -40,6 +44,19 @@ int main(int argc, char* argv[])
     const platform::FontWarmUp fonts;
     QApplication application(argc, argv);
     StartupTrace::mark("application");
+    // The first image read asks every image plugin installed whether it knows
+    // the file, which loads them all; loaded beside the rest of the start-up,
+    // the window does not wait for them. Qt hands each plugin to the main
+    // thread as it loads; the wait at the end of main comes before the
+    // application is destroyed.
+    const std::future<void> imagePlugins =
+        std::async(std::launch::async, [] { QImageReader::supportedImageFormats(); });
+    // The font database lists the system's fonts and the fallbacks of the
+    // default family once per process, under its own lock: a first text
+    // measured here leaves the window's first line edit only its own font
+    // engine to load.
+    const std::future<void> fontDatabase =
+        std::async(std::launch::async, [] { QFontMetrics(QGuiApplication::font()).height(); });
     installTranslations(application, QLocale::system());
     StartupTrace::mark("translations");
     if (const std::optional<int> refused = CommandLine::refuseUnknown(QApplication::arguments()))
@@ -71,6 +88,10 @@ int main(int argc, char* argv[])
 
     Quillmarte window(darkTheme);
     StartupTrace::mark("window");
+    // What the window stored while it was built reaches the disk once the
+    // first dialog is up, not before it.
+    auto* settingsWrite = new DeferredSettingsWrite(window.settingsObject());
+    QTimer::singleShot(settingsWriteDelayMs, settingsWrite, &DeferredSettingsWrite::flush);
 
     auto* idleFilter =
         new IdleFilter(&application, IdleFilter::intervalFromSettings(*window.settingsObject()));

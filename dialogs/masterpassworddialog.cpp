@@ -1,5 +1,6 @@
 #include "dialogs/masterpassworddialog.h"
 
+#include "app/pngimage.h"
 #include "dialogs/dialogframe.h"
 #include "platform/onscreenkeyboard.h"
 #include "ui_masterpassworddialog.h"
@@ -21,6 +22,7 @@ MasterPasswordDialog::MasterPasswordDialog(const QString& dataLocation, QSetting
       newPassphraseMode(newPassphraseMode)
 {
     ui->setupUi(this);
+    ui->label_4->setPixmap(PngImage::pixmap(QStringLiteral(":/quillmarte/icons/quillmarte_small.png")));
     secretFields.add(ui->lineEditMasterPassphrase);
     secretFields.add(ui->lineEditMasterPassphraseAgain);
     fitHeaderText();

@@ -1,6 +1,7 @@
 #include "mainwindow/quillmarte.h"
 
 #include "app/idlefilter.h"
+#include "app/pngimage.h"
 #include "dialogs/dialogframe.h"
 #include "mainwindow/entrylistkeys.h"
 #include "mainwindow/secretclipboard.h"
@@ -44,27 +45,36 @@ QIcon withDimmedDisabled(QIcon icon)
     return icon;
 }
 
-QIcon darkIcon(const QString& name)
-{
-    return withDimmedDisabled(QIcon(QStringLiteral(":/quillmarte/icons/dark/%1.png").arg(name)));
-}
-
 } // namespace
 
 Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), ui(new Ui::QuillmarteClass)
 {
     ui->setupUi(this);
 
-    if (darkTheme) {
-        ui->actionNew->setIcon(darkIcon(QStringLiteral("new")));
-        ui->actionEdit->setIcon(darkIcon(QStringLiteral("edit")));
-        ui->actionClone->setIcon(darkIcon(QStringLiteral("clone")));
-        ui->actionCopyPassword->setIcon(darkIcon(QStringLiteral("password-copy")));
-        ui->actionCopyUsername->setIcon(darkIcon(QStringLiteral("username-copy")));
-        ui->actionEncrypt->setIcon(darkIcon(QStringLiteral("protect")));
-        // Delete keeps its light icon, which is red and reads well on dark.
-        ui->actionDelete->setIcon(withDimmedDisabled(ui->actionDelete->icon()));
+    // Set here rather than in the form, which would have Qt guess each file's
+    // format (see PngImage).
+    setWindowIcon(PngImage::icon(QStringLiteral(":/quillmarte/icons/quillmarte.png")));
+    const QString iconFolder =
+        darkTheme ? QStringLiteral(":/quillmarte/icons/dark/") : QStringLiteral(":/quillmarte/icons/");
+    const struct
+    {
+        QAction* action;
+        QString name;
+    } actionIcons[] = {
+        {ui->actionNew, QStringLiteral("new")},
+        {ui->actionEdit, QStringLiteral("edit")},
+        {ui->actionClone, QStringLiteral("clone")},
+        {ui->actionCopyPassword, QStringLiteral("password-copy")},
+        {ui->actionCopyUsername, QStringLiteral("username-copy")},
+        {ui->actionEncrypt, QStringLiteral("protect")},
+    };
+    for (const auto& entry : actionIcons) {
+        const QIcon icon = PngImage::icon(iconFolder + entry.name + QStringLiteral(".png"));
+        entry.action->setIcon(darkTheme ? withDimmedDisabled(icon) : icon);
     }
+    // Delete keeps its light icon, which is red and reads well on dark.
+    const QIcon deleteIcon = PngImage::icon(QStringLiteral(":/quillmarte/icons/delete.png"));
+    ui->actionDelete->setIcon(darkTheme ? withDimmedDisabled(deleteIcon) : deleteIcon);
     settings.setValue(SettingsKeys::DarkThemeEnabled, darkTheme);
 
     // The tool bar shows icons only: a screen reader says each button's name

@@ -380,6 +380,9 @@ void TestMainWindow::toolBarIcons()
                      qPrintable(icon.action->objectName()));
         }
     }
+    // The window's own icon is set beside the tool bar's.
+    QCOMPARE(iconImage(window->windowIcon()),
+             iconImage(QIcon(QStringLiteral(":/quillmarte/icons/quillmarte.png"))));
 }
 
 void TestMainWindow::firstStartCentresWindowAndDialogs()

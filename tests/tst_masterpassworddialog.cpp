@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -238,6 +239,10 @@ void TestMasterPasswordDialog::formPerUse()
     QCOMPARE(dialog->minimumSize(), dialog->size());
     QCOMPARE(dialog->maximumSize(), dialog->size());
     QCOMPARE(dialog->width(), 402);
+    // The header's logo.
+    const auto* logo = dialog->findChild<QLabel*>(QStringLiteral("label_4"));
+    QVERIFY(logo && !logo->pixmap().isNull());
+    QCOMPARE(logo->pixmap().size(), QImage(QStringLiteral(":/quillmarte/icons/quillmarte_small.png")).size());
     // A new passphrase has the strength meter in a row of its own under the fields.
     if (againShown) {
         const int meterRow = form.meter->mapTo(dialog.get(), QPoint(0, form.meter->height())).y() -

@@ -153,7 +153,8 @@ void TestSystemTheme::programStartsInDesktopLook()
     program.start();
     QVERIFY(program.waitForStarted(10000));
 
-    // The window stores the look it was built in as soon as its event loop runs.
+    // The window stores the look it was built in; the file is written once
+    // the first dialog is up.
     QTRY_VERIFY_WITH_TIMEOUT(!storedDarkTheme(home.path()).isEmpty(), 20000);
     const QByteArray found = storedDarkTheme(home.path());
     program.kill();
