@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 
 #include "platform/privatefolder.h"
+#include "vault/meetingfolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,62 +25,6 @@ constexpr std::chrono::milliseconds connectWait{1000};
 constexpr std::chrono::milliseconds writeWait{1000};
 // A connection that has not sent the word by then is dropped.
 constexpr int connectionLifetimeMs = 2000;
-
-const char* refusalText(platform::PrivateFolderRefusal refusal)
-{
-    switch (refusal) {
-    case platform::PrivateFolderRefusal::None:
-        break;
-    case platform::PrivateFolderRefusal::CannotCreate:
-        return "cannot be made";
-    case platform::PrivateFolderRefusal::NotAFolder:
-        return "is not a folder";
-    case platform::PrivateFolderRefusal::OtherOwner:
-        return "belongs to another user";
-    case platform::PrivateFolderRefusal::OpenToOthers:
-        return "is open to other users";
-    }
-    return "";
-}
-
-// Whether `folder` is the user's alone, made first when `make` is set. A
-// refusal of a folder that was there is worth a warning: someone may have
-// taken the name to catch or block the user's program.
-bool usable(const QString& folder, bool make, bool report)
-{
-    const std::string path = QFile::encodeName(folder).toStdString();
-    const platform::PrivateFolderRefusal refusal =
-        make ? platform::makePrivateFolder(path) : platform::checkPrivateFolder(path);
-    if (refusal == platform::PrivateFolderRefusal::None)
-        return true;
-    if (report && (make || refusal != platform::PrivateFolderRefusal::CannotCreate))
-        qWarning().noquote() << "Quillmarte: not meeting other starts in" << folder << "- it"
-                             << refusalText(refusal);
-    return false;
-}
-
-// Where the starts of one user meet: the session's runtime folder; without
-// one, a folder of the user's own in the temporary folder; should that name
-// be taken, a folder in the user's cache folder, which no one else can
-// reach. Empty when none of them is private to the user.
-QString meetingFolder(bool report)
-{
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeFolder.isEmpty() && usable(runtimeFolder, false, report))
-        return runtimeFolder;
-    const QString shared =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("quillmarte-") + QString::fromStdString(platform::currentUserId()));
-    if (usable(shared, true, report))
-        return shared;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty() && QDir().mkpath(cache)) {
-        const QString own = QDir(cache).filePath(QStringLiteral("quillmarte"));
-        if (usable(own, true, report))
-            return own;
-    }
-    return QString();
-}
 
 QString socketIn(const QString& folder)
 {

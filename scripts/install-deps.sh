@@ -19,6 +19,7 @@ packages=(
     libargon2-dev zlib1g-dev libgcrypt20-dev libzip-dev libgpgme-dev libxml2-dev libdeflate-dev
     keepassxc python3-pykeepass pass gnupg
     dpkg-dev file desktop-file-utils appstream
+    libsodium-dev python3-nacl firefox-esr webext-keepassxc-browser
 )
 
 missing=()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The files that tell a browser which program serves its extension
+// ("native messaging host manifests"), one per browser the user has:
+// Firefox's, Chromium's and Google Chrome's, in the user's own folders.
+namespace BrowserManifests {
+
+// The name the extension asks its browser for.
+QString hostName();
+// The proxy installed beside the running program.
+QString proxyProgramPath();
+
+// A manifest already there that names another program.
+struct Conflict
+{
+    QString manifestPath;
+    QString program;
+};
+QList<Conflict> conflicts(const QString& proxyPath);
+
+// Writes the manifests naming `proxyPath`; one naming another program is
+// replaced only with `replaceOthers`. false, with the reason, when one
+// could not be written.
+bool install(const QString& proxyPath, bool replaceOthers, QString* reason = nullptr);
+// Removes the manifests that name `proxyPath`, and only those.
+void remove(const QString& proxyPath);
+
+} // namespace BrowserManifests

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class BrowserHost;
+
+// Serves the browser's proxies on browserSocketPath(): each connection of a
+// program of the same user speaks the browser's protocol with the host's
+// vault. Runs on the thread that made it.
+class BrowserServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserServer(BrowserHost& host, QObject* parent = nullptr);
+    ~BrowserServer() override;
+
+    // false, with the system's reason, when the socket could not be served.
+    bool start(QString* reason = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    // Tells every connected browser that the vault was locked or unlocked.
+    void notifyLocked();
+    void notifyUnlocked();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,11 @@
+#include "browser/browsersocket.h"
+
+#include "vault/meetingfolder.h"
+
+#include <QDir>
+
+QString browserSocketPath()
+{
+    const QString folder = meetingFolder(false);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("quillmarte-browser.socket"));
+}
