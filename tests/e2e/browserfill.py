@@ -306,6 +306,7 @@ def screenshot(folder, name):
     if not folder:
         return
     path = os.path.join(folder, name + ".png")
+    time.sleep(0.5)  # lets the last paint reach the screen
     subprocess.run(["import", "-window", "root", path], check=False, timeout=20)
     say("screenshot " + path)
 
