@@ -65,7 +65,7 @@
 # (CTest's skip) when Firefox ESR is not installed.
 
 import argparse
-import base64
+import ctypes
 import http.server
 import json
 import os
@@ -161,6 +161,25 @@ class Failure(Exception):
     pass
 
 
+class TimedOut(Failure):
+    pass
+
+
+def end_with_parent():
+    """Runs in the child before exec: the kernel kills it when this script
+    dies, even by SIGKILL (a CTest timeout), so no Firefox is left behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def stop_on_signal(signum, frame):
+    raise Failure("stopped by signal %d" % signum)
+
+
+def stop_on_deadline(signum, frame):
+    raise Failure("the whole run took longer than its limit")
+
+
 def say(text):
     print("browserfill: " + text, flush=True)
 
@@ -171,7 +190,7 @@ def deadline_loop(seconds, what, step=0.2):
     while time.monotonic() < end:
         yield
         time.sleep(step)
-    raise Failure("timed out after %g s: %s" % (seconds, what))
+    raise TimedOut("timed out after %g s: %s" % (seconds, what))
 
 
 class Marionette:
@@ -311,10 +330,38 @@ def screenshot(folder, name):
     say("screenshot " + path)
 
 
+WORK_PREFIX = "quillmarte-browserfill-"
+
+
+def remove_abandoned_folders():
+    """Removes the folders of earlier runs that were killed before their
+    clean-up: each names the process that made it."""
+    base = tempfile.gettempdir()
+    for name in os.listdir(base):
+        folder = os.path.join(base, name)
+        if not name.startswith(WORK_PREFIX) or not os.path.isdir(folder):
+            continue
+        try:
+            with open(os.path.join(folder, "owner"), encoding="ascii") as f:
+                owner = int(f.read())
+            with open("/proc/%d/stat" % owner, encoding="ascii", errors="replace") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            if state not in ("Z", "X"):
+                continue  # still running
+        except FileNotFoundError:
+            pass
+        except (OSError, ValueError):
+            continue  # not ours to judge
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 class Run:
     def __init__(self, options):
         self.options = options
-        self.work = tempfile.mkdtemp(prefix="quillmarte-browserfill-")
+        remove_abandoned_folders()
+        self.work = tempfile.mkdtemp(prefix=WORK_PREFIX)
+        with open(os.path.join(self.work, "owner"), "w", encoding="ascii") as f:
+            f.write(str(os.getpid()))
         self.home = os.path.join(self.work, "home")
         self.profile = os.path.join(self.work, "profile")
         self.firefox = None
@@ -337,7 +384,8 @@ class Run:
             self.started_log = open(os.path.join(self.work, "start.log"), "wb")
             self.started_process = subprocess.Popen(self.options.start, shell=True, env=self.hook_environment(),
                                                     stdin=subprocess.DEVNULL, stdout=self.started_log,
-                                                    stderr=subprocess.STDOUT, start_new_session=True)
+                                                    stderr=subprocess.STDOUT, start_new_session=True,
+                                                    preexec_fn=end_with_parent)
         if self.options.wait_for:
             path = os.path.expandvars(self.options.wait_for.replace("$BROWSERFILL_HOME", self.home)
                                       .replace("$BROWSERFILL_WORK", self.work))
@@ -381,7 +429,8 @@ class Run:
         command.append("about:blank")
         self.firefox_log = open(os.path.join(self.work, "firefox.log"), "wb")
         self.firefox = subprocess.Popen(command, env=firefox_environment(self.home), stdin=subprocess.DEVNULL,
-                                        stdout=self.firefox_log, stderr=subprocess.STDOUT, start_new_session=True)
+                                        stdout=self.firefox_log, stderr=subprocess.STDOUT, start_new_session=True,
+                                        preexec_fn=end_with_parent)
         port_file = os.path.join(self.profile, "MarionetteActivePort")
         for _ in deadline_loop(30, "Marionette's port"):
             if self.firefox.poll() is not None:
@@ -463,7 +512,7 @@ class Run:
                     for _ in deadline_loop(10, "the popup to load again"):
                         if m.script("return document.readyState;") == "complete":
                             break
-        except Failure as e:
+        except TimedOut as e:
             raise Failure("%s; the popup shows %s" % (e, shown))
         say("popup offers Connect (%s)" % self.elapsed())
         m.command("WebDriver:ElementClick", {"id": button})
@@ -502,7 +551,7 @@ class Run:
                                   " document.getElementById('pass').value];")
                 if values == expected:
                     break
-        except Failure:
+        except TimedOut:
             screenshot(screenshot_dir, "after-fill")
             # The password itself is not printed, only whether it matched.
             raise Failure("the form holds user %r (expected %r) and %s" % (
@@ -602,6 +651,8 @@ def main():
     parser.add_argument("--firefox", default="/usr/bin/firefox-esr")
     parser.add_argument("--headed", action="store_true", help="show the window (needs DISPLAY, e.g. Xvfb)")
     parser.add_argument("--screenshots", help="folder for screenshots of the screen before and after filling")
+    parser.add_argument("--time-limit", type=int, default=120,
+                        help="seconds for the whole run before it gives up and cleans up (default 120)")
     parser.add_argument("--keep-temp", action="store_true", help="keep the throw-away folder for a look")
     options = parser.parse_args()
 
@@ -622,12 +673,19 @@ def main():
 
     run = Run(options)
     failed = True
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGINT, stop_on_signal)
+    signal.signal(signal.SIGALRM, stop_on_deadline)
+    signal.alarm(options.time_limit)
     try:
         run.run()
         failed = False
-    except Failure as e:
+    except (Failure, OSError) as e:
         say("FAIL: %s (after %s)" % (e, run.elapsed()))
     finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
         run.clean_up(failed)
     say("done in %s" % run.elapsed())
     return 1 if failed else 0
