@@ -23,30 +23,55 @@
 #    so that a real proxy reaches the window the caller started.
 # 2. The login page: http.server on 127.0.0.1 with a free port, one form with
 #    a text field (id "user") and a password field (id "pass").
-# 3. Firefox runs with --headless --marionette. With marionette.port=0 it
-#    picks a free port and writes it to <profile>/MarionetteActivePort. The
-#    extension's background page connects to the host at start-up (a
-#    five-second timeout for the first key exchange).
-# 4. Association. WebDriver BiDi won't open the extension's pages, Marionette
-#    navigates to them: moz-extension://<uuid>/popups/popup.html as a normal
-#    tab shows the same popup as the toolbar button. Once the background page
-#    has exchanged keys and found the vault's hash, the popup shows
-#    #connect-button; a click sends "associate" to the background page, which
-#    asks the host. The host may ask its user: --confirm-with CMD is run right
-#    after the click, to answer that question (the stand-in host needs none).
-#    The extension keeps the association in its storage ("keyRing", keyed
-#    by the vault's hash); it would accept a pre-seeded one as well, but the
-#    host must know the id and key, so the test goes through the real click.
-#    Scripts run in the extension page see the extension's API as
-#    window.wrappedJSObject.browser; "get_status" tells when it is associated.
-# 5. Filling. The extension's default is to offer logins (icon, autocomplete
-#    list), not to fill them. Its setting autoFillSingleEntry makes the page
-#    fill itself on load when exactly one login matches; the test turns it on
-#    through the extension's own "save_settings" message from the popup tab,
-#    then navigates to the login page and reads both fields back from the
-#    DOM until they hold the expected login. With --fill command the fill is
+# 3. Firefox runs with --headless --marionette -remote-allow-system-access
+#    (the last lets Marionette into the browser's chrome, see 4). With
+#    marionette.port=0 it picks a free port and writes it to
+#    <profile>/MarionetteActivePort. The extension's background page starts
+#    the host at once and exchanges keys (change-public-keys, five seconds
+#    allowed), then asks for the vault's hash (get-databasehash).
+# 4. Association (--associate click, the default). The extension's popup,
+#    moz-extension://<uuid>/popups/popup.html, works as a normal tab too.
+#    Neither WebDriver BiDi nor Marionette navigates a content tab to
+#    moz-extension://, but a script in Marionette's chrome context opens it
+#    with gBrowser.addTab and the system principal, as the toolbar button
+#    would. The popup asks for the state once, when it loads: while the
+#    background page has not finished its key exchange it shows an error,
+#    so it is loaded again until it shows #connect-button. Clicking it
+#    (WebDriver:ElementClick) sends "associate" to the background page, which
+#    sends associate to the host. The host may ask its user: --confirm-with
+#    CMD is run right after the click to answer that question (the stand-in
+#    host accepts at once).
+#    Pre-seeding works too (--associate seed): the extension keeps its
+#    associations in storage.local as keyRing[<vault hash>] = {id, key, hash,
+#    created, lastUsed}. The test asks the background page for the hash
+#    ("get_database_hash"), writes the keyRing from the extension's tab and
+#    has the background page read it again ("load_keyring"); its next
+#    test-associate then succeeds when the host knows that id and key (the
+#    stand-in is told them in its login file; the program would need them in
+#    its association store beforehand). A host that does not know them
+#    answers test-associate with an error and the run fails.
+#    Scripts run in the extension's tab reach its API as `browser` (Marionette
+#    runs them in the page itself there) and talk to the background page with
+#    runtime.sendMessage({action, args}); "get_status" tells when the
+#    extension counts itself associated.
+# 5. Filling. With an association the extension's content script asks for
+#    the page's logins as soon as it finds the form (get-logins, with the
+#    page's address and the keys of its keyRing). Its default is to offer
+#    them (icon, autocomplete list), not to fill them. Its setting
+#    autoFillSingleEntry makes the page fill itself on load when exactly one
+#    login matches (--fill load, the default): the test turns it on with the
+#    extension's own "load_settings"/"save_settings" messages, navigates the
+#    first tab to the login page and reads both fields back from the DOM
+#    until they hold the expected login. With --fill command the fill is
 #    asked for the way the keyboard shortcut (Alt+Shift+U) and the context
-#    menu do: the message "fill_username_password" to the page's tab.
+#    menu do: the message "fill_username_password" to the page's tab, sent
+#    from the extension's tab (tabs.query by url takes match patterns, which
+#    have no port: the tab is found by its address among all tabs). Until the
+#    page's content script listens, the message finds no receiver and is
+#    sent again. Everything works headless; Xvfb is needed only for
+#    screenshots (scripts/tryout-browser.sh).
+# Timings (two cores): Firefox is up after about 3.5 s, associated at 4.5 s,
+# filled at 5 s; the whole run with clean-up takes 5 to 7 s.
 #
 # Pluggable parts, for a run against the program itself:
 #   --host CMD          the native-messaging host (default: standinhost.py,
@@ -65,6 +90,7 @@
 # (CTest's skip) when Firefox ESR is not installed.
 
 import argparse
+import base64
 import ctypes
 import http.server
 import json
@@ -401,14 +427,20 @@ class Run:
     # Step 1
     def prepare(self):
         os.makedirs(self.home)
+        self.seed_id = self.options.seed_id
+        # Any 32 bytes are a Curve25519 public key.
+        self.seed_key = self.options.seed_key or base64.b64encode(os.urandom(32)).decode("ascii")
         self.extension_uuid = str(uuid.uuid4())
         write_profile(self.profile, self.extension_uuid)
         host = self.options.host
         if not host:
             login_file = os.path.join(self.work, "login.json")
             with open(login_file, "w", encoding="utf-8") as f:
-                json.dump({"user": self.options.expect_user, "password": self.options.expect_password,
-                           "title": "Test login"}, f)
+                login = {"user": self.options.expect_user, "password": self.options.expect_password,
+                         "title": "Test login"}
+                if self.options.associate == "seed":
+                    login["associations"] = {self.seed_id: self.seed_key}
+                json.dump(login, f)
             os.chmod(login_file, 0o600)
             host = " ".join(shlex.quote(part) for part in [
                 sys.executable, os.path.join(HERE, "standinhost.py"), "--login", login_file,
@@ -493,6 +525,40 @@ class Run:
         m = self.marionette
         self.page_tab = m.command("WebDriver:GetWindowHandle")
         self.extension_tab = self.open_extension_tab("popups/popup.html")
+        if self.options.associate == "seed":
+            self.seed_association()
+        else:
+            self.click_connect()
+        for _ in deadline_loop(30, "the association", step=0.5):
+            state = self.status()
+            if state and state.get("associated"):
+                break
+        say("associated as %r (%s)" % (state.get("identifier"), self.elapsed()))
+
+    def seed_association(self):
+        """Writes an association the host already knows into the extension's
+        storage, as the extension itself keeps one: keyRing[vault hash] =
+        {id, key, hash, created, lastUsed}, then has its background page
+        read it again."""
+        vault_hash = None
+        for _ in deadline_loop(20, "the vault's hash from the host"):
+            vault_hash = json.loads(self.extension_call("get_database_hash"))
+            if isinstance(vault_hash, str) and vault_hash:
+                break
+        now = int(time.time() * 1000)
+        ring = {vault_hash: {"id": self.seed_id, "key": self.seed_key, "hash": vault_hash,
+                             "created": now, "lastUsed": now}}
+        self.marionette.script(
+            """
+            const [ring, done] = arguments;
+            const api = (window.wrappedJSObject || window).browser;
+            api.storage.local.set(JSON.parse('{"keyRing":' + ring + '}')).then(() => done(true), e => done(String(e)));
+            """, [json.dumps(ring)], asynchronous=True)
+        self.extension_call("load_keyring")
+        say("association %r seeded (%s)" % (self.seed_id, self.elapsed()))
+
+    def click_connect(self):
+        m = self.marionette
         # The popup asks for the state once, when it loads: if the background
         # page had not yet finished its key exchange, it shows an error, so
         # it is loaded again until it offers Connect.
@@ -522,11 +588,6 @@ class Run:
                                        stdin=subprocess.DEVNULL, timeout=60)
             if confirmed.returncode != 0:
                 raise Failure("the --confirm-with command ended with status %d" % confirmed.returncode)
-        for _ in deadline_loop(30, "the association", step=0.5):
-            state = self.status()
-            if state and state.get("associated"):
-                break
-        say("associated as %r (%s)" % (state.get("identifier"), self.elapsed()))
 
     # Step 5
     def fill(self):
@@ -644,6 +705,10 @@ def main():
                         " (e.g. the program's window over a test vault)")
     parser.add_argument("--wait-for", help="path to wait for before Firefox starts (e.g. the window's socket)")
     parser.add_argument("--confirm-with", help="shell command run after the Connect click, to confirm the association")
+    parser.add_argument("--associate", choices=["click", "seed"], default="click",
+                        help="click the popup's Connect button, or seed an association the host knows")
+    parser.add_argument("--seed-id", default="seeded browser", help="the seeded association's name")
+    parser.add_argument("--seed-key", help="the seeded association's identity key, base64 (default: random)")
     parser.add_argument("--expect-user", default="alice@example.test")
     parser.add_argument("--expect-password", default="correct horse battery staple")
     parser.add_argument("--fill", choices=["load", "command"], default="load",

@@ -22,7 +22,8 @@
 #                        matches by action.
 #
 # Framing on stdin/stdout: a 4-byte native-endian length, then UTF-8 JSON.
-# The login comes from a JSON file given with --login (user, password, title);
+# The login comes from a JSON file given with --login (user, password, title,
+# and optionally "associations": {id: identity key} known from the start);
 # --log names a file for a line per request (actions only, never a secret).
 # The browser adds arguments of its own (the manifest's path, the extension's
 # id): they are ignored.
@@ -87,7 +88,9 @@ class Host:
         self.secret = nacl.public.PrivateKey.generate()
         self.client_key = None
         self.database_hash = hashlib.sha256(b"stand-in vault").hexdigest()
-        self.associations = {}  # id -> client identity key (base64)
+        # id -> client identity key (base64); the login file may bring some,
+        # as a store of earlier associations would.
+        self.associations = dict(login.get("associations", {}))
 
     def note(self, text):
         if self.log:
