@@ -67,7 +67,8 @@ done
 }
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
-# No session bus: Firefox would start one of the real user's.
+# No session bus of the real user for the window manager (browserfill.py
+# gives Firefox an address that leads nowhere).
 unset DBUS_SESSION_BUS_ADDRESS
 
 if command -v openbox >/dev/null; then

@@ -460,7 +460,11 @@ class Run:
             command.append("--headless")
         command.append("about:blank")
         self.firefox_log = open(os.path.join(self.work, "firefox.log"), "wb")
-        self.firefox = subprocess.Popen(command, env=firefox_environment(self.home), stdin=subprocess.DEVNULL,
+        env = firefox_environment(self.home)
+        # Firefox stays off the caller's session bus, and finds none it could
+        # start one for (it would, with a DISPLAY): the address leads nowhere.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.work, "no-bus")
+        self.firefox = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.firefox_log, stderr=subprocess.STDOUT, start_new_session=True,
                                         preexec_fn=end_with_parent)
         port_file = os.path.join(self.profile, "MarionetteActivePort")
@@ -475,6 +479,23 @@ class Run:
         self.marionette.command("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {}}})
         self.marionette.command("WebDriver:SetTimeouts", {"script": 20000, "pageLoad": 20000})
         say("Firefox is up (%s)" % self.elapsed())
+        self.wait_for_extension()
+
+    def wait_for_extension(self):
+        """Waits until the extension runs, and takes its moz-extension:// host
+        from Firefox itself (it is the one user.js preset)."""
+        m = self.marionette
+        m.command("Marionette:SetContext", {"value": "chrome"})
+        try:
+            for _ in deadline_loop(15, "the extension to start (is it enabled for the profile?)"):
+                host = m.script("const p = WebExtensionPolicy.getByID(arguments[0]);"
+                                " return p && p.active ? p.mozExtensionHostname : null;", [EXTENSION_ID])
+                if host:
+                    break
+        finally:
+            m.command("Marionette:SetContext", {"value": "content"})
+        self.extension_uuid = host
+        say("the extension runs (%s)" % self.elapsed())
 
     def open_extension_tab(self, path):
         """Opens an extension page in a new tab and switches to it. Marionette

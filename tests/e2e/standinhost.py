@@ -39,6 +39,9 @@ import nacl.exceptions
 import nacl.public
 import nacl.utils
 
+# The extension turns features on by the host's version: 2.3.4 and later are
+# sent the identity key in test-associate, 2.6.1 and later are asked for
+# one-time codes.
 VERSION = "2.7.9"
 MAX_FRAME = 1024 * 1024
 
