@@ -455,7 +455,8 @@ class Run:
 
     # Step 3
     def start_firefox(self):
-        command = [self.options.firefox, "--marionette", "-remote-allow-system-access", "--no-remote", "--profile", self.profile]
+        command = [self.options.firefox, "--marionette", "-remote-allow-system-access", "--no-remote",
+                   "--profile", self.profile]
         if not self.options.headed:
             command.append("--headless")
         command.append("about:blank")
@@ -475,7 +476,12 @@ class Run:
                 text = open(port_file, encoding="ascii").read().strip()
                 if text.isdigit():
                     break
-        self.marionette = Marionette(int(text), timeout=30)
+        for _ in deadline_loop(10, "Marionette to take the connection"):
+            try:
+                self.marionette = Marionette(int(text), timeout=30)
+                break
+            except ConnectionRefusedError:
+                pass
         self.marionette.command("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {}}})
         self.marionette.command("WebDriver:SetTimeouts", {"script": 20000, "pageLoad": 20000})
         say("Firefox is up (%s)" % self.elapsed())
