@@ -7,11 +7,13 @@
 #
 # OUTPUT_DIR receives before-fill.png (the login page as loaded, both fields
 # empty) and after-fill.png (both fields filled by the extension), and
-# browserfill.log. The fill is asked for the way the extension's keyboard
-# shortcut does it (--fill command), so that the page is seen empty first.
-# Further options go to browserfill.py, e.g. --host, --start, --confirm-with
-# (browserfill.py --help). Needs Xvfb and ImageMagick's import; openbox, when
-# installed, manages the window (scripts/install-deps.sh installs them).
+# browserfill.log. The fill is asked for with the extension's keyboard
+# shortcut, Alt+Shift+U pressed with xdotool (--fill keys; without xdotool,
+# the message the shortcut sends: --fill command), so that the page is seen
+# empty first. Further options go to browserfill.py, e.g. --host, --start,
+# --confirm-with (browserfill.py --help). Needs Xvfb and ImageMagick's
+# import; openbox, when installed, manages the window (scripts/install-deps.sh
+# installs them).
 #
 # The X server, the window manager, Firefox's HOME and profile are all of
 # their own: the real user's desktop, HOME and Firefox profile are never
@@ -77,8 +79,10 @@ if command -v openbox >/dev/null; then
     sleep 0.5
 fi
 
+fill=command
+command -v xdotool >/dev/null && fill=keys
 set +e
-/usr/bin/python3 "$source_dir/tests/e2e/browserfill.py" --headed --fill command \
+/usr/bin/python3 "$source_dir/tests/e2e/browserfill.py" --headed --fill "$fill" \
     --screenshots "$output_dir" "$@" 2>&1 | tee "$output_dir/browserfill.log"
 status=${PIPESTATUS[0]}
 set -e

@@ -68,8 +68,12 @@
 #    from the extension's tab (tabs.query by url takes match patterns, which
 #    have no port: the tab is found by its address among all tabs). Until the
 #    page's content script listens, the message finds no receiver and is
-#    sent again. Everything works headless; Xvfb is needed only for
-#    screenshots (scripts/tryout-browser.sh).
+#    sent again. With --fill keys the shortcut itself is pressed: that needs
+#    real X key events (--headed on a display, xdotool): Marionette's key
+#    actions, headless or not, are synthesized inside the page and never
+#    reach the browser's shortcuts.
+#    Everything but --fill keys works headless; Xvfb is needed for that and
+#    for screenshots (scripts/tryout-browser.sh).
 # Timings (two cores): Firefox is up after about 3.5 s, associated at 4.5 s,
 # filled at 5 s; the whole run with clean-up takes 5 to 7 s.
 #
@@ -631,6 +635,8 @@ class Run:
             screenshot(screenshot_dir, "before-fill")
         if self.options.fill == "command":
             self.fill_by_command()
+        elif self.options.fill == "keys":
+            self.fill_by_keys()
         expected = [self.options.expect_user, self.options.expect_password]
         values = None
         try:
@@ -669,6 +675,24 @@ class Run:
                 break
             say("fill command not taken yet: %s" % answer)
         m.command("WebDriver:SwitchToWindow", {"handle": self.page_tab})
+
+    def fill_by_keys(self):
+        """Presses the extension's keyboard shortcut, Alt+Shift+U, in the page,
+        as real X key events (xdotool): Marionette's own key actions are
+        synthesized inside the page and never reach the browser's shortcuts."""
+        m = self.marionette
+        if not self.options.headed or not shutil.which("xdotool"):
+            raise Failure("--fill keys needs --headed on a display and xdotool")
+        for _ in deadline_loop(10, "the user field"):
+            field = m.find("#user")
+            if field:
+                break
+        m.command("WebDriver:ElementClick", {"id": field})
+        pressed = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Sign in",
+                                  "windowactivate", "--sync", "key", "--clearmodifiers", "alt+shift+u"],
+                                 stdin=subprocess.DEVNULL, timeout=20)
+        if pressed.returncode != 0:
+            raise Failure("xdotool could not press the shortcut (status %d)" % pressed.returncode)
 
     def run(self):
         self.prepare()
@@ -738,8 +762,9 @@ def main():
     parser.add_argument("--seed-key", help="the seeded association's identity key, base64 (default: random)")
     parser.add_argument("--expect-user", default="alice@example.test")
     parser.add_argument("--expect-password", default="correct horse battery staple")
-    parser.add_argument("--fill", choices=["load", "command"], default="load",
-                        help="fill on page load (the extension's single-login setting) or as the shortcut does")
+    parser.add_argument("--fill", choices=["load", "command", "keys"], default="load",
+                        help="fill on page load (the extension's single-login setting), by the message the"
+                        " shortcut sends, or by pressing the shortcut (needs --headed and xdotool)")
     parser.add_argument("--firefox", default="/usr/bin/firefox-esr")
     parser.add_argument("--headed", action="store_true", help="show the window (needs DISPLAY, e.g. Xvfb)")
     parser.add_argument("--screenshots", help="folder for screenshots of the screen before and after filling")
