@@ -681,8 +681,6 @@ class Run:
         as real X key events (xdotool): Marionette's own key actions are
         synthesized inside the page and never reach the browser's shortcuts."""
         m = self.marionette
-        if not self.options.headed or not shutil.which("xdotool"):
-            raise Failure("--fill keys needs --headed on a display and xdotool")
         for _ in deadline_loop(10, "the user field"):
             field = m.find("#user")
             if field:
@@ -785,6 +783,8 @@ def main():
         except ImportError:
             say("FAIL: the stand-in host needs PyNaCl (Debian package python3-nacl) under " + sys.executable)
             return 1
+    if options.fill == "keys" and not (options.headed and os.environ.get("DISPLAY") and shutil.which("xdotool")):
+        parser.error("--fill keys needs --headed, a DISPLAY and xdotool")
     if options.screenshots:
         os.makedirs(options.screenshots, exist_ok=True)
 
