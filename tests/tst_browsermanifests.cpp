@@ -163,23 +163,28 @@ private slots:
         QVERIFY(BrowserManifests::conflicts(proxy).isEmpty());
     }
 
-    // A link in the manifest's place is not followed: neither read as ours
-    // nor written through, and only the link goes when replacing.
+    // A link in the manifest's place is not followed, even to a manifest
+    // naming our proxy: it is neither taken as ours nor written through, and
+    // only the link goes when replacing.
     void linkInPlace()
     {
         const QString target = inHome(QStringLiteral("elsewhere.json"));
-        QVERIFY(writeFile(target, otherProgramsManifest()));
+        const QByteArray linked = QByteArrayLiteral(R"({"name": "org.keepassxc.keepassxc_browser",
+                                                        "path": "/opt/quillmarte/bin/quillmarte-proxy"})");
+        QVERIFY(writeFile(target, linked));
         QVERIFY(QDir().mkpath(QFileInfo(firefoxManifest()).path()));
         QVERIFY(QFile::link(target, firefoxManifest()));
 
         QCOMPARE(BrowserManifests::conflicts(proxy).size(), 1);
         QVERIFY(BrowserManifests::install(proxy, false));
+        BrowserManifests::remove(proxy);
         QVERIFY(QFileInfo(firefoxManifest()).isSymLink());
+        QCOMPARE(readAll(target), linked);
 
         QVERIFY(BrowserManifests::install(proxy, true));
         QVERIFY(!QFileInfo(firefoxManifest()).isSymLink());
         QCOMPARE(manifestAt(firefoxManifest()).value(QStringLiteral("path")).toString(), proxy);
-        QCOMPARE(readAll(target), otherProgramsManifest());
+        QCOMPARE(readAll(target), linked);
     }
 
     void refusals()
