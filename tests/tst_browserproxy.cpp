@@ -120,6 +120,18 @@ public:
         return got;
     }
 
+    // Whether the proxy hung up, within waitMs.
+    bool hungUp()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                char byte = 0;
+                std::size_t read = 0;
+                return platform::readLocal(m_peer, &byte, 1, &read) == platform::LocalRead::Ended;
+            },
+            waitMs);
+    }
+
     // Whether anything at all came within `ms`.
     bool receivedAnythingWithin(int ms)
     {
@@ -351,6 +363,28 @@ private slots:
         QVERIFY(m_proxy->exitCode() != 0);
         if (withWindow)
             QVERIFY(!window.receivedAnythingWithin(100));
+    }
+
+    // A window that breaks the framing is dropped, with nothing of it passed
+    // on, and the proxy goes on: the next request connects afresh.
+    void windowFrameTooLarge()
+    {
+        FakeWindow window(browserSocketPath());
+        startProxy();
+        QVERIFY(window.accept());
+        const quint32 length = FrameReader::maximumFrame + 1;
+        QByteArray header(sizeof length, Qt::Uninitialized);
+        std::memcpy(header.data(), &length, sizeof length);
+        QVERIFY(window.send(header + "{}"));
+        QVERIFY(window.hungUp());
+        QCOMPARE(m_proxy->state(), QProcess::Running);
+
+        const QByteArray sent = frameOf(request(QStringLiteral("get-logins")));
+        toProxy(sent);
+        QVERIFY(window.accept());
+        QCOMPARE(window.receive(sent.size()), sent);
+        QCOMPARE(exitCode(), 0);
+        QCOMPARE(m_proxy->readAllStandardOutput(), QByteArray());
     }
 
     // Standard input closed is the browser closing the port: the proxy ends
