@@ -22,7 +22,9 @@
 namespace {
 
 constexpr std::chrono::milliseconds connectWait{1000};
-constexpr std::chrono::milliseconds writeWait{2000};
+// A window busy for a moment (opening a vault, say) still takes a large
+// frame; one that takes longer counts as not there.
+constexpr std::chrono::milliseconds writeWait{5000};
 constexpr std::size_t chunkSize = 64 * 1024;
 
 // The extension's code for "the database is not open", which it shows as

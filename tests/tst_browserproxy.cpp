@@ -78,8 +78,11 @@ public:
         }
     }
 
+    // The proxy's next connection; one before it is closed.
     bool accept()
     {
+        platform::closeLocal(m_peer);
+        m_peer = platform::invalidLocalHandle;
         return QTest::qWaitFor(
             [this] {
                 m_peer = platform::acceptLocal(m_listener);
@@ -87,16 +90,6 @@ public:
             },
             waitMs);
     }
-    // Whether a connection waits, within `ms`.
-    bool acceptWithin(int ms)
-    {
-        m_peer = platform::acceptLocal(m_listener);
-        if (m_peer == platform::invalidLocalHandle)
-            QTest::qWait(ms);
-        m_peer = m_peer != platform::invalidLocalHandle ? m_peer : platform::acceptLocal(m_listener);
-        return m_peer != platform::invalidLocalHandle;
-    }
-
     bool send(const QByteArray& bytes)
     {
         return platform::writeLocal(m_peer, bytes.constData(), static_cast<std::size_t>(bytes.size()),
