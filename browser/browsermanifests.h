@@ -21,9 +21,11 @@ struct Conflict
 };
 QList<Conflict> conflicts(const QString& proxyPath);
 
-// Writes the manifests naming `proxyPath`; one naming another program is
-// replaced only with `replaceOthers`. false, with the reason, when one
-// could not be written.
+// Writes the manifests naming `proxyPath`, which must be absolute: always
+// Firefox's, and a Chromium browser's once its folder in ~/.config exists.
+// One naming another program, or that is no manifest at all, is replaced only
+// with `replaceOthers`, else left as it is (conflicts() lists it). false, with
+// the reason, when one could not be written.
 bool install(const QString& proxyPath, bool replaceOthers, QString* reason = nullptr);
 // Removes the manifests that name `proxyPath`, and only those.
 void remove(const QString& proxyPath);

@@ -87,6 +87,11 @@ def onepux(members):
     return out.getvalue()
 
 
+def frame(json_bytes):
+    """A message framed as a browser writes it on a little-endian machine."""
+    return len(json_bytes).to_bytes(4, "little") + json_bytes
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as out:
@@ -142,6 +147,18 @@ def main():
     write(names, "unicode", "/home/älice/Tresor 🔑/entries.qmt".encode("utf-8"))
     write(names, "windows", b"C:\\Users\\alice\\Quillmarte\\entries.qmt")
     write(names, "utf16", "/home/alice/Vault/entries.qmt".encode("utf-16-le"))
+
+    # A count of piece sizes, the sizes, then the stream of frames.
+    frames = os.path.join(corpus, "fuzz_native_frame")
+    hello = json.dumps({"action": "change-public-keys", "publicKey": "AAAA", "nonce": "BBBB"}).encode("utf-8")
+    two = frame(hello) + frame(b'{"action":"get-databasehash"}')
+    write(frames, "one-whole", bytes([0]) + frame(hello))
+    write(frames, "two-bytewise", bytes([1, 1]) + two)
+    write(frames, "two-in-odd-pieces", bytes([3, 3, 7, 2]) + two)
+    write(frames, "empty-frame", bytes([1, 2]) + frame(b"") + frame(b"{}"))
+    write(frames, "half-a-frame", bytes([0]) + frame(hello)[:10])
+    write(frames, "at-the-maximum", bytes([0]) + (1024 * 1024).to_bytes(4, "little") + b"{}")
+    write(frames, "over-the-maximum", bytes([1, 5]) + frame(b"{}") + (1024 * 1024 + 1).to_bytes(4, "little") + b"{}")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package `make package` wrote into BUILD_DIR (default
-# build): prints its control data and file list, checks that it holds the two
-# programs, the desktop entry, every icon, the AppStream metadata and the
+# build): prints its control data and file list, checks that it holds the
+# three programs, the desktop entry, every icon, the AppStream metadata and the
 # manual and nothing of the tests or benchmarks, runs the desktop entry and
-# the metadata through their validators, and runs both programs from the
+# the metadata through their validators, and runs the programs from the
 # package's files unpacked into a throw-away root. Needs no display and no
 # network.
 #
@@ -60,6 +60,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 expected=(
     ./usr/bin/quillmarte
     ./usr/bin/quillmarte-cli
+    ./usr/bin/quillmarte-proxy
     "./usr/share/applications/$app_id.desktop"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/icons/hicolor/32x32/apps/$app_id.png"
@@ -114,6 +115,15 @@ for program in quillmarte-cli quillmarte; do
         fail "$program --version failed"
     fi
 done
+
+# The browser's proxy has no options: with its input closed at once it ends
+# cleanly, without a window to talk to.
+section "quillmarte-proxy with its input closed (from the unpacked package)"
+if run_unpacked "$root/usr/bin/quillmarte-proxy" manifest.json extension </dev/null; then
+    echo "ended cleanly"
+else
+    fail "quillmarte-proxy did not end cleanly when its input closed"
+fi
 
 if [[ $status -eq 0 ]]; then
     printf '\ncheck-package: %s is fine\n' "$(basename "$deb")"

@@ -54,6 +54,7 @@ cat > "$work/linkcheck.cpp" <<'PROGRAM'
 #include "platform/regularfile.h"
 #include "platform/securememory.h"
 #include "platform/socket.h"
+#include "platform/stdiostreams.h"
 #include "platform/terminalecho.h"
 
 #include <chrono>
@@ -142,6 +143,11 @@ int main()
     }
     char byte = 0;
     (void)&platform::readStandardInputByte;
+    // The proxy's streams wait on the browser's pipe, which this run has not.
+    platform::prepareBinaryStandardStreams();
+    (void)&platform::waitForInputOrSocket;
+    (void)&platform::readStandardInput;
+    (void)&platform::writeStandardOutput;
     (void)byte;
     return failures == 0 ? 0 : 1;
 }

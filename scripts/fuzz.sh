@@ -22,7 +22,7 @@ build_dir=$(cd "$1" 2>/dev/null && pwd) || {
     exit 2
 }
 seconds=$2
-targets=(fuzz_vault_load fuzz_entries fuzz_import fuzz_onepux fuzz_kdbx fuzz_remote_name)
+targets=(fuzz_vault_load fuzz_entries fuzz_import fuzz_onepux fuzz_kdbx fuzz_remote_name fuzz_native_frame)
 
 dictionary_of() {
     case $1 in
