@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BrowserConnection;
 class BrowserHost;
 
 // Serves the browser's proxies on browserSocketPath(): each connection of a
@@ -28,6 +29,12 @@ public:
     void notifyUnlocked();
 
 private:
+    void takeConnections();
+    void readFrom(BrowserConnection* connection);
+    void serve(BrowserConnection* connection);
+    void broadcast(const QByteArray& json);
+    void dropEnded();
+
     struct Private;
     std::unique_ptr<Private> d;
 };
