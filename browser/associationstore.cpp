@@ -68,16 +68,18 @@ bool AssociationStore::load(VaultSession& session, QString* reason)
             *reason = loaded.message;
         return false;
     }
+    // Copies of their own: the entry's password is wiped right after.
+    const auto own = [](const QString& text) { return QString(text.constData(), text.size()); };
     const EntryStore& entries = file.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry entry = entries.entry(i);
         const QString kind = entry.otherMembers.value(kindKey).toString();
         if (kind == associationKind && !entry.title.isEmpty())
-            m_associations.insert(entry.title, entry.password);
+            m_associations.insert(entry.title, own(entry.password));
         else if (kind == siteKind && !entry.title.isEmpty())
             m_sites.insert(entry.title, entry.otherMembers.value(allowKey).toBool(false));
         else if (kind == vaultKind && !entry.password.isEmpty())
-            m_vaultId = entry.password;
+            m_vaultId = own(entry.password);
         wipeSecret(entry.password);
     }
     if (m_vaultId.isEmpty()) {

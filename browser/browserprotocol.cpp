@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <sodium.h>
 
@@ -62,17 +63,22 @@ QByteArray compact(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Wipes the strings of a message that held secrets, as far as they are ours.
+// Drops a decrypted message. Qt's JSON tree has no way to wipe what it
+// holds; the decrypted text it was read from is wiped by the caller, and
+// every secret taken out of it is wiped where it is used.
 void wipeObject(QJsonObject& object)
 {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it->isString()) {
-            QString text = it->toString();
-            *it = QJsonValue();
-            wipeSecret(text);
-        }
-    }
     object = QJsonObject();
+}
+
+// Wipes a secret that only this side holds: one the host may still share
+// (it kept a shallow copy) is the host's to wipe.
+void wipeOwn(QString& secret)
+{
+    if (secret.isDetached())
+        wipeSecret(secret);
+    else
+        secret.clear();
 }
 
 QString suggestedName()
@@ -457,7 +463,7 @@ QJsonObject BrowserProtocol::setLogin(const QJsonObject& message, Error& error)
     login.user = message.value(QLatin1String("login")).toString();
     login.password = message.value(QLatin1String("password")).toString();
     login.entryId = message.value(QLatin1String("uuid")).toString();
-    const SecretGuard wipePassword(login.password);
+    const auto wipePassword = qScopeGuard([&] { wipeOwn(login.password); });
     if (UrlMatch::siteOf(login.url).isEmpty()) {
         error = Error::NoUrlProvided;
         return {};
@@ -497,7 +503,7 @@ QJsonObject BrowserProtocol::setLogin(const QJsonObject& message, Error& error)
 QJsonObject BrowserProtocol::generatePassword(Error& error)
 {
     QString password = m_host.generatePassword();
-    const SecretGuard wipePassword(password);
+    const auto wipePassword = qScopeGuard([&] { wipeOwn(password); });
     if (password.isEmpty()) {
         error = Error::Unknown;
         return {};

@@ -10,6 +10,18 @@ bool isAddress(const QString& host);
 
 namespace {
 
+const QStringList secondLevels = {
+    QStringLiteral("co"),  QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("org"),
+    QStringLiteral("gov"), QStringLiteral("edu"), QStringLiteral("ac"),  QStringLiteral("or"),
+    QStringLiteral("ne"),  QStringLiteral("go"),
+};
+
+// "co.uk": a level under a country's domain where sites are, no site itself.
+bool isCountrySecondLevel(const QStringList& labels, qsizetype n)
+{
+    return n >= 2 && labels[n - 1].size() == 2 && secondLevels.contains(labels[n - 2]);
+}
+
 struct Site
 {
     QString scheme;
@@ -59,14 +71,8 @@ QString registrable(const QString& host)
     const QStringList labels = host.split(QLatin1Char('.'));
     if (labels.size() <= 2)
         return host;
-    static const QStringList secondLevels = {
-        QStringLiteral("co"),  QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("org"),
-        QStringLiteral("gov"), QStringLiteral("edu"), QStringLiteral("ac"),  QStringLiteral("or"),
-        QStringLiteral("ne"),  QStringLiteral("go"),
-    };
     const qsizetype n = labels.size();
-    const bool countrySecondLevel = labels[n - 1].size() == 2 && secondLevels.contains(labels[n - 2]);
-    const qsizetype keep = countrySecondLevel ? 3 : 2;
+    const qsizetype keep = isCountrySecondLevel(labels, n) ? 3 : 2;
     if (n <= keep)
         return host;
     return labels.mid(n - keep).join(QLatin1Char('.'));
@@ -94,7 +100,10 @@ QString siteOf(const QString& url)
 
 bool hasNoSubdomain(const QString& host)
 {
-    return !host.isEmpty() && !isAddress(host) && registrable(host) == host;
+    if (host.isEmpty() || isAddress(host))
+        return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    return registrable(host) == host && !(labels.size() == 2 && isCountrySecondLevel(labels, 2));
 }
 
 bool matches(const QString& entryUrl, const QString& pageUrl)
