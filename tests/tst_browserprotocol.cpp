@@ -25,7 +25,11 @@
 
 #include <sodium.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -140,6 +144,7 @@ public:
     bool unlocked = true;
     QString associateName = QStringLiteral("Laptop");
     int associateWaitMs = 0;
+    std::function<void()> duringQuestion; // run inside a question's event loop
     int associateAsked = 0;
     SiteAnswer siteAnswer{SiteDecision::Allow, false};
     int siteAsked = 0;
@@ -155,6 +160,8 @@ private:
         if (associateWaitMs <= 0)
             return;
         QEventLoop loop;
+        if (duringQuestion)
+            QTimer::singleShot(0, &loop, duringQuestion);
         QTimer::singleShot(associateWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
@@ -213,6 +220,9 @@ public:
         return {};
     }
     QJsonObject roundTrip(const QByteArray& json) { return send(json) ? next() : QJsonObject(); }
+
+    // A new key pair, as the extension makes at a reconnect.
+    void renewKeys() { crypto_box_keypair(m_public, m_secret); }
 
     QJsonObject exchangeKeys()
     {
@@ -345,6 +355,9 @@ private slots:
     void urlRules_data();
     void urlRules();
     void neverInBrowser();
+    void keyChangeEndsAssociation();
+    void otherUsersRefused_data();
+    void otherUsersRefused();
     void questionsQueueLaterMessages();
     void staleSocketReplaced();
 
@@ -828,6 +841,78 @@ void TestBrowserProtocol::neverInBrowser()
     QCOMPARE(m_host->siteAsked, 1);
 }
 
+void TestBrowserProtocol::keyChangeEndsAssociation()
+{
+    const auto client = associatedClient();
+    QVERIFY(client);
+    QCOMPARE(client->request("generate-password").value("success").toString(), "true");
+    // New keys on the same connection: the association must be proved again.
+    client->renewKeys();
+    QCOMPARE(client->exchangeKeys().value("success").toString(), "true");
+    QCOMPARE(errorCode(client->request("generate-password")),
+             codeOf(BrowserProtocol::Error::AssociationFailed));
+    QCOMPARE(client->request("test-associate", {{"id", client->name}, {"key", client->idKey}})
+                 .value("success")
+                 .toString(),
+             "true");
+    QCOMPARE(client->request("generate-password").value("success").toString(), "true");
+}
+
+void TestBrowserProtocol::otherUsersRefused_data()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<int>("exitCode"); // 0: answered, 1: refused
+
+    QTest::newRow("own user") << false << 0;
+    QTest::newRow("another user") << true << 1;
+}
+
+void TestBrowserProtocol::otherUsersRefused()
+{
+    QFETCH(bool, otherUser);
+    QFETCH(int, exitCode);
+
+    if (otherUser && ::geteuid() != 0)
+        QSKIP("Needs root to connect as another user");
+    // The socket file and its folder let anyone in, so that only the check
+    // of the peer keeps another user out.
+    const QString path = browserSocketPath();
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ExeGroup | QFile::ExeOther));
+    const std::string socketPath = QFile::encodeName(path).toStdString();
+    const QByteArray frame = frameOf(R"({"action":"change-public-keys"})");
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Plain system calls only, in the child of a Qt program.
+        if (otherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const platform::LocalHandle socket = platform::connectLocal(socketPath, 2000ms);
+        if (socket == platform::invalidLocalHandle)
+            ::_exit(2);
+        platform::writeLocal(socket, frame.constData(), static_cast<std::size_t>(frame.size()), 2000ms);
+        for (int i = 0; i < 300; ++i) {
+            char buffer[256];
+            std::size_t got = 0;
+            const platform::LocalRead read = platform::readLocal(socket, buffer, sizeof buffer, &got);
+            if (read == platform::LocalRead::Data)
+                ::_exit(0);
+            if (read == platform::LocalRead::Ended)
+                ::_exit(1);
+            ::usleep(10000);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    const QDeadlineTimer deadline(10000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), exitCode);
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 void TestBrowserProtocol::questionsQueueLaterMessages()
 {
     m_host->associateWaitMs = 300;
@@ -838,10 +923,13 @@ void TestBrowserProtocol::questionsQueueLaterMessages()
     const QByteArray secondNonce = randomBytes(24);
     QVERIFY(client.send(client.sealed(
         "associate", {{"key", QString::fromLatin1(b64(client.publicKey()))}, {"idKey", idKey}}, firstNonce)));
-    QVERIFY(client.send(client.sealed("get-databasehash", {}, secondNonce)));
+    // The second message comes while the question is asked.
+    bool sent = false;
+    m_host->duringQuestion = [&] { sent = client.send(client.sealed("get-databasehash", {}, secondNonce)); };
     // While the question waits, the second message waits behind it; the
     // answers come in order.
     const QJsonObject first = client.open(client.next(), firstNonce);
+    QVERIFY(sent);
     QCOMPARE(first.value("action").toString(), "associate");
     QVERIFY(client.nonceChecked);
     const QJsonObject second = client.open(client.next(), secondNonce);
