@@ -41,9 +41,12 @@ public:
 
     bool send(const QByteArray& json)
     {
-        const QByteArray frame = frameOf(json);
-        return !frame.isEmpty() && platform::writeLocal(handle, frame.constData(),
-                                                        static_cast<std::size_t>(frame.size()), writeWait);
+        QByteArray frame = frameOf(json);
+        // An answer the browser would not take is told as an error.
+        if (frame.isEmpty())
+            frame = frameOf(BrowserProtocol::errorAnswer(QString(), BrowserProtocol::Error::Unknown));
+        return platform::writeLocal(handle, frame.constData(), static_cast<std::size_t>(frame.size()),
+                                    writeWait);
     }
 
     platform::LocalHandle handle;
