@@ -1,8 +1,22 @@
 #pragma once
 
+#include "vault/entry.h"
+
+#include <QList>
 #include <QString>
 
 class VaultSession;
+
+// An entry as the browser is given it for a page.
+struct BrowserLogin
+{
+    QString entryId;
+    QString title;
+    QString user;
+    QString password;
+    QString totpAvailable; // the current one-time code, empty without one
+    QList<CustomField> fields;
+};
 
 enum class SiteDecision { Allow, Deny };
 

@@ -5,11 +5,14 @@
 
 #include <memory>
 
+class BrowserConnection;
 class BrowserHost;
 
 // Serves the browser's proxies on browserSocketPath(): each connection of a
 // program of the same user speaks the browser's protocol with the host's
-// vault. Runs on the thread that made it.
+// vault. Runs on the thread that made it. A connection busy with a question
+// to the user ends once its answer is done; the server itself is not to be
+// destroyed while one of its questions is asked.
 class BrowserServer final : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,12 @@ public:
     void notifyUnlocked();
 
 private:
+    void takeConnections();
+    void readFrom(BrowserConnection* connection);
+    void serve(BrowserConnection* connection);
+    void broadcast(const QByteArray& json);
+    void dropEnded();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -39,6 +39,10 @@ enum class LocalRead {
 // Reads at most `capacity` bytes of what has come, without waiting.
 LocalRead readLocal(LocalHandle handle, char* buffer, std::size_t capacity, std::size_t* got);
 
+// Whether the program at the other end of a connection runs as the same
+// user as this one.
+bool localPeerIsOwnUser(LocalHandle handle);
+
 // Removes the socket file a run left behind; nothing when there is none.
 void removeLocal(const std::string& path);
 

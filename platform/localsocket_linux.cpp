@@ -145,6 +145,16 @@ LocalRead readLocal(LocalHandle handle, char* buffer, std::size_t capacity, std:
     }
 }
 
+bool localPeerIsOwnUser(LocalHandle handle)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(static_cast<int>(handle), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        size != sizeof peer)
+        return false;
+    return peer.uid == ::geteuid();
+}
+
 void removeLocal(const std::string& path)
 {
     ::unlink(path.c_str());

@@ -151,6 +151,13 @@ LocalRead readLocal(LocalHandle handle, char* buffer, std::size_t capacity, std:
     return ::WSAGetLastError() == WSAEWOULDBLOCK ? LocalRead::Nothing : LocalRead::Ended;
 }
 
+bool localPeerIsOwnUser(LocalHandle)
+{
+    // Windows tells no user of an AF_UNIX peer; the socket file's ACL lets
+    // only its owner connect, so every peer that got here is the user's own.
+    return true;
+}
+
 void removeLocal(const std::string& path)
 {
     ::DeleteFileW(widePath(path).c_str());

@@ -92,6 +92,7 @@ private slots:
     void addedAndClonedSetBothTimes();
     void foreignShapeReadsEmptyAndIsKept_data();
     void foreignShapeReadsEmptyAndIsKept();
+    void neverInBrowserIsAnOtherMember();
 };
 
 void TestEntry::tagsAreKeptTidy_data()
@@ -622,6 +623,26 @@ void TestEntry::foreignShapeReadsEmptyAndIsKept()
         QCOMPARE(edited.otherMembers.value(key), json(value));
         QVERIFY(readsEmpty(edited));
     }
+}
+
+void TestEntry::neverInBrowserIsAnOtherMember()
+{
+    Entry entry;
+    QVERIFY(!entry.neverInBrowser());
+    entry.setNeverInBrowser(true);
+    QVERIFY(entry.neverInBrowser());
+    QCOMPARE(entry.toJson().value(Entry::neverInBrowserKey()), QJsonValue(true));
+    // It survives the store, among the members the store does not know.
+    EntryStore store;
+    store.append(entry);
+    QVERIFY(store.entry(0).neverInBrowser());
+    // false leaves no trace, so that an entry reads as it did before.
+    entry.setNeverInBrowser(false);
+    QVERIFY(!entry.toJson().contains(Entry::neverInBrowserKey()));
+    QCOMPARE(entry, Entry());
+    // Another shape reads as false and is kept.
+    entry.otherMembers.insert(Entry::neverInBrowserKey(), "yes");
+    QVERIFY(!entry.neverInBrowser());
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

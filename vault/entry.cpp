@@ -20,6 +20,7 @@ constexpr QLatin1String notesName("notes");
 constexpr QLatin1String pinnedName("pinned");
 constexpr QLatin1String idName("ID");
 constexpr QLatin1String otpName("otp");
+constexpr QLatin1String neverInBrowserName("browserNever");
 
 } // namespace
 
@@ -116,6 +117,24 @@ void Entry::setOtp(const QString& value)
         otherMembers.remove(otpName);
     else
         otherMembers.insert(otpName, value);
+}
+
+QLatin1String Entry::neverInBrowserKey()
+{
+    return neverInBrowserName;
+}
+
+bool Entry::neverInBrowser() const
+{
+    return otherMembers.value(neverInBrowserName).toBool(false);
+}
+
+void Entry::setNeverInBrowser(bool never)
+{
+    if (never)
+        otherMembers.insert(neverInBrowserName, true);
+    else
+        otherMembers.remove(neverInBrowserName);
 }
 
 namespace {

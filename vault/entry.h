@@ -77,6 +77,12 @@ struct Entry
     // An empty value removes the member.
     void setOtp(const QString& value);
 
+    // An entry the browser's extension is never offered, kept among the
+    // other members like the one-time code; false removes the member.
+    static QLatin1String neverInBrowserKey();
+    bool neverInBrowser() const;
+    void setNeverInBrowser(bool never);
+
     // The richer members: tags, custom fields, times, earlier versions and
     // attachments, all kept among the other members. Each reads as empty (or
     // an invalid time) when it is missing or has a shape other than its own,
