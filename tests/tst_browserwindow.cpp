@@ -129,6 +129,17 @@ struct ManifestCalls
     }
 };
 
+// Runs `steps` on each modal that shows; one the steps left open (a failed
+// check returns early) is closed, so that the test goes on to report it.
+ModalAnswerer::Answer closing(std::function<void(QWidget*)> steps)
+{
+    return [steps = std::move(steps)](QWidget* modal) {
+        steps(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    };
+}
+
 } // namespace
 
 class TestBrowserWindow : public QObject
@@ -257,13 +268,13 @@ void TestBrowserWindow::otherProgramAsked()
     child<QCheckBox>(dialog, "checkBoxBrowserIntegration")->setChecked(true);
     qsizetype asked = 0;
     QStringList questions;
-    const ModalAnswerer answerer([&](QWidget* modal) {
+    const ModalAnswerer answerer(closing([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box && asked < answers.size());
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
         questions << box->text();
         box->button(answers.at(asked++))->click();
-    });
+    }));
     child<QPushButton>(dialog, "okButton")->click();
 
     QCOMPARE(asked, answers.size());
@@ -345,12 +356,12 @@ void TestBrowserWindow::windowServesWhileOn()
     QVERIFY(!window.browserServer()->isRunning());
 
     const auto preferences = [&window](bool on) {
-        const ModalAnswerer answerer([on](QWidget* modal) {
+        const ModalAnswerer answerer(closing([on](QWidget* modal) {
             if (auto* dialog = qobject_cast<PreferencesDialog*>(modal)) {
                 child<QCheckBox>(*dialog, "checkBoxBrowserIntegration")->setChecked(on);
                 child<QPushButton>(*dialog, "okButton")->click();
             }
-        });
+        }));
         window.showPreferences();
     };
     preferences(true);
@@ -400,7 +411,7 @@ void TestBrowserWindow::associateQuestion()
     QVERIFY(fixture.unlock());
     BrowserBridge bridge(*fixture.window);
     bool seen = false;
-    const ModalAnswerer answerer([&](QWidget* modal) {
+    const ModalAnswerer answerer(closing([&](QWidget* modal) {
         seen = true;
         QCOMPARE(modal->parentWidget(), fixture.window.get());
         auto* name = child<QLineEdit>(*modal, "lineEditName");
@@ -420,7 +431,7 @@ void TestBrowserWindow::associateQuestion()
         } else {
             QTest::keyClick(name, press == QLatin1String("escape") ? Qt::Key_Escape : Qt::Key_Return);
         }
-    });
+    }));
     QCOMPARE(bridge.askToAssociate(QStringLiteral("Firefox")), expected);
     QVERIFY(seen);
 }
@@ -449,7 +460,7 @@ void TestBrowserWindow::siteQuestion()
     WindowOverVault fixture(twoLogins, passphrase);
     QVERIFY(fixture.unlock());
     BrowserBridge bridge(*fixture.window);
-    const ModalAnswerer answerer([&](QWidget* modal) {
+    const ModalAnswerer answerer(closing([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box && box->checkBox());
         QCOMPARE(box->checkBox()->text(), QStringLiteral("Remember for this site"));
@@ -462,7 +473,7 @@ void TestBrowserWindow::siteQuestion()
         for (QAbstractButton* button : box->buttons())
             if (button->text() == press)
                 button->click();
-    });
+    }));
     const SiteAnswer answer = bridge.askSiteAccess(QStringLiteral("shop.example.org"), 3);
     QCOMPARE(answerer.texts(),
              QStringList{QStringLiteral("shop.example.org asks for the logins of 3 entries.")});
@@ -483,7 +494,7 @@ void TestBrowserWindow::noQuestionWhileLocked()
     const QByteArray onDisk = fixture.folder.vaultBytes();
 
     // Any question that shows would be allowed.
-    const ModalAnswerer answerer([](QWidget* modal) {
+    const ModalAnswerer answerer(closing([](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (box->checkBox())
                 box->checkBox()->setChecked(true);
@@ -491,7 +502,7 @@ void TestBrowserWindow::noQuestionWhileLocked()
         } else if (auto* allow = modal->findChild<QPushButton*>(QStringLiteral("buttonAllow"))) {
             allow->click();
         }
-    });
+    }));
     QCOMPARE(bridge.askToAssociate(QStringLiteral("Firefox")), QString());
     const SiteAnswer site = bridge.askSiteAccess(QStringLiteral("mail.example.com"), 1);
     QCOMPARE(site.decision, SiteDecision::Deny);
@@ -530,12 +541,12 @@ void TestBrowserWindow::saveQuestion()
     QVERIFY(fixture.unlock());
     BrowserBridge bridge(*fixture.window);
     bool noIsDefault = false;
-    const ModalAnswerer answerer([&](QWidget* modal) {
+    const ModalAnswerer answerer(closing([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
         box->button(button)->click();
-    });
+    }));
     const LoginToSave offered{QStringLiteral("https://new.example.net/signup"), QString(),
                               QStringLiteral("carl"), QStringLiteral("pw"), QString()};
     QCOMPARE(bridge.confirmSaveLogin(offered, existingTitle), button == QMessageBox::Yes);
