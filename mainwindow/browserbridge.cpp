@@ -2,6 +2,7 @@
 
 #include "app/bringforward.h"
 #include "dialogs/browserassociatedialog.h"
+#include "dialogs/lockclose.h"
 #include "mainwindow/quillmarte.h"
 #include "sync/vaultsession.h"
 #include "vault/entry.h"
@@ -82,6 +83,7 @@ SiteAnswer BrowserBridge::askSiteAccess(const QString& site, int entryCount)
     question.setEscapeButton(deny);
     auto* remember = new QCheckBox(rememberSiteText());
     question.setCheckBox(remember);
+    LockClose::mark(&question);
     question.exec();
     SiteAnswer answer;
     if (!isUnlocked())
@@ -102,6 +104,7 @@ bool BrowserBridge::confirmSaveLogin(const LoginToSave& login, const QString& ex
     question.setText(saveLoginQuestion(siteName(login.url), existingTitle));
     question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     question.setDefaultButton(QMessageBox::No);
+    LockClose::mark(&question);
     return question.exec() == QMessageBox::Yes && isUnlocked();
 }
 

@@ -164,6 +164,8 @@ private slots:
     void siteQuestion_data();
     void siteQuestion();
     void noQuestionWhileLocked();
+    void lockDuringQuestionDenies_data();
+    void lockDuringQuestionDenies();
     void saveQuestion_data();
     void saveQuestion();
     void saveLogin_data();
@@ -515,6 +517,43 @@ void TestBrowserWindow::noQuestionWhileLocked()
     QTest::qWait(50);
     QCOMPARE(answerer.count(), 0);
     QCOMPARE(fixture.folder.vaultBytes(), onDisk);
+}
+
+// A lock while a question is up closes it, and the answer is no, whatever
+// the user pressed before the lock's save ended.
+void TestBrowserWindow::lockDuringQuestionDenies_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::newRow("connection") << "connection";
+    QTest::newRow("site") << "site";
+    QTest::newRow("save") << "save";
+}
+
+void TestBrowserWindow::lockDuringQuestionDenies()
+{
+    QFETCH(QString, question);
+
+    WindowOverVault fixture(twoLogins, passphrase);
+    QVERIFY(fixture.unlock());
+    BrowserBridge bridge(*fixture.window);
+    bool closedByLock = false;
+    const ModalAnswerer answerer(closing([&](QWidget* modal) {
+        QVERIFY(fixture.window->lockVault());
+        closedByLock = !modal->isVisible();
+    }));
+    bool allowed = true;
+    if (question == QLatin1String("connection")) {
+        allowed = !bridge.askToAssociate(QStringLiteral("Firefox")).isEmpty();
+    } else if (question == QLatin1String("site")) {
+        allowed = bridge.askSiteAccess(QStringLiteral("mail.example.com"), 1).decision == SiteDecision::Allow;
+    } else {
+        const LoginToSave offered{QStringLiteral("https://new.example.net/"), QString(),
+                                  QStringLiteral("carl"), QStringLiteral("pw"), QString()};
+        allowed = bridge.confirmSaveLogin(offered, QString());
+    }
+    QVERIFY(!allowed);
+    QVERIFY(closedByLock);
+    QVERIFY(!bridge.isUnlocked());
 }
 
 void TestBrowserWindow::saveQuestion_data()
