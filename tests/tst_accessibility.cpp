@@ -1,6 +1,6 @@
 #include "dialogs/aboutdialog.h"
-#include "dialogs/browserassociatedialog.h"
 #include "dialogs/addnewentry.h"
+#include "dialogs/browserassociatedialog.h"
 #include "dialogs/duplicatedialog.h"
 #include "dialogs/foreignimportdialog.h"
 #include "dialogs/generatoroptionsdialog.h"
