@@ -102,6 +102,21 @@ void wipeEntry(Entry& entry)
     wipeSecret(entry.notes);
 }
 
+// Whether the browser extension is never given the entry: a member of the
+// entry this form shows beside its own fields.
+bool neverInBrowser(const Entry& entry)
+{
+    return entry.otherMembers.value(QStringLiteral("browserNever")).toBool();
+}
+
+void setNeverInBrowser(Entry& entry, bool never)
+{
+    if (never)
+        entry.otherMembers.insert(QStringLiteral("browserNever"), true);
+    else
+        entry.otherMembers.remove(QStringLiteral("browserNever"));
+}
+
 } // namespace
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
@@ -156,6 +171,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
         ui->lineEdit_Url->setText(shown.url);
         ui->plainTextEditNotes->setPlainText(shown.notes);
         ui->checkBoxPinned->setChecked(shown.pinned);
+        ui->checkBoxNeverInBrowser->setChecked(neverInBrowser(shown));
         storedOtp = shown.otp();
         ui->lineEdit_Otp->setText(storedOtp);
     }
@@ -172,6 +188,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
         connect(field, &QLineEdit::textChanged, this, changed);
     connect(ui->plainTextEditNotes, &QPlainTextEdit::textChanged, this, changed);
     connect(ui->checkBoxPinned, &QCheckBox::toggled, this, changed);
+    connect(ui->checkBoxNeverInBrowser, &QCheckBox::toggled, this, changed);
     LockClose::mark(this, [this] {
         secretFields.wipe();
         wipeHeld(true);
@@ -234,6 +251,10 @@ Entry AddNewEntry::edited(Entry entry) const
     entry.url = GetUrl();
     entry.notes = GetNotes();
     entry.pinned = GetPinned();
+    // A member another writer stored in another shape stays as it is unless
+    // the user turned the box.
+    if (ui->checkBoxNeverInBrowser->isChecked() != neverInBrowser(entry))
+        setNeverInBrowser(entry, ui->checkBoxNeverInBrowser->isChecked());
     if (otpChanged())
         entry.setOtp(GetOtp().trimmed());
     // Tags, fields and attachments the user left alone stay as stored, also
@@ -992,6 +1013,7 @@ void AddNewEntry::takeVersion(const Entry& version)
     ui->lineEdit_Url->setText(version.url);
     ui->plainTextEditNotes->setPlainText(version.notes);
     ui->checkBoxPinned->setChecked(version.pinned);
+    ui->checkBoxNeverInBrowser->setChecked(neverInBrowser(version));
     ui->lineEdit_Otp->setText(version.otp());
     ui->lineEdit_Tags->setText(version.tags().join(QStringLiteral(", ")));
     if (ui->lineEdit_Tags->text() == shownTags && !version.otherMembers.contains(Entry::tagsKey()))
@@ -1021,7 +1043,8 @@ void AddNewEntry::makeReadOnly()
         field->setReadOnly(true);
     ui->plainTextEditNotes->setReadOnly(true);
     for (QWidget* widget :
-         {static_cast<QWidget*>(ui->checkBoxPinned), static_cast<QWidget*>(ui->buttonGeneratePassword),
+         {static_cast<QWidget*>(ui->checkBoxPinned), static_cast<QWidget*>(ui->checkBoxNeverInBrowser),
+          static_cast<QWidget*>(ui->buttonGeneratePassword),
           static_cast<QWidget*>(ui->buttonGeneratorOptions)})
         widget->setEnabled(false);
     ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tabHistory));

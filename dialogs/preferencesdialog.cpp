@@ -8,6 +8,7 @@
 #include "vault/datalocation.h"
 #include "vault/settingskeys.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -34,6 +35,34 @@ QString chooseFolder(QWidget* parent, const QString& startFolder)
         return folderChooser()(parent, startFolder);
     return QFileDialog::getExistingDirectory(parent, PreferencesDialog::tr("Choose Folder"), startFolder,
                                              QFileDialog::ShowDirsOnly);
+}
+
+PreferencesDialog::ManifestWriter& manifestWriter()
+{
+    static PreferencesDialog::ManifestWriter writer;
+    return writer;
+}
+
+QList<BrowserManifests::Conflict> manifestConflicts()
+{
+    if (manifestWriter().conflicts)
+        return manifestWriter().conflicts();
+    return BrowserManifests::conflicts(BrowserManifests::proxyProgramPath());
+}
+
+bool writeManifests(bool replaceOthers, QString* reason)
+{
+    if (manifestWriter().install)
+        return manifestWriter().install(replaceOthers, reason);
+    return BrowserManifests::install(BrowserManifests::proxyProgramPath(), replaceOthers, reason);
+}
+
+void eraseManifests()
+{
+    if (manifestWriter().remove)
+        manifestWriter().remove();
+    else
+        BrowserManifests::remove(BrowserManifests::proxyProgramPath());
 }
 
 } // namespace
@@ -66,6 +95,8 @@ PreferencesDialog::PreferencesDialog(QSettings* settings, QWidget* parent)
         ui->okButton->setEnabled(false);
     ui->spinBoxSSHport->setValue(
         settings->value(SettingsKeys::SSHport, SettingsKeys::DefaultSshPort).toInt());
+    ui->checkBoxBrowserIntegration->setChecked(
+        settings->value(SettingsKeys::BrowserIntegrationEnabled, false).toBool());
     ui->lineEditSSHserver->setText(settings->value(SettingsKeys::SSHserver).toString());
     ui->lineEditSSHuser->setText(settings->value(SettingsKeys::SSHuser).toString());
 
@@ -86,7 +117,8 @@ void PreferencesDialog::makeRoomForLabels()
     const int extra = std::max(0, labelsWidth + spacing + minimumFieldWidth - ui->formLayoutWidget->width());
     if (extra == 0)
         return;
-    for (QWidget* widened : {ui->formLayoutWidget, ui->verticalLayoutWidget_2})
+    for (QWidget* widened :
+         {ui->formLayoutWidget, ui->verticalLayoutWidget_2, ui->verticalLayoutWidgetBrowser})
         widened->resize(widened->width() + extra, widened->height());
     for (QWidget* moved : {ui->verticalLayoutWidget, ui->layoutWidget})
         moved->move(moved->x() + extra, moved->y());
@@ -106,6 +138,45 @@ int PreferencesDialog::lockIntervalMs() const
 void PreferencesDialog::setFolderChooser(FolderChooser chooser)
 {
     folderChooser() = std::move(chooser);
+}
+
+void PreferencesDialog::setManifestWriter(ManifestWriter writer)
+{
+    manifestWriter() = std::move(writer);
+}
+
+QString PreferencesDialog::replaceOtherProgramQuestion(const QString& program)
+{
+    return tr("The browser is set to use %1 for this extension. Let Quillmarte serve it instead?")
+        .arg(program);
+}
+
+// A program named by several browsers' manifests is asked about once. The
+// others' manifests are replaced only when the user lets every one go.
+bool PreferencesDialog::installManifests()
+{
+    QStringList programs;
+    for (const BrowserManifests::Conflict& conflict : manifestConflicts())
+        if (!programs.contains(conflict.program))
+            programs.append(conflict.program);
+    bool replaceOthers = !programs.isEmpty();
+    for (const QString& program : std::as_const(programs)) {
+        QMessageBox question(this);
+        question.setIcon(QMessageBox::Question);
+        question.setWindowTitle(QStringLiteral("Quillmarte"));
+        question.setText(replaceOtherProgramQuestion(QDir::toNativeSeparators(program)));
+        question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::No);
+        if (question.exec() != QMessageBox::Yes)
+            replaceOthers = false;
+    }
+    QString reason;
+    if (writeManifests(replaceOthers, &reason))
+        return true;
+    QMessageBox::critical(this, QStringLiteral("Quillmarte"),
+                          tr("Browser integration could not be turned on.") + QLatin1Char('\n') + reason,
+                          QMessageBox::Ok);
+    return false;
 }
 
 void PreferencesDialog::validateSshFields()
@@ -173,6 +244,18 @@ void PreferencesDialog::accept()
     settings->setValue(SettingsKeys::SSHport, ui->spinBoxSSHport->value());
     settings->setValue(SettingsKeys::SSHserver, ui->lineEditSSHserver->text());
     settings->setValue(SettingsKeys::SSHenabled, ui->groupBoxSSH->isChecked());
+
+    // The manifests change only when the setting does; one that could not
+    // be written leaves the integration off.
+    const bool wasServing = settings->value(SettingsKeys::BrowserIntegrationEnabled, false).toBool();
+    bool serving = ui->checkBoxBrowserIntegration->isChecked();
+    if (serving && !wasServing && !installManifests()) {
+        serving = false;
+        ui->checkBoxBrowserIntegration->setChecked(false);
+    } else if (!serving && wasServing) {
+        eraseManifests();
+    }
+    settings->setValue(SettingsKeys::BrowserIntegrationEnabled, serving);
 
     QDialog::accept();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "browser/browsermanifests.h"
+
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,8 +15,8 @@ namespace Ui {
 class PreferencesDialog;
 }
 
-// Edits the data location, the password length, the lock interval and the
-// SSH synchronisation settings. Accepting writes them to the settings and
+// Edits the data location, the password length, the lock interval, the
+// SSH synchronisation settings and whether browsers are served. Accepting writes them to the settings and
 // registers a data location that is new to the profile list.
 class PreferencesDialog : public QDialog
 {
@@ -36,6 +39,20 @@ public:
     // an empty function restores it.
     static void setFolderChooser(FolderChooser chooser);
 
+    // What turning browser integration on and off does to the browsers'
+    // manifests. Empty functions mean BrowserManifests over the proxy
+    // installed beside the program.
+    struct ManifestWriter
+    {
+        std::function<QList<BrowserManifests::Conflict>()> conflicts;
+        std::function<bool(bool replaceOthers, QString* reason)> install;
+        std::function<void()> remove;
+    };
+    static void setManifestWriter(ManifestWriter writer);
+
+    // The question asked before the manifest naming `program` is replaced.
+    static QString replaceOtherProgramQuestion(const QString& program);
+
     void accept() override;
 
 public slots:
@@ -47,6 +64,10 @@ public slots:
 private:
     void makeRoomForLabels();
     void validateSshFields();
+    // Writes the manifests for a browser integration turned on, after asking
+    // about those that name another program; false, with the reason shown,
+    // when they could not be written.
+    bool installManifests();
 
     std::unique_ptr<Ui::PreferencesDialog> ui;
     QSettings* settings;

@@ -20,6 +20,7 @@
 #include <QPersistentModelIndex>
 #include <QTimeZone>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -73,19 +74,52 @@ void Quillmarte::createEntry(const QString& title, const QString& user, const QS
     createEntry(entry);
 }
 
-void Quillmarte::createEntry(Entry entry)
+bool Quillmarte::createEntry(Entry entry, QString* newId)
 {
     entry.id = Entry::newId();
+    if (newId)
+        *newId = entry.id;
     database.addEntry(entry);
     const EntryStore& entries = database.entries();
     const EntryRecordPointer added = entries.recordPointer(entries.size() - 1);
     addEntryItem(added);
     tagTree->rebuild(entries);
-    saveVault();
+    const bool saved = saveVault();
     // The user goes on with what was just saved. A save that took in another
     // writer's changes has refilled the list, with the same record.
     if (CustomListWidgetItem* row = rowOfRecord(ui->listWidget, *added); row && !row->isHidden())
         selectRow(ui->listWidget, row);
+    return saved;
+}
+
+bool Quillmarte::storeEntry(Entry entry, const QString& replacedId, QString* newId)
+{
+    if (lockState.isLocked())
+        return false;
+    std::optional<Entry> replaced;
+    if (!replacedId.isEmpty()) {
+        const qsizetype index = database.entries().indexOf(replacedId);
+        if (index < 0)
+            return false;
+        replaced = database.entries().entry(index);
+        delete rowOfRecord(ui->listWidget, *database.entries().recordPointer(index));
+        database.removeEntryAt(index);
+    }
+    QString id;
+    if (createEntry(std::move(entry), &id)) {
+        if (newId)
+            *newId = id;
+        return true;
+    }
+    // What is not on disk is taken back, so that the vault holds what it held.
+    if (const qsizetype added = database.entries().indexOf(id); added >= 0)
+        database.removeEntryAt(added);
+    if (replaced)
+        database.addEntry(*replaced);
+    populateEntryList();
+    tagTree->rebuild(database.entries());
+    updateEntryCount();
+    return false;
 }
 
 // Every editor the window opens copies through the window's clipboard and

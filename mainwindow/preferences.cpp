@@ -26,6 +26,7 @@ void Quillmarte::showPreferences()
 
     if (idleFilter && idleFilter->interval() != dialog.lockIntervalMs())
         idleFilter->setInterval(dialog.lockIntervalMs());
+    applyBrowserIntegration();
 
     // A profile known before, or one whose remote copy exists, takes the
     // server's copy of the vault.

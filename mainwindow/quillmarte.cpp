@@ -2,7 +2,9 @@
 
 #include "app/idlefilter.h"
 #include "app/pngimage.h"
+#include "browser/browserserver.h"
 #include "dialogs/dialogframe.h"
+#include "mainwindow/browserbridge.h"
 #include "mainwindow/entrylistkeys.h"
 #include "mainwindow/secretclipboard.h"
 #include "mainwindow/serversync.h"
@@ -151,6 +153,9 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
     serverSync = std::make_unique<ServerSync>(this, statusBar(), &settings);
     serverSync->setLockAction(ui->actionEncrypt);
 
+    browserBridge = std::make_unique<BrowserBridge>(*this);
+    m_browserServer = std::make_unique<BrowserServer>(*browserBridge);
+
     platform::registerSessionNotification(winId());
     lockState.setLocked(true);
     updateVaultActions();
@@ -158,6 +163,7 @@ Quillmarte::Quillmarte(bool darkTheme, QWidget* parent) : QMainWindow(parent), u
 
 Quillmarte::~Quillmarte()
 {
+    m_browserServer->stop();
     delete entryCountLabel;
     platform::unregisterSessionNotification(winId());
 }
@@ -165,7 +171,29 @@ Quillmarte::~Quillmarte()
 void Quillmarte::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The browsers are served once the window is up, never before it shows;
+    // the unlock dialog's own loop starts it.
+    if (!browserStartQueued) {
+        browserStartQueued = true;
+        QTimer::singleShot(0, this, &Quillmarte::applyBrowserIntegration);
+    }
     QTimer::singleShot(0, this, &Quillmarte::PostActivate);
+}
+
+void Quillmarte::applyBrowserIntegration()
+{
+    const bool wanted = settings.value(SettingsKeys::BrowserIntegrationEnabled, false).toBool();
+    if (!wanted) {
+        m_browserServer->stop();
+        return;
+    }
+    if (m_browserServer->isRunning())
+        return;
+    QString reason;
+    if (!m_browserServer->start(&reason))
+        statusBar()->showMessage(tr("Browsers cannot be served: %1").arg(reason));
+    else if (!lockState.isLocked())
+        m_browserServer->notifyUnlocked();
 }
 
 void Quillmarte::closeEvent(QCloseEvent* event)

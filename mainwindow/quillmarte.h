@@ -12,6 +12,8 @@
 #include <memory>
 
 class AddNewEntry;
+class BrowserBridge;
+class BrowserServer;
 class CustomListWidgetItem;
 class IdleFilter;
 class SecretClipboard;
@@ -48,7 +50,8 @@ public:
     // Replaces the passphrase in custody; a failure to protect it is shown.
     void setPassphrase(const QString& passphrase);
 
-    void saveVault();
+    // False when the save failed, which the user has been shown.
+    bool saveVault();
     // The status text after a save that took in another writer's changes.
     static QString mergedChangesText();
     // False when the save failed: the vault then stays unlocked, with its
@@ -59,12 +62,23 @@ public:
     void addEntryItem(const EntryRecordPointer& entry);
     void createEntry(const QString& title, const QString& user, const QString& password, const QString& url,
                      bool pinned, const QString& notes);
-    // Stores the entry under a fresh ID, adds its row and saves.
-    void createEntry(Entry entry);
+    // Stores the entry under a fresh ID, adds its row and saves; false when
+    // the save failed. `newId` gets the ID.
+    bool createEntry(Entry entry, QString* newId = nullptr);
+    // Stores `entry` under a fresh ID in place of the entry `replacedId`
+    // names (none when empty), as the editor's Save stores an edit, and
+    // saves. false, with the store and the list as they were, when the
+    // vault is locked, the entry is gone or the save fails.
+    bool storeEntry(Entry entry, const QString& replacedId, QString* newId);
     // Fetches the server's copy of the current location's vault beside it.
     void syncFromServer();
     void rebuildProfilesMenu();
     void addProfileAction(const QString& path);
+
+    // Serves the browser extension while "BrowserIntegrationEnabled" is on;
+    // a failure to serve is shown in the status bar.
+    void applyBrowserIntegration();
+    BrowserServer* browserServer() const { return m_browserServer.get(); }
 
     // Keeps the idle filter for the preferences and lends it the lock state.
     void setIdleFilter(IdleFilter* filter);
@@ -79,6 +93,7 @@ public:
     // system's clock.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);
+    QDateTime now() const;
 
     // What export (save true) and import ask for their file name; empty means
     // the desktop's file dialogs.
@@ -153,8 +168,9 @@ private:
     void showUnableToCreatePath(const QString& location);
     void openUrl(const QUrl& target);
     void copySecret(const QString& text);
-    QDateTime now() const;
     void prepareEditor(AddNewEntry& editor);
+    // The lock state changes only here, so that the browsers hear of it.
+    void setVaultLocked(bool locked);
 
     QSettings settings;
     std::unique_ptr<Ui::QuillmarteClass> ui;
@@ -168,6 +184,9 @@ private:
     LockState lockState;
     bool reportingLockFailure = false;
     std::unique_ptr<ServerSync> serverSync;
+    std::unique_ptr<BrowserBridge> browserBridge;
+    std::unique_ptr<BrowserServer> m_browserServer; // after the bridge it asks
+    bool browserStartQueued = false;
     bool unlocking = false;    // PostActivate is asking for the passphrase
     bool keptAtLock = false;   // a lock stored what an editor held
     QStringList droppedAtLock; // titles of the edits a lock could not store

@@ -3,6 +3,7 @@
 // user sees it. The vault itself is driven through the VaultSession.
 
 #include "app/startuptrace.h"
+#include "browser/browserserver.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/lockclose.h"
@@ -28,6 +29,18 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+
+void Quillmarte::setVaultLocked(bool locked)
+{
+    const bool changed = lockState.isLocked() != locked;
+    lockState.setLocked(locked);
+    if (!changed || !m_browserServer)
+        return;
+    if (locked)
+        m_browserServer->notifyLocked();
+    else
+        m_browserServer->notifyUnlocked();
+}
 
 void Quillmarte::setPassphrase(const QString& passphrase)
 {
@@ -147,7 +160,7 @@ void Quillmarte::PostActivate()
         syncFromServer();
 
         if (!vault.hasVault()) {
-            lockState.setLocked(false);
+            setVaultLocked(false);
             MasterPasswordDialog dialog(vault.dataLocation(), &settings, true, false, this);
             StartupTrace::mark("dialog");
             StartupTrace::markFirstPaint(&dialog, "dialog-painted");
@@ -181,7 +194,7 @@ void Quillmarte::PostActivate()
 
         const VaultSession::Opened opened = vault.open();
         if (opened) {
-            lockState.setLocked(false);
+            setVaultLocked(false);
             populateEntryList();
             afterOpen(opened);
             break;
@@ -287,7 +300,7 @@ Database::SaveResult Quillmarte::saveAndLock()
         SecretFields typedSearch;
         typedSearch.add(ui->lineEditSearch);
         typedSearch.wipe();
-        lockState.setLocked(true);
+        setVaultLocked(true);
         updateEntryCount();
         secretClipboard->takeBack();
     } else if (keptAtLock) {
@@ -437,12 +450,14 @@ bool Quillmarte::lockAtClose()
     return quit;
 }
 
-void Quillmarte::saveVault()
+bool Quillmarte::saveVault()
 {
+    bool ok = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!lockState.isLocked()) {
         const Database::SaveResult saved = vault.save();
         showOtherWriters(saved);
+        ok = static_cast<bool>(saved);
         if (!saved) {
             QApplication::restoreOverrideCursor();
             showEncryptionFailed(vault.dataLocation(), saved.reason);
@@ -452,6 +467,7 @@ void Quillmarte::saveVault()
         }
     }
     QApplication::restoreOverrideCursor();
+    return ok;
 }
 
 void Quillmarte::changeEvent(QEvent* event)
@@ -488,13 +504,13 @@ void Quillmarte::openDataLocation(const QString& location)
 
     if (!vault.hasVault()) {
         vault.startEmpty();
-        lockState.setLocked(false);
+        setVaultLocked(false);
         updateEntryCount();
         return;
     }
     const VaultSession::Opened opened = vault.open();
     if (opened) {
-        lockState.setLocked(false);
+        setVaultLocked(false);
         populateEntryList();
         afterOpen(opened);
         return;

@@ -1,5 +1,6 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/addnewentry.h"
+#include "dialogs/browserassociatedialog.h"
 #include "dialogs/duplicatedialog.h"
 #include "dialogs/foreignimportdialog.h"
 #include "dialogs/generatoroptionsdialog.h"
@@ -418,6 +419,10 @@ void TestAccessibility::everyControlIsNamed_data()
         return showAndVisit(dialog, visit);
     });
     QTest::newRow("QR code") << Opener([](const Visit& visit) { return qrCode(visit); });
+    QTest::newRow("browser connection question") << Opener([](const Visit& visit) {
+        BrowserAssociateDialog dialog(QStringLiteral("Firefox"));
+        return showAndVisit(dialog, visit);
+    });
     QTest::newRow("host key question") << Opener([](const Visit& visit) {
         bool visited = false;
         ModalAnswerer answerer(visitThenCancel(visit, visited));

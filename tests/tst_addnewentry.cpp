@@ -805,7 +805,7 @@ void TestAddNewEntry::strengthMeterFollowsTyping()
     // In the password's own row, under the field; the form keeps its rows.
     auto* formLayout = dialog.findChild<QFormLayout*>(QStringLiteral("formLayout"));
     QVERIFY(formLayout);
-    QCOMPARE(formLayout->rowCount(), 12);
+    QCOMPARE(formLayout->rowCount(), 13);
     QVERIFY(meter->geometry().top() >= form.password->geometry().bottom());
     QVERIFY(meter->geometry().bottom() < form.showPassword->geometry().top());
     QCOMPARE(label->text(), QString());
@@ -949,8 +949,10 @@ void TestAddNewEntry::tabOrder_data()
     QTest::newRow("one-time code -> pinned") << "lineEdit_Otp"
                                              << "checkBoxPinned";
     // The other tabs' controls are hidden, and so skipped.
-    QTest::newRow("pinned -> tab bar") << "checkBoxPinned"
-                                       << "qt_tabwidget_tabbar";
+    QTest::newRow("pinned -> never in browser") << "checkBoxPinned"
+                                                << "checkBoxNeverInBrowser";
+    QTest::newRow("never in browser -> tab bar") << "checkBoxNeverInBrowser"
+                                                 << "qt_tabwidget_tabbar";
     QTest::newRow("tab bar -> save") << "qt_tabwidget_tabbar"
                                      << "save";
     QTest::newRow("save -> cancel") << "save"
@@ -1710,6 +1712,22 @@ void TestAddNewEntry::editedRoundTrip_data()
            })
         << with(foreign, "fields",
                 QJsonArray{QJsonObject{{"name", "Field 1"}, {"value", ""}, {"protected", false}}});
+
+    // The browser's server reads "browserNever"; the box shows and sets it.
+    const auto neverBox = [](bool checked) {
+        return Change([checked](AddNewEntry& dialog) {
+            auto* box = child<QCheckBox>(dialog, "checkBoxNeverInBrowser");
+            QCOMPARE(box->isChecked(), !checked); // as the stored entry has it
+            box->setChecked(checked);
+        });
+    };
+    const QJsonObject never = with(rich, "browserNever", true);
+    QTest::newRow("never in browser, turned on") << rich << neverBox(true) << never;
+    QTest::newRow("never in browser, turned off") << never << neverBox(false) << rich;
+    QTest::newRow("never in browser, untouched") << never << nothing << never;
+    const QJsonObject foreignNever = with(rich, "browserNever", "yes");
+    QTest::newRow("never in browser of a foreign shape, untouched")
+        << foreignNever << nothing << foreignNever;
 }
 
 // What edited() gives for each member, as the caller stores it.

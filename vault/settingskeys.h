@@ -27,6 +27,8 @@ inline const QString SSHenabled = QStringLiteral("SSHenabled");
 inline const QString SSHport = QStringLiteral("SSHport");
 inline const QString SSHserver = QStringLiteral("SSHserver");
 inline const QString SSHuser = QStringLiteral("SSHuser");
+// Whether the window serves the browser extension; off unless turned on.
+inline const QString BrowserIntegrationEnabled = QStringLiteral("BrowserIntegrationEnabled");
 
 constexpr int DefaultLockIntervalMinutes = 5;
 constexpr int DefaultPasswordLength = 26;
