@@ -102,21 +102,6 @@ void wipeEntry(Entry& entry)
     wipeSecret(entry.notes);
 }
 
-// Whether the browser extension is never given the entry: a member of the
-// entry this form shows beside its own fields.
-bool neverInBrowser(const Entry& entry)
-{
-    return entry.otherMembers.value(QStringLiteral("browserNever")).toBool();
-}
-
-void setNeverInBrowser(Entry& entry, bool never)
-{
-    if (never)
-        entry.otherMembers.insert(QStringLiteral("browserNever"), true);
-    else
-        entry.otherMembers.remove(QStringLiteral("browserNever"));
-}
-
 } // namespace
 
 AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonObject& entry,
@@ -171,7 +156,7 @@ AddNewEntry::AddNewEntry(const QString& windowTitle, bool editMode, const QJsonO
         ui->lineEdit_Url->setText(shown.url);
         ui->plainTextEditNotes->setPlainText(shown.notes);
         ui->checkBoxPinned->setChecked(shown.pinned);
-        ui->checkBoxNeverInBrowser->setChecked(neverInBrowser(shown));
+        ui->checkBoxNeverInBrowser->setChecked(shown.neverInBrowser());
         storedOtp = shown.otp();
         ui->lineEdit_Otp->setText(storedOtp);
     }
@@ -253,8 +238,8 @@ Entry AddNewEntry::edited(Entry entry) const
     entry.pinned = GetPinned();
     // A member another writer stored in another shape stays as it is unless
     // the user turned the box.
-    if (ui->checkBoxNeverInBrowser->isChecked() != neverInBrowser(entry))
-        setNeverInBrowser(entry, ui->checkBoxNeverInBrowser->isChecked());
+    if (ui->checkBoxNeverInBrowser->isChecked() != entry.neverInBrowser())
+        entry.setNeverInBrowser(ui->checkBoxNeverInBrowser->isChecked());
     if (otpChanged())
         entry.setOtp(GetOtp().trimmed());
     // Tags, fields and attachments the user left alone stay as stored, also
@@ -1013,7 +998,7 @@ void AddNewEntry::takeVersion(const Entry& version)
     ui->lineEdit_Url->setText(version.url);
     ui->plainTextEditNotes->setPlainText(version.notes);
     ui->checkBoxPinned->setChecked(version.pinned);
-    ui->checkBoxNeverInBrowser->setChecked(neverInBrowser(version));
+    ui->checkBoxNeverInBrowser->setChecked(version.neverInBrowser());
     ui->lineEdit_Otp->setText(version.otp());
     ui->lineEdit_Tags->setText(version.tags().join(QStringLiteral(", ")));
     if (ui->lineEdit_Tags->text() == shownTags && !version.otherMembers.contains(Entry::tagsKey()))
