@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vault/database.h"
+
 #include <QHash>
 #include <QString>
 
@@ -16,7 +18,7 @@ class VaultSession;
 class AssociationStore
 {
 public:
-    static QString fileName() { return QStringLiteral("browser.qmt"); }
+    static QString fileName() { return Database::browserFileName(); }
     static QString filePath(const QString& dataLocation) { return dataLocation + fileName(); }
 
     ~AssociationStore() { clear(); }

@@ -4,6 +4,7 @@
 #include "sync/syncstate.h"
 #include "vault/datalocation.h"
 #include "vault/entrymerge.h"
+#include "vault/filereader.h"
 #include "vault/secretwipe.h"
 
 #include <QDateTime>
@@ -410,6 +411,21 @@ Database::SaveResult VaultSession::changePassphrase(const QString& newPassphrase
         return {false, unprotectFailedText()};
     if (!staged)
         return {false, agreedStateNotWrittenText()};
+    // The browser's file follows the vault to the new passphrase; one that
+    // does not open under the old one is left as it is.
+    const QString browserPath = m_dataLocation + Database::browserFileName();
+    std::optional<EntryStore> browserEntries;
+    if (QFileInfo::exists(browserPath)) {
+        QByteArray bytes;
+        if (FileReader::read(browserPath, bytes)) {
+            const SecretGuard wipeBytes(bytes);
+            Database browserFile;
+            withPassphrase([&](const char16_t* passphrase) {
+                if (browserFile.loadFromFileBytes(bytes, passphrase))
+                    browserEntries = browserFile.entries();
+            });
+        }
+    }
     Database::SaveResult saved = m_database.save(utf16Of(newPassphrase), m_dataLocation, false);
     if (!saved) {
         state.dropReencrypted();
@@ -418,6 +434,8 @@ Database::SaveResult VaultSession::changePassphrase(const QString& newPassphrase
     // Until it is renamed into place the new agreed state is read from
     // where it was staged.
     state.commitReencrypted();
+    if (browserEntries)
+        Database::writeCopy(*browserEntries, utf16Of(newPassphrase), browserPath);
     if (!setPassphrase(newPassphrase))
         saved = {false, protectFailedText()};
     return saved;

@@ -346,6 +346,7 @@ private slots:
     void associate_data();
     void associate();
     void associationsKeptSealed();
+    void associationsFollowPassphraseChange();
     void unassociated_data();
     void unassociated();
     void siteAccess_data();
@@ -627,6 +628,23 @@ void TestBrowserProtocol::associationsKeptSealed()
     QCOMPARE(store.vaultHash(), hash);
     store.clear();
     QVERIFY(!store.isAssociated("Laptop", client->idKey));
+}
+
+// A new master passphrase rewrites the browser's file under it: the
+// extension stays associated and the vault keeps the hash it is known by.
+void TestBrowserProtocol::associationsFollowPassphraseChange()
+{
+    const auto client = associatedClient();
+    QVERIFY(client);
+    const QString hash = client->request("get-databasehash").value("hash").toString();
+
+    QVERIFY(m_host->vault.changePassphrase(QStringLiteral("a wholly new passphrase")));
+
+    AssociationStore store;
+    QString reason;
+    QVERIFY2(store.load(m_host->vault, &reason), qPrintable(reason));
+    QVERIFY(store.isAssociated("Laptop", client->idKey));
+    QCOMPARE(store.vaultHash(), hash);
 }
 
 void TestBrowserProtocol::unassociated_data()

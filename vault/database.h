@@ -23,6 +23,10 @@ class Database
 public:
     static QString vaultFileName() { return QStringLiteral("entries.qmt"); }
     static QString vaultFilePath(const QString& dataLocation) { return dataLocation + vaultFileName(); }
+    // Beside the vault, in the vault's own format and under its passphrase:
+    // what the browser's connections leave (read and written by the browser's
+    // side). A change of the passphrase rewrites it too.
+    static QString browserFileName() { return QStringLiteral("browser.qmt"); }
 
     // Removes what a save that was killed midway left beside the vault: the
     // temporary file the new vault was being written to ("entries.qmt." and
