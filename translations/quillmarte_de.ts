@@ -385,6 +385,56 @@
         <source>The form takes this version&apos;s values; saving keeps them as a new version</source>
         <translation>Das Formular übernimmt die Werte dieser Version; beim Speichern werden sie als neue Version aufbewahrt</translation>
     </message>
+    <message>
+        <source>Never offer in the browser</source>
+        <translation>Nie im Browser anbieten</translation>
+    </message>
+    <message>
+        <source>The browser extension is never given this entry</source>
+        <translation>Die Browser-Erweiterung erhält diesen Eintrag nie</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserAssociateDialog</name>
+    <message>
+        <source>Connect a Browser</source>
+        <translation>Browser verbinden</translation>
+    </message>
+    <message>
+        <source>A browser extension asks to connect to Quillmarte. Give this connection a name to allow it.</source>
+        <translation>Eine Browser-Erweiterung möchte sich mit Quillmarte verbinden. Geben Sie dieser Verbindung einen Namen, um sie zu erlauben.</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Connection name</source>
+        <translation>Name der Verbindung</translation>
+    </message>
+    <message>
+        <source>&amp;Allow</source>
+        <translation>&amp;Erlauben</translation>
+    </message>
+    <message>
+        <source>&amp;Deny</source>
+        <translation>&amp;Ablehnen</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserServer</name>
+    <message>
+        <source>There is no folder private to the user for the browser&apos;s socket.</source>
+        <translation>Für den Socket des Browsers gibt es keinen Ordner, der nur dem Benutzer gehört.</translation>
+    </message>
+    <message>
+        <source>Another window already serves the browser.</source>
+        <translation>Ein anderes Fenster bedient den Browser bereits.</translation>
+    </message>
+    <message>
+        <source>The browser&apos;s socket %1 could not be made.</source>
+        <translation>Der Socket %1 für den Browser konnte nicht angelegt werden.</translation>
+    </message>
 </context>
 <context>
     <name>Cli</name>
@@ -2065,6 +2115,22 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
         <source>Opens a folder chooser for the data location</source>
         <translation>Öffnet eine Ordnerauswahl für den Datenordner</translation>
     </message>
+    <message>
+        <source>Browser integration</source>
+        <translation>Browser-Integration</translation>
+    </message>
+    <message>
+        <source>Fill logins in Firefox or Chromium with the KeePassXC-Browser extension.</source>
+        <translation>Anmeldedaten in Firefox oder Chromium mit der Erweiterung KeePassXC-Browser ausfüllen.</translation>
+    </message>
+    <message>
+        <source>The browser is set to use %1 for this extension. Let Quillmarte serve it instead?</source>
+        <translation>Der Browser ist so eingestellt, dass er für diese Erweiterung %1 verwendet. Soll stattdessen Quillmarte sie bedienen?</translation>
+    </message>
+    <message>
+        <source>Browser integration could not be turned on.</source>
+        <translation>Die Browser-Integration konnte nicht eingeschaltet werden.</translation>
+    </message>
 </context>
 <context>
     <name>QrCodeDialog</name>
@@ -2340,6 +2406,37 @@ Haben Sie Schreibrechte im Datenordner:
     <message>
         <source>The entries could not be exported to %1: %2</source>
         <translation>Die Einträge konnten nicht nach %1 exportiert werden: %2</translation>
+    </message>
+    <message>
+        <source>Browsers cannot be served: %1</source>
+        <translation>Browser können nicht bedient werden: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 asks for the logins of %n entries.</source>
+        <translation>
+            <numerusform>%1 fragt nach den Anmeldedaten von %n Eintrag.</numerusform>
+            <numerusform>%1 fragt nach den Anmeldedaten von %n Einträgen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Remember for this site</source>
+        <translation>Für diese Seite merken</translation>
+    </message>
+    <message>
+        <source>Save the login for %1 from the browser?</source>
+        <translation>Die Anmeldedaten für %1 aus dem Browser speichern?</translation>
+    </message>
+    <message>
+        <source>Update the entry %1 with the login from the browser?</source>
+        <translation>Den Eintrag %1 mit den Anmeldedaten aus dem Browser aktualisieren?</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Erlauben</translation>
+    </message>
+    <message>
+        <source>Deny</source>
+        <translation>Ablehnen</translation>
     </message>
 </context>
 <context>
