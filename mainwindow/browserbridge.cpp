@@ -47,7 +47,7 @@ QString BrowserBridge::siteAccessQuestion(const QString& site, int entryCount)
 
 QString BrowserBridge::rememberSiteText()
 {
-    return Quillmarte::tr("Remember for this site");
+    return Quillmarte::tr("&Remember for this site");
 }
 
 QString BrowserBridge::saveLoginQuestion(const QString& site, const QString& existingTitle)
@@ -77,8 +77,8 @@ SiteAnswer BrowserBridge::askSiteAccess(const QString& site, int entryCount)
     question.setIcon(QMessageBox::Question);
     question.setWindowTitle(QStringLiteral("Quillmarte"));
     question.setText(siteAccessQuestion(site, entryCount));
-    QPushButton* allow = question.addButton(Quillmarte::tr("Allow"), QMessageBox::AcceptRole);
-    QPushButton* deny = question.addButton(Quillmarte::tr("Deny"), QMessageBox::RejectRole);
+    QPushButton* allow = question.addButton(Quillmarte::tr("&Allow"), QMessageBox::AcceptRole);
+    QPushButton* deny = question.addButton(Quillmarte::tr("&Deny"), QMessageBox::RejectRole);
     question.setDefaultButton(deny);
     question.setEscapeButton(deny);
     auto* remember = new QCheckBox(rememberSiteText());

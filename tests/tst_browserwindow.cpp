@@ -465,7 +465,7 @@ void TestBrowserWindow::siteQuestion()
     const ModalAnswerer answerer(closing([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box && box->checkBox());
-        QCOMPARE(box->checkBox()->text(), QStringLiteral("Remember for this site"));
+        QCOMPARE(box->checkBox()->text(), QStringLiteral("&Remember for this site"));
         QVERIFY(!box->checkBox()->isChecked());
         box->checkBox()->setChecked(remember);
         if (press == QLatin1String("enter")) {
@@ -473,7 +473,7 @@ void TestBrowserWindow::siteQuestion()
             return;
         }
         for (QAbstractButton* button : box->buttons())
-            if (button->text() == press)
+            if (button->text().remove(QLatin1Char('&')) == press)
                 button->click();
     }));
     const SiteAnswer answer = bridge.askSiteAccess(QStringLiteral("shop.example.org"), 3);

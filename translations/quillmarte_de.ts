@@ -2419,10 +2419,6 @@ Haben Sie Schreibrechte im Datenordner:
         </translation>
     </message>
     <message>
-        <source>Remember for this site</source>
-        <translation>Für diese Seite merken</translation>
-    </message>
-    <message>
         <source>Save the login for %1 from the browser?</source>
         <translation>Die Anmeldedaten für %1 aus dem Browser speichern?</translation>
     </message>
@@ -2431,12 +2427,16 @@ Haben Sie Schreibrechte im Datenordner:
         <translation>Den Eintrag %1 mit den Anmeldedaten aus dem Browser aktualisieren?</translation>
     </message>
     <message>
-        <source>Allow</source>
-        <translation>Erlauben</translation>
+        <source>&amp;Remember for this site</source>
+        <translation>Für diese Seite &amp;merken</translation>
     </message>
     <message>
-        <source>Deny</source>
-        <translation>Ablehnen</translation>
+        <source>&amp;Allow</source>
+        <translation>&amp;Erlauben</translation>
+    </message>
+    <message>
+        <source>&amp;Deny</source>
+        <translation>&amp;Ablehnen</translation>
     </message>
 </context>
 <context>
