@@ -19,8 +19,9 @@
 #    "allowed_extensions" naming the extension's id. Its "path" is a small
 #    shell script of ours that execs the host command (--host), so the host
 #    can take arguments; Firefox adds the manifest's path and the extension's
-#    id as arguments of its own. XDG_RUNTIME_DIR is passed through untouched
-#    so that a real proxy reaches the window the caller started.
+#    id as arguments of its own. XDG_RUNTIME_DIR is a private folder in the
+#    throw-away HOME, where a real proxy reaches the window the caller
+#    started.
 # 2. The login page: http.server on 127.0.0.1 with a free port, one form with
 #    a text field (id "user") and a password field (id "pass").
 # 3. Firefox runs with --headless --marionette -remote-allow-system-access
@@ -340,6 +341,8 @@ def firefox_environment(home):
             "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            # The proxy and the window meet here, never in the user's own.
+            "XDG_RUNTIME_DIR": os.path.join(home, ".runtime"),
             "MOZ_CRASHREPORTER_DISABLE": "1",
             "MOZ_CRASHREPORTER_SHUTDOWN": "1",
             "LC_ALL": "C.UTF-8",
@@ -431,6 +434,7 @@ class Run:
     # Step 1
     def prepare(self):
         os.makedirs(self.home)
+        os.makedirs(os.path.join(self.home, ".runtime"), mode=0o700)
         self.seed_id = self.options.seed_id
         # Any 32 bytes are a Curve25519 public key.
         self.seed_key = self.options.seed_key or base64.b64encode(os.urandom(32)).decode("ascii")
