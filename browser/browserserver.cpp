@@ -9,6 +9,8 @@
 #include "platform/localsocket.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQueue>
 #include <QSocketNotifier>
@@ -207,10 +209,41 @@ void BrowserServer::readFrom(BrowserConnection* connection)
     serve(connection);
 }
 
+namespace {
+
+// Messages that never ask the user anything and change nothing but the
+// connection's proof of association. The extension sends them every few
+// hundred milliseconds, and gives up on the program when one goes
+// unanswered for half a second; while a question waits for the user they
+// are answered at once, in the order they came.
+bool answeredDuringQuestions(const QByteArray& request)
+{
+    const QString action =
+        QJsonDocument::fromJson(request).object().value(QLatin1String("action")).toString();
+    return action == QLatin1String("get-databasehash") || action == QLatin1String("test-associate");
+}
+
+} // namespace
+
 void BrowserServer::serve(BrowserConnection* connection)
 {
-    if (connection->busy)
+    if (connection->busy) {
+        // Those that came behind a question's message are answered now;
+        // the rest keep their turn.
+        QQueue<QByteArray> later;
+        while (!connection->waiting.isEmpty()) {
+            const QByteArray request = connection->waiting.dequeue();
+            if (!answeredDuringQuestions(request) || !later.isEmpty()) {
+                later.enqueue(request);
+                continue;
+            }
+            const QByteArray answer = connection->protocol.handle(request);
+            if (!answer.isEmpty() && !connection->ended && !connection->send(answer))
+                connection->ended = true;
+        }
+        connection->waiting = later;
         return;
+    }
     connection->busy = true;
     while (!connection->ended && !connection->waiting.isEmpty()) {
         const QByteArray request = connection->waiting.dequeue();

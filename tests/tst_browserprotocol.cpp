@@ -359,7 +359,8 @@ private slots:
     void keyChangeEndsAssociation();
     void otherUsersRefused_data();
     void otherUsersRefused();
-    void questionsQueueLaterMessages();
+    void messagesDuringAQuestion_data();
+    void messagesDuringAQuestion();
     void staleSocketReplaced();
 
 private:
@@ -931,8 +932,21 @@ void TestBrowserProtocol::otherUsersRefused()
     QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void TestBrowserProtocol::questionsQueueLaterMessages()
+void TestBrowserProtocol::messagesDuringAQuestion_data()
 {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("answeredAtOnce");
+    // The extension's polls, which it gives up on after half a second, are
+    // answered while the user thinks; anything else waits its turn.
+    QTest::newRow("vault hash") << "get-databasehash" << true;
+    QTest::newRow("association test") << "test-associate" << true;
+    QTest::newRow("generator") << "generate-password" << false;
+}
+
+void TestBrowserProtocol::messagesDuringAQuestion()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, answeredAtOnce);
     m_host->associateWaitMs = 300;
     Client client;
     client.exchangeKeys();
@@ -943,15 +957,14 @@ void TestBrowserProtocol::questionsQueueLaterMessages()
         "associate", {{"key", QString::fromLatin1(b64(client.publicKey()))}, {"idKey", idKey}}, firstNonce)));
     // The second message comes while the question is asked.
     bool sent = false;
-    m_host->duringQuestion = [&] { sent = client.send(client.sealed("get-databasehash", {}, secondNonce)); };
-    // While the question waits, the second message waits behind it; the
-    // answers come in order.
-    const QJsonObject first = client.open(client.next(), firstNonce);
+    m_host->duringQuestion = [&] { sent = client.send(client.sealed(action, {}, secondNonce)); };
+    const QJsonObject firstAnswer = client.next();
     QVERIFY(sent);
-    QCOMPARE(first.value("action").toString(), "associate");
-    QVERIFY(client.nonceChecked);
-    const QJsonObject second = client.open(client.next(), secondNonce);
-    QCOMPARE(second.value("action").toString(), "get-databasehash");
+    const QJsonObject secondAnswer = client.next();
+    QCOMPARE(firstAnswer.value("action").toString(), answeredAtOnce ? action : QStringLiteral("associate"));
+    QCOMPARE(secondAnswer.value("action").toString(), answeredAtOnce ? QStringLiteral("associate") : action);
+    const QJsonObject associated = client.open(answeredAtOnce ? secondAnswer : firstAnswer, firstNonce);
+    QCOMPARE(associated.value("action").toString(), "associate");
     QVERIFY(client.nonceChecked);
 }
 
