@@ -42,7 +42,10 @@ VaultSession& BrowserBridge::session()
 
 QString BrowserBridge::siteAccessQuestion(const QString& site, int entryCount)
 {
-    return Quillmarte::tr("%1 asks for the logins of %n entries.", nullptr, entryCount).arg(site);
+    // English comes from the source text, so the count picks it.
+    return (entryCount == 1 ? Quillmarte::tr("%1 asks for the login of %n entry.", nullptr, entryCount)
+                            : Quillmarte::tr("%1 asks for the logins of %n entries.", nullptr, entryCount))
+        .arg(site);
 }
 
 QString BrowserBridge::rememberSiteText()

@@ -445,12 +445,17 @@ void TestBrowserWindow::siteQuestion_data()
     QTest::addColumn<QString>("press"); // "Allow", "Deny" or "enter"
     QTest::addColumn<bool>("remember");
     QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("allow") << "Allow" << false << true;
-    QTest::newRow("allow, remembered") << "Allow" << true << true;
-    QTest::newRow("deny") << "Deny" << false << false;
-    QTest::newRow("deny, remembered") << "Deny" << true << false;
-    QTest::newRow("enter denies") << "enter" << false << false;
+    const QString three = QStringLiteral("shop.example.org asks for the logins of 3 entries.");
+    QTest::newRow("allow") << "Allow" << false << true << 3 << three;
+    QTest::newRow("allow, remembered") << "Allow" << true << true << 3 << three;
+    QTest::newRow("deny") << "Deny" << false << false << 3 << three;
+    QTest::newRow("deny, remembered") << "Deny" << true << false << 3 << three;
+    QTest::newRow("enter denies") << "enter" << false << false << 3 << three;
+    QTest::newRow("one entry") << "Allow" << false << true << 1
+                               << QStringLiteral("shop.example.org asks for the login of 1 entry.");
 }
 
 void TestBrowserWindow::siteQuestion()
@@ -458,6 +463,8 @@ void TestBrowserWindow::siteQuestion()
     QFETCH(QString, press);
     QFETCH(bool, remember);
     QFETCH(bool, allowed);
+    QFETCH(int, entries);
+    QFETCH(QString, text);
 
     WindowOverVault fixture(twoLogins, passphrase);
     QVERIFY(fixture.unlock());
@@ -476,9 +483,8 @@ void TestBrowserWindow::siteQuestion()
             if (button->text().remove(QLatin1Char('&')) == press)
                 button->click();
     }));
-    const SiteAnswer answer = bridge.askSiteAccess(QStringLiteral("shop.example.org"), 3);
-    QCOMPARE(answerer.texts(),
-             QStringList{QStringLiteral("shop.example.org asks for the logins of 3 entries.")});
+    const SiteAnswer answer = bridge.askSiteAccess(QStringLiteral("shop.example.org"), entries);
+    QCOMPARE(answerer.texts(), QStringList{text});
     QCOMPARE(answer.decision, allowed ? SiteDecision::Allow : SiteDecision::Deny);
     QCOMPARE(answer.remember, remember);
 }

@@ -2438,6 +2438,13 @@ Haben Sie Schreibrechte im Datenordner:
         <source>&amp;Deny</source>
         <translation>&amp;Ablehnen</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 asks for the login of %n entry.</source>
+        <translation>
+            <numerusform>%1 fragt nach den Anmeldedaten von %n Eintrag.</numerusform>
+            <numerusform>%1 fragt nach den Anmeldedaten von %n Einträgen.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>QuillmarteClass</name>
