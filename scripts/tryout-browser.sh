@@ -13,7 +13,9 @@
 # empty first. Further options go to browserfill.py, e.g. --host, --start,
 # --confirm-with (browserfill.py --help). Needs Xvfb and ImageMagick's
 # import; openbox, when installed, manages the window (scripts/install-deps.sh
-# installs them).
+# installs them) unless TRYOUT_WINDOW_MANAGER=none: a program started with
+# --start whose questions are answered with xdotool then gets its keys
+# without a window manager's focus rules in between.
 #
 # The X server, the window manager, Firefox's HOME and profile are all of
 # their own: the real user's desktop, HOME and Firefox profile are never
@@ -73,7 +75,7 @@ export DISPLAY
 # gives Firefox an address that leads nowhere).
 unset DBUS_SESSION_BUS_ADDRESS
 
-if command -v openbox >/dev/null; then
+if [[ ${TRYOUT_WINDOW_MANAGER:-openbox} != none ]] && command -v openbox >/dev/null; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     started_pids+=($!)
     sleep 0.5

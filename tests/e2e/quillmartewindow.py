@@ -5,8 +5,9 @@
 # X server of its own (Xvfb), unlocked by typing the passphrase into
 # its dialog. Once the window serves the browser, $BROWSERFILL_WORK/unlocked
 # appears (for browserfill.py --wait-for), and from then on the program's
-# questions are answered as a user would with the keyboard: Alt+A (Allow) in
-# "Connect a Browser" and in the site question. Ends the window and the X
+# questions are answered as a user would with the keyboard, after reading
+# them for a moment (--think): Alt+A (Allow) in "Connect a Browser" and in the
+# site question. Ends the window and the X
 # server on SIGTERM.
 
 import argparse
@@ -43,9 +44,11 @@ def windows_named(display_env, pattern):
     return [line for line in found.stdout.split() if line]
 
 
-# No window manager runs: the window asked for gets the keyboard's focus and
-# the keys, as if typed.
+# The window asked for gets the keyboard's focus (through the window manager
+# when one runs, else directly) and the keys, as if typed.
 def press(display_env, window, *keys):
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], env=display_env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
     subprocess.run(["xdotool", "windowfocus", "--sync", window], env=display_env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], env=display_env,
@@ -58,6 +61,11 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
+    parser.add_argument("--on-display", action="store_true",
+                        help="use the X server DISPLAY names (as the browser's) instead of one of its own")
+    parser.add_argument("--screenshots", help="folder for a screenshot of each question before it is answered")
+    parser.add_argument("--think", type=float, default=1.5,
+                        help="seconds a question stays open before it is answered, as a user reads it")
     options = parser.parse_args()
 
     home = os.environ["BROWSERFILL_HOME"]
@@ -93,21 +101,24 @@ def main():
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
 
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
-                             "1280x800x24"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
-    children.append(xvfb)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise SystemExit("quillmartewindow: Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    display = dict(env, DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb")
-    print("quillmartewindow: X server on %s" % display["DISPLAY"], flush=True)
+    if options.on_display and os.environ.get("DISPLAY"):
+        display = dict(env, QT_QPA_PLATFORM="xcb")
+    else:
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
+                                 "1280x800x24"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
+        children.append(xvfb)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise SystemExit("quillmartewindow: Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        display = dict(env, DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb")
+        print("quillmartewindow: X server on %s" % display["DISPLAY"], flush=True)
     window_log = open(os.path.join(work, "window.log"), "wb")
     children.append(subprocess.Popen([options.window], env=display, stdout=window_log, stderr=subprocess.STDOUT,
                                      preexec_fn=end_with_parent))
@@ -133,10 +144,16 @@ def main():
     open(os.path.join(work, "unlocked"), "w").close()
     print("quillmartewindow: unlocked, serving the browser", flush=True)
 
+    shots = 0
     while True:
         for pattern in ("^Connect a Browser$", "^Quillmarte$"):
             for window in windows_named(display, pattern):
                 print("quillmartewindow: answering %s (window %s)" % (pattern, window), flush=True)
+                time.sleep(options.think)
+                if options.screenshots:
+                    shots += 1
+                    subprocess.run(["import", "-window", "root",
+                                    os.path.join(options.screenshots, "question-%d.png" % shots)], env=display)
                 press(display, window, "alt+a")
         if children[-1].poll() is not None:
             raise SystemExit("quillmartewindow: the window ended with status %d" % children[-1].returncode)
