@@ -4,12 +4,17 @@
 #include "dialogs/lockclose.h"
 #include "ui_browserassociatedialog.h"
 
+#include <QLayout>
 #include <QPushButton>
 
 BrowserAssociateDialog::BrowserAssociateDialog(const QString& suggestedName, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::BrowserAssociateDialog>())
 {
     ui->setupUi(this);
+    // The wrapped question is as tall as the dialog's width makes it, with
+    // no room left below the name.
+    ui->labelQuestion->setMinimumWidth(width() - 2 * layout()->contentsMargins().left());
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     DialogFrame::removeCloseButton(this);
     DialogFrame::styleField(ui->lineEditName);
 
