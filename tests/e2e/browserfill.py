@@ -215,8 +215,17 @@ def say(text):
     print("browserfill: " + text, flush=True)
 
 
+# Each wait's limit is what a quiet machine needs with room to spare; a
+# machine busy with a parallel test run may take several times as long, and
+# BROWSERFILL_PATIENCE multiplies every limit (the whole run still stops at
+# --time-limit).
+PATIENCE = float(os.environ.get("BROWSERFILL_PATIENCE", "1"))
+
+
 def deadline_loop(seconds, what, step=0.2):
-    """Yields until `seconds` have passed, then raises a Failure naming `what`."""
+    """Yields until `seconds` (times PATIENCE) have passed, then raises a
+    Failure naming `what`."""
+    seconds *= PATIENCE
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         yield
