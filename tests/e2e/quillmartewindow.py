@@ -19,6 +19,9 @@ import sys
 import time
 
 PASSPHRASE = "end to end passphrase, long enough"
+# As browserfill.py: every wait's limit times this, for busy machines and
+# sanitizer builds.
+PATIENCE = float(os.environ.get("BROWSERFILL_PATIENCE", "1"))
 
 
 def end_with_parent():
@@ -29,6 +32,7 @@ def end_with_parent():
 
 
 def wait_for(what, test, seconds):
+    seconds *= PATIENCE
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = test()
@@ -131,7 +135,7 @@ def main():
         press(display, dialog, "ctrl+a", "BackSpace")
         subprocess.run(["xdotool", "type", "--delay", "5", PASSPHRASE], env=display)
         subprocess.run(["xdotool", "key", "Return"], env=display)
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 5 * PATIENCE
         while time.monotonic() < deadline and windows_named(display, "^Master Passphrase$"):
             time.sleep(0.1)
         if not windows_named(display, "^Master Passphrase$"):
