@@ -123,6 +123,11 @@ def main():
         os.close(read_end)
         display = dict(env, DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb")
         print("quillmartewindow: X server on %s" % display["DISPLAY"], flush=True)
+    # libxkbcommon-x11, which Qt's X11 platform calls at start, reads past a
+    # string with strndup in a way only AddressSanitizer's strict string
+    # checks object to; a sanitizer build of the window runs without them.
+    if "strict_string_checks=1" in display.get("ASAN_OPTIONS", ""):
+        display["ASAN_OPTIONS"] = display["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
     window_log = open(os.path.join(work, "window.log"), "wb")
     children.append(subprocess.Popen([options.window], env=display, stdout=window_log, stderr=subprocess.STDOUT,
                                      preexec_fn=end_with_parent))
