@@ -244,6 +244,7 @@ bool loginGivenToBrowser(Session& session, const Secrets& secrets)
     if (!QTest::qWaitFor([&session] { return session.window->browserServer()->isRunning(); }, 5000))
         return false;
     BrowserClient client;
+    client.waitMs = 15000; // an answer waits for the questions
     if (!client.isConnected() || !client.exchangeKeys() || !client.associate())
         return false;
     std::optional<QByteArray> text =

@@ -34,34 +34,29 @@ QByteArray bytesOf(const QJsonValue& value)
 
 } // namespace
 
-BrowserClient::BrowserClient() : m_keys(std::make_unique<BrowserCrypto::KeyPair>())
+BrowserConnection::BrowserConnection()
 {
     handle = platform::connectLocal(QFile::encodeName(browserSocketPath()).toStdString(), 2000ms);
 }
 
-BrowserClient::~BrowserClient()
+BrowserConnection::~BrowserConnection()
 {
     platform::closeLocal(handle);
 }
 
-bool BrowserClient::isConnected() const
-{
-    return handle != platform::invalidLocalHandle && m_keys->isValid();
-}
-
-bool BrowserClient::sendRaw(const QByteArray& bytes)
+bool BrowserConnection::sendRaw(const QByteArray& bytes)
 {
     return platform::writeLocal(handle, bytes.constData(), static_cast<std::size_t>(bytes.size()), 2000ms);
 }
 
-bool BrowserClient::send(const QByteArray& json)
+bool BrowserConnection::send(const QByteArray& json)
 {
     return sendRaw(frameOf(json));
 }
 
-QJsonObject BrowserClient::next(int timeoutMs)
+QJsonObject BrowserConnection::next()
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(waitMs);
     QByteArray frame;
     while (!deadline.hasExpired()) {
         if (m_reader.next(frame) == FrameReader::State::Frame) {
@@ -87,9 +82,16 @@ QJsonObject BrowserClient::next(int timeoutMs)
     return {};
 }
 
-QJsonObject BrowserClient::roundTrip(const QByteArray& json)
+QJsonObject BrowserConnection::roundTrip(const QByteArray& json)
 {
     return send(json) ? next() : QJsonObject();
+}
+
+BrowserClient::BrowserClient() : m_keys(std::make_unique<BrowserCrypto::KeyPair>()) {}
+
+bool BrowserClient::isConnected() const
+{
+    return handle != platform::invalidLocalHandle && m_keys->isValid();
 }
 
 bool BrowserClient::exchangeKeys()
@@ -105,11 +107,6 @@ bool BrowserClient::exchangeKeys()
     serverKey = bytesOf(answer.value("publicKey"));
     nonceChecked = answer.value("nonce").toString() == base64Text(BrowserCrypto::incremented(nonce));
     return serverKey.size() == BrowserCrypto::keySize;
-}
-
-void BrowserClient::renewKeys()
-{
-    m_keys = std::make_unique<BrowserCrypto::KeyPair>();
 }
 
 QByteArray BrowserClient::sealed(const QString& action, QJsonObject message, const QByteArray& nonce) const

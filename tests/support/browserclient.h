@@ -13,31 +13,45 @@
 #include <memory>
 #include <optional>
 
-// The extension's side of the window's browser server, over the real socket
-// in the runtime folder: the key exchange, the sealed requests and the
-// association. While it waits for an answer the event loop runs, so a
-// server on the same thread (and its questions to the user) can answer.
-class BrowserClient
+// A connection to the window's browser server over the real socket in the
+// runtime folder, framed as the extension's proxy frames it. While it waits
+// for an answer the event loop runs, so a server on the same thread (and its
+// questions to the user) can answer.
+class BrowserConnection
 {
 public:
-    BrowserClient();
-    ~BrowserClient();
-    BrowserClient(const BrowserClient&) = delete;
-    BrowserClient& operator=(const BrowserClient&) = delete;
-
-    bool isConnected() const;
+    BrowserConnection();
+    ~BrowserConnection();
+    BrowserConnection(const BrowserConnection&) = delete;
+    BrowserConnection& operator=(const BrowserConnection&) = delete;
 
     bool sendRaw(const QByteArray& bytes);
     bool send(const QByteArray& json);
     // The next answer, past notifications (kept in `notifications`); empty
-    // when none comes in time or the server hung up (`ended`).
-    QJsonObject next(int timeoutMs = 15000);
+    // when none comes within `waitMs` or the server hung up (`ended`).
+    QJsonObject next();
     QJsonObject roundTrip(const QByteArray& json);
+
+    platform::LocalHandle handle = platform::invalidLocalHandle;
+    QStringList notifications;
+    bool ended = false;
+    int waitMs = 5000;
+
+private:
+    FrameReader m_reader;
+};
+
+// The extension's side of the conversation, sealed with the program's own
+// boxes: the key exchange, the sealed requests and the association.
+class BrowserClient : public BrowserConnection
+{
+public:
+    BrowserClient();
+
+    bool isConnected() const;
 
     // change-public-keys; true when the server gave a key of its own.
     bool exchangeKeys();
-    // A new key pair, as the extension makes at a reconnect.
-    void renewKeys();
 
     // `message` with its action, sealed for the server, as the extension
     // frames it.
@@ -55,9 +69,6 @@ public:
 
     QByteArray publicKey() const;
 
-    platform::LocalHandle handle = platform::invalidLocalHandle;
-    QStringList notifications;
-    bool ended = false;
     // Whether the last answer's nonce was the request's plus one.
     bool nonceChecked = false;
     QString idKey;
@@ -66,5 +77,4 @@ public:
 
 private:
     std::unique_ptr<BrowserCrypto::KeyPair> m_keys;
-    FrameReader m_reader;
 };
