@@ -9,6 +9,7 @@
 #include "browser/nativeframe.h"
 #include "browser/urlmatch.h"
 #include "platform/localsocket.h"
+#include "support/browserclient.h"
 #include "support/tempvaultfolder.h"
 #include "sync/vaultsession.h"
 
@@ -167,59 +168,12 @@ private:
     }
 };
 
-// The extension's side, over the real socket.
-class Client
+// The extension's side, over the real socket, with boxes of the test's own.
+class Client : public BrowserConnection
 {
 public:
-    Client()
-    {
-        crypto_box_keypair(m_public, m_secret);
-        handle = platform::connectLocal(QFile::encodeName(browserSocketPath()).toStdString(), 2000ms);
-    }
-    ~Client()
-    {
-        sodium_memzero(m_secret, sizeof m_secret);
-        platform::closeLocal(handle);
-    }
-
-    bool sendRaw(const QByteArray& bytes)
-    {
-        return platform::writeLocal(handle, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                    2000ms);
-    }
-    bool send(const QByteArray& json) { return sendRaw(frameOf(json)); }
-
-    // The next answer, past notifications (kept in `notifications`); empty
-    // when none comes or the server hung up (`ended`).
-    QJsonObject next()
-    {
-        const QDeadlineTimer deadline(5000);
-        QByteArray frame;
-        while (!deadline.hasExpired()) {
-            if (m_reader.next(frame) == FrameReader::State::Frame) {
-                const QJsonObject object = QJsonDocument::fromJson(frame).object();
-                const QString action = object.value(QLatin1String("action")).toString();
-                if (action == QLatin1String("database-locked") ||
-                    action == QLatin1String("database-unlocked")) {
-                    notifications.append(action);
-                    continue;
-                }
-                return object;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            char buffer[65536];
-            std::size_t got = 0;
-            const platform::LocalRead read = platform::readLocal(handle, buffer, sizeof buffer, &got);
-            if (read == platform::LocalRead::Data)
-                m_reader.feed(buffer, got);
-            else if (read == platform::LocalRead::Ended) {
-                ended = true;
-                return {};
-            }
-        }
-        return {};
-    }
-    QJsonObject roundTrip(const QByteArray& json) { return send(json) ? next() : QJsonObject(); }
+    Client() { crypto_box_keypair(m_public, m_secret); }
+    ~Client() { sodium_memzero(m_secret, sizeof m_secret); }
 
     // A new key pair, as the extension makes at a reconnect.
     void renewKeys() { crypto_box_keypair(m_public, m_secret); }
@@ -303,9 +257,6 @@ public:
 
     QByteArray publicKey() const { return QByteArray(reinterpret_cast<const char*>(m_public), 32); }
 
-    platform::LocalHandle handle = platform::invalidLocalHandle;
-    QStringList notifications;
-    bool ended = false;
     bool nonceChecked = false;
     QString idKey;
     QString name;
@@ -314,7 +265,6 @@ private:
     unsigned char m_public[32];
     unsigned char m_secret[32];
     QByteArray m_serverKey;
-    FrameReader m_reader;
 };
 
 QString errorCode(const QJsonObject& answer)

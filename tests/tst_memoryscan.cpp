@@ -2,11 +2,13 @@
 // the whole program in this process, driven through its dialogs, with the
 // secrets typed key by key so that the test itself holds no plain copy.
 
+#include "browser/browserserver.h"
 #include "dialogs/addnewentry.h"
 #include "dialogs/masterpassworddialog.h"
 #include "dialogs/secretfields.h"
 #include "mainwindow/quillmarte.h"
 #include "platform/heapscrub.h"
+#include "support/browserclient.h"
 #include "support/memoryscan.h"
 #include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
@@ -22,13 +24,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +44,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 using memoryscan::Copies;
 using memoryscan::Secret;
@@ -54,6 +63,7 @@ enum class Step {
     LockInEditor,        // the vault locks while the editor shows the entry
     LockInChangedEditor, // the same, after the user changed the title
     SearchForUser,       // the user name is typed into the search field
+    BrowserFill,         // the browser's extension is given the entry's login
 };
 
 struct Secrets
@@ -125,6 +135,8 @@ public:
                 return;
             QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Title")),
                              QStringLiteral("Bank"));
+            if (!url.isEmpty())
+                QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Url")), url);
             typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Username")), m_secrets.user);
             typeSecret(modal->findChild<QLineEdit*>(QStringLiteral("lineEdit_Password")), m_secrets.password);
             typeSecret(modal->findChild<QPlainTextEdit*>(QStringLiteral("plainTextEditNotes")),
@@ -169,6 +181,7 @@ public:
     const TempVaultFolder& folder() const { return m_folder; }
 
     std::function<void()> whileEditing;
+    QString url; // the entry's, when not empty
     std::unique_ptr<Quillmarte> window;
 
 private:
@@ -176,6 +189,82 @@ private:
     TempVaultFolder m_folder;
     std::unique_ptr<PassphraseAnswerer> m_answerer;
 };
+
+// A runtime folder of the test's own, where the window's browser socket
+// goes, for as long as the object lives.
+class PrivateRuntimeFolder
+{
+public:
+    PrivateRuntimeFolder() : m_before(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~PrivateRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_before); }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+};
+
+// Whether `text` is the secret, compared where it is.
+bool isSecret(const QString& text, const Secret& secret)
+{
+    if (text.size() != secret.length())
+        return false;
+    for (int i = 0; i < secret.length(); ++i) {
+        if (text.at(i) != QLatin1Char(secret.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The extension connects, is associated and asks for the logins of the
+// entry's site; the connection and site questions are allowed. True when
+// the one login it is given is the entry's. Everything of the answer the
+// test held is wiped or freed (the heap overwrites what it takes back)
+// before this returns.
+bool loginGivenToBrowser(Session& session, const Secrets& secrets)
+{
+    const ModalAnswerer answerer([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QLatin1String("&Allow"))
+                    button->click();
+            }
+        } else if (auto* allow = modal->findChild<QPushButton*>(QStringLiteral("buttonAllow"))) {
+            allow->click();
+        }
+    });
+    if (!QTest::qWaitFor([&session] { return session.window->browserServer()->isRunning(); }, 5000))
+        return false;
+    BrowserClient client;
+    client.waitMs = 15000; // an answer waits for the questions
+    if (!client.isConnected() || !client.exchangeKeys() || !client.associate())
+        return false;
+    std::optional<QByteArray> text =
+        client.requestText(QStringLiteral("get-logins"), {{"url", session.url}, {"keys", client.keys()}});
+    if (!text)
+        return false;
+    bool given = false;
+    {
+        const QJsonObject answer = QJsonDocument::fromJson(*text).object();
+        wipeSecret(*text);
+        const QJsonArray entries = answer.value("entries").toArray();
+        QString user = entries.at(0).toObject().value("login").toString();
+        QString password = entries.at(0).toObject().value("password").toString();
+        given = answer.value("success").toString() == QLatin1String("true") && entries.size() == 1 &&
+                isSecret(user, secrets.user) && isSecret(password, secrets.password);
+        wipeSecret(user);
+        wipeSecret(password);
+    }
+    return given;
+}
 
 std::vector<Copies> scan(const Secrets& secrets)
 {
@@ -495,6 +584,8 @@ void TestMemoryScan::nothingLeftAfterLock_data()
         << QList<Step>{Step::LockAndUnlock, Step::LockInEditor} << 0 << 0;
     QTest::newRow("locked with a changed editor open")
         << QList<Step>{Step::LockAndUnlock, Step::LockInChangedEditor} << 0 << 0;
+    // The server's boxes and what it read and wrote for them are wiped.
+    QTest::newRow("logins given to the browser") << QList<Step>{Step::BrowserFill} << 0 << 0;
 }
 
 // The passphrase and the notes are never on the clipboard: none of them may
@@ -506,7 +597,21 @@ void TestMemoryScan::nothingLeftAfterLock()
     QFETCH(int, passwordCopies);
 
     const Secrets secrets;
+    // The browser's socket goes where no real user's browser can reach it,
+    // and the window serves only where a row asks for it.
+    std::optional<PrivateRuntimeFolder> runtime;
+    const bool browser = steps.contains(Step::BrowserFill);
+    if (browser) {
+        runtime.emplace();
+        QVERIFY(runtime->isValid());
+    }
     Session session(secrets);
+    QSettings* settings = session.window->settingsObject();
+    settings->setValue(SettingsKeys::BrowserIntegrationEnabled, browser);
+    const auto servingOff =
+        qScopeGuard([settings] { settings->setValue(SettingsKeys::BrowserIntegrationEnabled, false); });
+    if (browser)
+        session.url = QStringLiteral("https://bank.example.com/login");
     QVERIFY(session.createVault());
     QVERIFY(session.addEntry());
     std::vector<Copies> copies;
@@ -535,6 +640,9 @@ void TestMemoryScan::nothingLeftAfterLock()
             break;
         case Step::SearchForUser:
             typeSecret(session.window->form()->lineEditSearch, secrets.user);
+            break;
+        case Step::BrowserFill:
+            QVERIFY(loginGivenToBrowser(session, secrets));
             break;
         case Step::LockInEditor:
         case Step::LockInChangedEditor:
