@@ -31,21 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QJsonArray source = QJsonDocument::fromJson(bytes).array();
         fuzzenv::require(entries.size() == source.size(), "an import lost or added entries");
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QJsonObject entry = entries.object(i);
-            const QJsonObject original = source.at(i).toObject();
+            // Compared as the values are read: Qt's classes keep a leading
+            // U+FEFF of a string or a member's name inside but drop it when
+            // the string is read (so "\uFEFFID" is read as the ID), and
+            // order a key with an unpaired surrogate by how it happens to
+            // be held.
+            QVariantMap entry = entries.object(i).toVariantMap();
+            QVariantMap original = source.at(i).toObject().toVariantMap();
             fuzzenv::require(entry.contains(Entry::idKey()), "an imported entry has no ID");
             fuzzenv::require(!original.contains(Entry::idKey()) ||
                                  entry.value(Entry::idKey()) == original.value(Entry::idKey()),
                              "an import changed an entry's ID");
-            QJsonObject rest = entry;
-            rest.remove(Entry::idKey());
-            QJsonObject originalRest = original;
-            originalRest.remove(Entry::idKey());
-            // Compared as values: Qt's classes keep a string's leading U+FEFF
-            // inside but drop it when the string is read, and order a key
-            // with an unpaired surrogate by how it happens to be held.
-            fuzzenv::require(rest.toVariantMap() == originalRest.toVariantMap(),
-                             "an import changed an entry's fields");
+            entry.remove(Entry::idKey());
+            original.remove(Entry::idKey());
+            fuzzenv::require(entry == original, "an import changed an entry's fields");
         }
     } else {
         fuzzenv::require(entries == start, "a refused import changed the store");
