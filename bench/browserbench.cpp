@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's request for a page's logins against a vault of 100,000
 // entries, the whole message as the window's server handles it: opening the
 // box, the lookup, and the sealed answer. The index of logins is built at

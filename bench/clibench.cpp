@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quillmarte-cli ls` on a vault of 10,000 ordinary entries, timed as a whole
 // process (start, passphrase from standard input, load, listing, exit), given
 // as a multiple of one bare key derivation measured in the same run: the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the duplicate password search on large stores: the grouped search
 // the report uses, and the pairwise comparison it replaced, which is only
 // run on the smaller store.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quillmarte-cli ls` and `quillmarte-cli show TITLE` on vaults of 1,000 to
 // 100,000 ordinary entries (1,000,000 too with --large or
 // QUILLMARTE_FLOORBENCH_LARGE=1), each timed as a whole process against the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a listing of a vault can do, for floorbench to measure
 // `quillmarte-cli ls` against: read the passphrase line from standard input,
 // read the vault file, derive its key once (begun as soon as the header is

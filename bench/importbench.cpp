@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `quillmarte-cli import-from` of a KeePassXC CSV export of 10,000 ordinary
 // entries into an empty vault, timed as a whole process (start, passphrase
 // from standard input, load, reading the CSV, adding, one save, exit), given

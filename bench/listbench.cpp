@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling and searching the entry list of a vault of 10,000 and 100,000
 // entries, half of them pinned, in the real main window, beside two
 // baselines measured in the same run:

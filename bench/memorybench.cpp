@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory of the window over vaults of 0 to 1,000,000 ordinary
 // entries and 100,000 richer ones (two tags, the times and a custom field
 // each): while unlocked, at its peak, and one second after the lock, each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save that finds another writer's file and merges it, against what it
 // cannot do without: loading that other copy and saving the result. At
 // 100,000 entries, and at 1,000,000 when given "--million" (or

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for start-up times: the least a Qt Widgets program does to put
 // one window on screen. startupbench starts it and the real program in turn
 // and times both the same way, from the outside.

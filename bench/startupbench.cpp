@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of quillmarte: from the launch of the process until its master
 // passphrase dialog is painted on screen, as a multiple of the same time for
 // minimalwindow, a Qt Widgets program that shows one window and nothing else.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the strength estimate the meters show under password fields, for a
 // 64-character password typed in full, against its target of 5 ms.
 

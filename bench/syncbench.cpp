@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upload and download of a 10 MB vault through SshSync to a local OpenSSH
 // server (the tests' SshdFixture on 127.0.0.1), against scp of the same file
 // to the same server in the same run, with the same key and known_hosts.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load and save times of vaults of 1,000 to 100,000 ordinary entries, and of
 // 100,000 richer ones (two tags, the times and a custom field each), given as
 // multiples of one bare key derivation measured in the same run: the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmarte-cli: the vaults of Quillmarte from scripts and terminals.
 
 #include "app/translations.h"

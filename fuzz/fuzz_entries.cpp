@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes taken as decrypted vault content: parsed into a store the
 // way loading a vault does, then read back as the entry list, the commands
 // and the duplicate password report read it.

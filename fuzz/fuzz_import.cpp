@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of an import file through the import's rules: a JSON array
 // replaces the store (elements made objects, entries without an ID get one);
 // anything else leaves it as it was. The store is then read back as in

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a KeePass database opened with the password "fuzz". The seeds
 // under corpus/fuzz_kdbx/ were written by pykeepass through
 // tests/data/kdbx/make_kdbx.py (KDBX 4 with Argon2id and ChaCha20, KDBX 3.1

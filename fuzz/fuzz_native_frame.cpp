@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's frames as the proxy and the window's server take them in:
 // bytes arriving in pieces of any size. The input's first byte says how many
 // piece sizes follow; the rest is the stream, fed in pieces of those sizes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a 1PUX export through its reader, with the file reader's
 // limit lowered so that no input can make it unpack much: a refused archive
 // gives no entries, a read one gives entries whose attachments keep within

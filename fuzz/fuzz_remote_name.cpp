@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Local vault paths, the bytes decoded as UTF-8 and as raw UTF-16, through
 // the naming of the vault's copy on the SFTP server. The name is used as one
 // file in the login's default directory, handed to libssh as a C string, so

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of a vault file through the decoding that loading a vault runs:
 // header split, key for the file's salt, GCM decryption and the parse of the
 // decrypted JSON into the store. The key is derived once at start-up from

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora of the fuzz targets under fuzz/corpus/<target>/.
 
 The vault seeds are sealed like a vault file (IV 12 | salt 64 | GCM tag 16 |

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on single entries: add, edit, clone, delete, copy, open in the
 // browser, and the list's context menu. Each change goes to the store and the
 // list together and is saved at once. The commands act on the selected row the

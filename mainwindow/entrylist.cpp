@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry list: filling it from the store, one row per entry with pinned
 // entries on top, the title search, and the item actions that follow the
 // selection.

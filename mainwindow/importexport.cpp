@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export of all entries to a plain JSON file, and import of such a file in
 // place of the store's entries; import of another manager's export beside
 // them, and export in a format another manager imports.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Profiles menu: one action per registered data location, the current one
 // checked, and the switch to the location an action stands for. Locations are
 // compared as exact, case-sensitive strings, never normalised.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unlock and lock cycle of the main window: every transition between a
 // locked vault (no entries in memory, empty list) and an unlocked one, as the
 // user sees it. The vault itself is driven through the VaultSession.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Keeps what the program frees from lingering in its memory: a secret that

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quillmarte-proxy: the program a browser starts for the extension's native
 // messaging. It passes each frame from the browser on to the window, over
 // the window's browser socket, and each frame from the window (answers and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the vault and sync libraries stay free of widgets: their link
 # libraries (as CMake generated them into the file given first) may hold
 # nothing of Qt but Core, and no layer above their own; the programs named

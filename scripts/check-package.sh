@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package `make package` wrote into BUILD_DIR (default
 # build): prints its control data and file list, checks that it holds the
 # three programs, the desktop entry, every icon, the AppStream metadata and the

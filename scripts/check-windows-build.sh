@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles the Windows variants of the platform layer that need no Qt,
 # with the project's warnings as errors, and links a small program against
 # them so that a missing Windows library shows too. The program is not run.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target of BUILD_DIR for SECONDS each, one after the
 # other, starting from the seeds committed under fuzz/corpus/<target>/.
 #

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package the build, the tests, the benchmarks, the
 # package check and scripts/screenshot.sh need.
 # Does nothing when all of them are present.
@@ -20,6 +22,7 @@ packages=(
     keepassxc python3-pykeepass pass gnupg
     dpkg-dev file desktop-file-utils appstream
     libsodium-dev python3-nacl firefox-esr webext-keepassxc-browser
+    xclip wl-clipboard tmux zsh bash-completion lintian
 )
 
 missing=()

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the program as a user sees it, in the light and the dark look.
 #
 #   scripts/screenshot.sh [-b BUILD_DIR] [OUTPUT_DIR]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser test (tests/e2e/browserfill.py) in a visible Firefox window on
 # a private X server, with screenshots of the screen before and after the
 # extension fills the login form.

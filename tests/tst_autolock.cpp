@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic locking: the idle countdown and the native session-lock filter,
 // first on a plain widget with a lock flag, then on the main window, where a
 // minimise saves and locks the vault.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading Bitwarden's unencrypted JSON export. The fixtures follow the shape
 // Bitwarden's help pages document for a personal vault export: "folders" of
 // "id" and "name", "items" of type 1 (login), 2 (secure note), 3 (card) and

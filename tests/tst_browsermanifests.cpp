@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browsers' manifests naming the proxy, in a home folder of the test's
 // own: where they are written, and that another program's manifest (or a
 // file that is no manifest) is never replaced without being asked, nor

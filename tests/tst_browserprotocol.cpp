@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's server over its real socket: a client of the test's own,
 // sealing its messages like the extension, against a host over a real vault.
 

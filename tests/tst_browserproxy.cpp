@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's proxy as the browser starts it, with the test as the browser
 // on its standard streams and as the window on the browser socket: frames
 // relayed both ways unchanged, the window's notices passed on unasked, the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the browser extension: the Preferences check box that
 // writes and removes the browsers' manifests (with its question about a
 // manifest that names another program), and the bridge the server asks:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line program, run as a child process with the passphrase on
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duplicate password report: its table and label against a plain
 // pairwise comparison, and edits made from it on an unlocked main
 // window (offscreen platform, dialogs answered from a timer).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search for reused passwords against a plain pairwise comparison.
 
 #include "support/duplicateoracle.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry's richer members: tags, custom fields, times, earlier versions
 // and attachments, how adding, editing and cloning treat them, and how a
 // member of another writer's shape is kept.

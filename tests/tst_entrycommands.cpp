@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on single entries, on an unlocked main window on the
 // offscreen platform. The editor and the message boxes are answered from a
 // timer; after every change the vault file is read back and compared with

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry list of an unlocked main window on the offscreen platform: the
 // order of the rows, the count label, the title search, Escape in the search
 // field, the item actions that follow the selection, and the keyboard paths

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search field's text matches: titles as one piece by default,
 // and named fields, tags and custom fields word by word. Never the password,
 // never a protected field's value.

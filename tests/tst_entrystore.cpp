@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry store: its JSON text, written and read as Qt's JSON classes write
 // and read it, and the members it gives back as Entry reads them.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the entries in other managers' formats: each export read back
 // through this program's own reader of the format gives the same entries,
 // and KeePassXC's CSV is written byte for byte as KeePassXC itself writes it.

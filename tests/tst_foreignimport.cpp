@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading other managers' CSV exports: the CSV itself, telling the formats
 // apart by their header lines, what each format's columns become, and the
 // malformed input that is refused whole.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import from and export to another manager's format, from the main window's
 // File menu on the offscreen platform. The file name comes from the window's
 // file chooser; the dialogs are driven from a timer, with the keys a user

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding imported entries to an open vault: what is skipped as already
 // there, which entries get a new ID, the times they get, and that the plan
 // shown beforehand is what the adding does.

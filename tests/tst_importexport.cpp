@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export to and import from a plain JSON file, on an unlocked main window on
 // the offscreen platform. Boxes are answered from a timer and the file name
 // comes from the window's file chooser, never from a real file dialog.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON exchange file without a window: what reading an import file
 // accepts and refuses, how an import fills the store, and what export writes.
 

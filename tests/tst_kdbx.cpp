@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading KeePass databases. The databases are written at test time by the
 // installed peers: pykeepass (through /usr/bin/python3, with the header of a
 // new database rewritten to choose the cipher, the key derivation or KDBX

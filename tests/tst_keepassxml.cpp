@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading KeePass 2 XML: the XML export KeePass and KeePassXC write, and the
 // XML inside a KDBX database, whose protected values are base64 of bytes
 // XORed with a stream that runs through the document in order. The

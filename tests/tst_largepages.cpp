@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which mappings a NewMappingsInLargePages scope advises: the heap's new
 // large blocks made while it lives, and never a mapping that was there
 // before it.

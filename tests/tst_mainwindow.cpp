@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's frame and its unlock and lock cycle, driven on the
 // offscreen platform: the passphrase dialogs and message boxes are answered
 // by PassphraseAnswerer, and every vault is checked on disk with Database.

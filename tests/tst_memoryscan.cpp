@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What of the secrets is left in the process's memory after the window locks:
 // the whole program in this process, driven through its dialogs, with the
 // secrets typed key by key so that the test itself holds no plain copy.

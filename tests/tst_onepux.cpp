@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading 1Password's 1PUX export. The fixtures are written from 1Password's
 // public description of the 1PUX format: a zip archive of "export.attributes",
 // "export.data" (JSON: accounts[].vaults[].items[], each item with its

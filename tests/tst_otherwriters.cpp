@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Other writers of the window's vault folder: a second window of the program
 // and the command line. What they saved survives the window's saves and
 // shows in its list; a copy that does not open is kept, and the user is told

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a pass store through GPGME. The stores are made by pass itself,
 // under a throw-away GnuPG home with a key without passphrase, so that the
 // test's own agent decrypts without asking.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Preferences dialog on its own (OK rule, ranges, folder chooser, what OK
 // writes) and the main window's Preferences command: profile switch, idle
 // interval, profile registration and, against a real OpenSSH server

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Profiles menu of the main window: how it is built from "Profiles" and
 // the folders on disk, and the switch that its actions start.
 

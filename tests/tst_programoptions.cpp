@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --help and --version of the two programs, run as child processes: answered
 // with no display and no vault, and never by asking a running copy of the
 // window to come forward.

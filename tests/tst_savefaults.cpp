@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save must never destroy the vault it replaces. The vaulttool child saves
 // while strace makes one kind of system call fail (or a file-size limit cuts
 // its write short, or the folder is not writable); the old vault must stay

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A vaulttool child saves in a loop and is killed with SIGKILL at random
 // moments; after every kill the vault must load and hold one whole entry set,
 // the one of the last save the child reported or of the save it was in.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session-lock source on two private dbus-daemons, one standing in for
 // the system bus and one for the session bus. The test plays the login
 // manager, the screen savers and an impostor, each on a connection of its

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per user: the claim on the per-user socket and the private
 // folder it lives in, later starts of the real program, leftovers of crashed
 // runs, strangers on the socket, and the window that a later start brings

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own TCP connects: a refused one fails at once (or as soon as
 // the refusal comes), a hanging one ends at its deadline or as soon as it is
 // cancelled, and a made one is reported as made.

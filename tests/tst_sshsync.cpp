@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synchronisation of the vault over SFTP against a real OpenSSH server on
 // 127.0.0.1 (SshdFixture), without a GUI: trusting host keys, failed log-ins,
 // whole-file transfers both ways, transfers broken off by the server going

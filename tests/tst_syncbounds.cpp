@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synchronisation's limits against a real OpenSSH server on 127.0.0.1
 // (SshdFixture), reached through a relay (TcpRelay) that can throttle the
 // connection or stop forwarding: no wait without bound, cancelling from

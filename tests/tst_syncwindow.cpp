@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows of synchronisation, against a real OpenSSH server on
 // 127.0.0.1 (SshdFixture): the question about a new host key, the upload
 // after each save with its status texts and error box, and the download

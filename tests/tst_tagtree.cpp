@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag list beside the entry list, on an unlocked main window on the
 // offscreen platform: when it shows, the tree it makes of the tag paths, the
 // filter it adds to the search, its keyboard paths, and how it follows the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two computers ("homes") keeping one vault in step through a real OpenSSH
 // server on 127.0.0.1 (SshdFixture): what each unlock takes from the server,
 // what each save merges before it uploads, the server's lock, and a server

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's own JSON text: written straight from the records, and read with
 // simdjson into them. Both give what Qt's JSON classes give for the same
 // entries, byte for byte and value for value; the few pieces where matching

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a vault file with the 'cryptography' package, independently of the
 program's own code, so the loader is checked against a file it did not write.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End to end in a real browser: Firefox ESR with Debian's browser extension
 # (package webext-keepassxc-browser) is associated with a native-messaging
 # host and fills a login form on a page served from 127.0.0.1.

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's side of the end-to-end browser test (browserfill.py --start):
 # a vault holding the page's login, made with quillmarte-cli in the
 # throw-away HOME; settings with the browser integration on; the window on an

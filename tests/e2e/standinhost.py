@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A stand-in native-messaging host for the end-to-end browser test, until the
 # program's own proxy takes its place. It speaks just enough of the browser
 # extension's protocol to be associated and to hand out one login:

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a translation is not complete: a message of the .ts is unfinished
 # or left over from a text the sources no longer have, or the sources hold a
 # text the .ts does not have yet. The .ts itself is never changed: a copy is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the desktop portal's settings on the session bus: answers the
 // appearance color-scheme with a chosen value, or answers late, or not at all.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the lock file named by its argument, says "locked" on standard output
 // and holds it until it is killed: the tests kill it with SIGKILL to leave a
 // lock behind as a crash would, or let it hold one while another process

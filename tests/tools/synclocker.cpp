@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another computer for the server lock: takes the remote lock of the vault
 // named by its arguments in a process of its own (so under a lock token of
 // its own), says on standard output how that went, and exits without

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Quillmarte developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helper that saves and loads vaults in a child process, so tests can
 // inject faults into its system calls or kill it in the middle of a save.
 //

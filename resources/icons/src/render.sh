@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the SVGs in this directory to the PNGs the program loads: each at the
 # size it is shown at and at double size as the "@2x" PNG Qt picks on high-DPI
 # screens. Tool bar icons are drawn on a 24 px grid, list row icons on 16 px,

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Quillmarte developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a KeePass database with pykeepass for the KDBX reader's tests.
 
     make_kdbx.py OUT VERSION KDF CIPHER [--password PW] [--keyfile PATH] [--content full|minimal]
