@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:det
 	UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build run test test-sanitize fuzz bench format translations-update clean package package-check
+.PHONY: deps configure build run test test-sanitize fuzz bench format format-check translations-update clean package package-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -67,6 +67,10 @@ package-check: package
 
 format: configure
 	cmake --build $(BUILD_DIR) --target format
+
+# Fails when a source file is not as clang-format would write it.
+format-check: configure
+	cmake --build $(BUILD_DIR) --target format-check
 
 # Refreshes translations/*.ts from the sources (new texts come in unfinished).
 translations-update: configure
