@@ -11,7 +11,8 @@ namespace Ui {
 class Dialog;
 }
 
-// The About box: logo, name and version, one line of text, Close.
+// The About box: logo, name and version, one line of text, the licence and
+// the third-party notices in a scrolling text, Close.
 class AboutDialog : public QDialog
 {
     Q_OBJECT

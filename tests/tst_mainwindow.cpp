@@ -5,8 +5,10 @@
 // by PassphraseAnswerer, and every vault is checked on disk with Database.
 
 #include "app/resources.h"
+#include "dialogs/aboutdialog.h"
 #include "mainwindow/quillmarte.h"
 #include "support/fullfilesystem.h"
+#include "support/modalanswerer.h"
 #include "support/passphraseanswerer.h"
 #include "support/refusedfiles.h"
 #include "support/tempvaultfolder.h"
@@ -40,8 +42,10 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -213,6 +217,8 @@ private slots:
     void toolBarIcons_data();
     void toolBarIcons();
     void menusHaveMnemonics();
+    void aboutNamesLicences_data();
+    void aboutNamesLicences();
 
     void firstStartCentresWindowAndDialogs();
     void firstStartWritesVaultAtClose();
@@ -330,6 +336,66 @@ void TestMainWindow::menusHaveMnemonics()
         }
     }
     QCOMPARE(titleKeys.size(), 5);
+}
+
+void TestMainWindow::aboutNamesLicences_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("licence");
+    const auto row = [](const char* name, const char* licence) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(licence);
+    };
+    row("Qt", "LGPL-3.0");
+    row("OpenSSL", "Apache-2.0");
+    row("libssh", "LGPL-2.1-or-later");
+    row("simdjson", "Apache-2.0");
+    row("zxcvbn-c", "MIT");
+    row("libqrencode", "LGPL-2.1-or-later");
+    row("libsodium", "ISC");
+    row("libzip", "BSD-3-Clause");
+    row("libxml2", "MIT");
+    row("GPGME", "LGPL-2.1-or-later");
+    row("Libgcrypt", "LGPL-2.1-or-later");
+    row("Argon2", "CC0-1.0 or Apache-2.0");
+    row("zlib", "Zlib");
+    row("libdeflate", "MIT");
+}
+
+// Help > About says under which licence the program comes and names every
+// library it links with that library's own licence, each on a line of its
+// own, and the word list's authors and licence.
+void TestMainWindow::aboutNamesLicences()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, licence);
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+
+    QString text;
+    QString title;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (const auto* licences = modal->findChild<QTextBrowser*>(QStringLiteral("licences")))
+            text = licences->toPlainText();
+        title = modal->windowTitle();
+        modal->close();
+    });
+    window->form()->actionAbout->trigger();
+    QCOMPARE(title, QStringLiteral("About Quillmarte"));
+
+    QVERIFY2(text.contains(QStringLiteral("GNU General Public License")), qPrintable(text));
+    QVERIFY2(text.contains(
+                 QStringLiteral("either version 3 of the License, or (at your option) any later version")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Electronic Frontier Foundation")) &&
+                 text.contains(QStringLiteral("CC BY 3.0")),
+             qPrintable(text));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto named = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& line) {
+        return line.trimmed().startsWith(name + QStringLiteral(" \u2014"));
+    });
+    QVERIFY2(named != lines.cend(), qPrintable(name));
+    QVERIFY2(named->trimmed().endsWith(QStringLiteral("\u2014 ") + licence), qPrintable(*named));
 }
 
 void TestMainWindow::toolBarIcons_data()
