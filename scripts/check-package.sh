@@ -3,11 +3,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package `make package` wrote into BUILD_DIR (default
 # build): prints its control data and file list, checks that it holds the
-# three programs, the desktop entry, every icon, the AppStream metadata and the
-# manual and nothing of the tests or benchmarks, runs the desktop entry and
-# the metadata through their validators, and runs the programs from the
-# package's files unpacked into a throw-away root. Needs no display and no
-# network.
+# three programs, the desktop entry, every icon, the AppStream metadata, a
+# compressed manual page for each program, the copyright file and the
+# changelog, and nothing of the tests or benchmarks; runs lintian over it
+# (an error or a warning fails the check, the informational and pedantic
+# remarks are shown), the desktop entry and the metadata through their
+# validators, and the programs from the package's files unpacked into a
+# throw-away root. Needs no display and no network.
 #
 #   scripts/check-package.sh [BUILD_DIR]
 set -euo pipefail
@@ -70,10 +72,14 @@ expected=(
     "./usr/share/icons/hicolor/128x128/apps/$app_id.png"
     "./usr/share/icons/hicolor/256x256/apps/$app_id.png"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
-    ./usr/share/man/man1/quillmarte-cli.1
+    ./usr/share/man/man1/quillmarte.1.gz
+    ./usr/share/man/man1/quillmarte-cli.1.gz
+    ./usr/share/man/man1/quillmarte-proxy.1.gz
+    ./usr/share/doc/quillmarte/copyright
+    ./usr/share/doc/quillmarte/changelog.gz
 )
 for file in "${expected[@]}"; do
-    grep -qxF "$file" <<<"$contents" || grep -qxF "$file.gz" <<<"$contents" || fail "missing: $file"
+    grep -qxF "$file" <<<"$contents" || fail "missing: $file"
 done
 stray=$(grep -E '/(tests?|bench|fuzz)/|/tst_|bench$|/(vaulttool|fakeportal|lockholder)$|\.a$|/include/' \
     <<<"$contents" || true)
@@ -85,6 +91,24 @@ dpkg -x "$deb" "$root"
 
 section "file usr/bin/*"
 file "$root"/usr/bin/*
+
+# Debian's own checks. An error or a warning fails; the informational and
+# pedantic remarks are for reading.
+section "lintian $(basename "$deb")"
+lintian --fail-on error,warning --info --display-info --pedantic --color never "$deb" ||
+    fail "lintian found errors or warnings"
+
+# The documentation speaks of this version: the changelog's newest entry and
+# each manual page's title line.
+section "the changelog's newest entry"
+changelog_version=$(zcat "$root/usr/share/doc/quillmarte/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+zcat "$root/usr/share/doc/quillmarte/changelog.gz" | dpkg-parsechangelog -l - -c 1
+[[ $changelog_version == "$version" ]] || fail "the changelog's newest entry is $changelog_version, not $version"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/quillmarte/copyright" || fail "the copyright file is not in the machine-readable format"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+    zcat "$page" | grep -q "^\.TH .*\"Quillmarte $version\"" || fail "$(basename "$page") does not name version $version"
+done
 
 section "desktop-file-validate $app_id.desktop"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate failed"
