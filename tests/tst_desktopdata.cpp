@@ -15,8 +15,9 @@ namespace {
 
 const QString python = QStringLiteral("/usr/bin/python3");
 
-// Finished and unfinished German, and keywords without their closing
-// semicolon, which the desktop entry's format needs.
+// Finished and unfinished German, a translation broken over two lines, and
+// keywords without their closing semicolon, which the desktop entry's format
+// needs.
 const char* const germanFixture = R"(<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
@@ -36,7 +37,8 @@ const char* const germanFixture = R"(<?xml version="1.0" encoding="utf-8"?>
     </message>
     <message>
         <source>Keep passwords in an encrypted vault</source>
-        <translation>Passwörter in einem verschlüsselten Tresor aufbewahren</translation>
+        <translation>Passwörter in einem verschlüsselten
+            Tresor aufbewahren</translation>
     </message>
     <message>
         <source>See which passwords several entries share</source>
@@ -151,8 +153,8 @@ void TestDesktopData::translations_data()
                        QStringLiteral("<caption xml:lang=\"de\" />")};
 }
 
-// Each finished German text follows its English one; an unfinished one, and
-// one of another context, is left out.
+// Each finished German text follows its English one, on one line; an
+// unfinished one, and one of another context, is left out.
 void TestDesktopData::translations()
 {
     QFETCH(QString, kind);

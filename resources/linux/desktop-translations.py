@@ -48,7 +48,8 @@ def translations(ts_paths):
                 translation = message.find("translation")
                 if translation is None or translation.get("type") in ("unfinished", "vanished", "obsolete"):
                     continue
-                text = (translation.text or "").strip()
+                # One line, as a desktop entry's value must be.
+                text = " ".join((translation.text or "").split())
                 if text:
                     texts[message.findtext("source")] = text
     return found
