@@ -57,9 +57,10 @@ QString licenceText()
                          QString::fromLatin1(notice.licence));
     html +=
         QStringLiteral("</ul><p>%1</p>")
-            .arg(AboutDialog::tr("Passphrases are made of words from the EFF long word list, by the "
-                                 "Electronic Frontier Foundation, under the Creative Commons "
-                                 "Attribution 3.0 licence (CC BY 3.0), as the diceware package ships it."));
+            .arg(AboutDialog::tr(
+                "Passphrases are made of words from the EFF long word list, by the "
+                "Electronic Frontier Foundation, under the Creative Commons "
+                "Attribution 3.0 United States licence (CC BY 3.0 US), as the diceware package ships it."));
     return html;
 }
 

@@ -388,7 +388,7 @@ void TestMainWindow::aboutNamesLicences()
                  QStringLiteral("either version 3 of the License, or (at your option) any later version")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Electronic Frontier Foundation")) &&
-                 text.contains(QStringLiteral("CC BY 3.0")),
+                 text.contains(QStringLiteral("CC BY 3.0 US")),
              qPrintable(text));
     const QStringList lines = text.split(QLatin1Char('\n'));
     const auto named = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& line) {

@@ -11,6 +11,22 @@
         <source>%1 Version %2</source>
         <translation>%1 Version %2</translation>
     </message>
+    <message>
+        <source>Quillmarte is free software: you can redistribute it and/or modify it under the terms of the GNU General Public License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any later version. It comes with ABSOLUTELY NO WARRANTY.</source>
+        <translation>Quillmarte ist freie Software: Sie können es unter den Bedingungen der GNU General Public License, wie von der Free Software Foundation veröffentlicht, weitergeben und/oder ändern, entweder gemäß Version 3 der Lizenz oder (nach Ihrer Wahl) jeder späteren Version. Es wird OHNE JEDE GEWÄHRLEISTUNG bereitgestellt.</translation>
+    </message>
+    <message>
+        <source>GNU General Public License, version 3</source>
+        <translation>GNU General Public License, Version 3</translation>
+    </message>
+    <message>
+        <source>Third-party software</source>
+        <translation>Software Dritter</translation>
+    </message>
+    <message>
+        <source>Passphrases are made of words from the EFF long word list, by the Electronic Frontier Foundation, under the Creative Commons Attribution 3.0 United States licence (CC BY 3.0 US), as the diceware package ships it.</source>
+        <translation>Passphrasen werden aus Wörtern der langen EFF-Wortliste der Electronic Frontier Foundation gebildet, unter der Lizenz Creative Commons Namensnennung 3.0 Vereinigte Staaten (CC BY 3.0 US), wie das Paket diceware sie mitliefert.</translation>
+    </message>
 </context>
 <context>
     <name>AddNewEntry</name>
@@ -1041,6 +1057,73 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     </message>
 </context>
 <context>
+    <name>DesktopEntry</name>
+    <message>
+        <source>Password Manager</source>
+        <translation>Passwortverwaltung</translation>
+    </message>
+    <message>
+        <source>Keep passwords in a vault encrypted under a master passphrase</source>
+        <translation>Passwörter in einem mit einer Master-Passphrase verschlüsselten Tresor aufbewahren</translation>
+    </message>
+    <message>
+        <source>password;passphrase;vault;login;credentials;one-time code;TOTP;</source>
+        <translation>Passwort;Kennwort;Passphrase;Tresor;Anmeldung;Zugangsdaten;Einmalcode;TOTP;</translation>
+    </message>
+    <message>
+        <source>Keep passwords in an encrypted vault</source>
+        <translation>Passwörter in einem verschlüsselten Tresor aufbewahren</translation>
+    </message>
+    <message>
+        <source>Quillmarte keeps user names, passwords, web addresses, notes and one-time code secrets in one vault file, encrypted with AES-256-GCM under a key derived from your master passphrase. The vault locks when the window is minimised, after an idle time and when the desktop session locks.</source>
+        <translation>Quillmarte bewahrt Benutzernamen, Passwörter, Webadressen, Notizen und Geheimnisse für Einmalcodes in einer Tresordatei auf, verschlüsselt mit AES-256-GCM unter einem Schlüssel, der aus Ihrer Master-Passphrase abgeleitet wird. Der Tresor sperrt sich, wenn das Fenster minimiert wird, nach einer Leerlaufzeit und wenn die Sitzung des Desktops gesperrt wird.</translation>
+    </message>
+    <message>
+        <source>Search by title, user name or address, and pin the entries you use most</source>
+        <translation>Nach Titel, Benutzername oder Adresse suchen und die meistgenutzten Einträge anheften</translation>
+    </message>
+    <message>
+        <source>Copy a user name, a password or the current one-time code; the clipboard can be cleared after a set time</source>
+        <translation>Einen Benutzernamen, ein Passwort oder den aktuellen Einmalcode kopieren; die Zwischenablage kann nach einer festgelegten Zeit geleert werden</translation>
+    </message>
+    <message>
+        <source>Make passwords of random characters or passphrases of words</source>
+        <translation>Passwörter aus zufälligen Zeichen oder Passphrasen aus Wörtern erzeugen</translation>
+    </message>
+    <message>
+        <source>See which passwords several entries share</source>
+        <translation>Sehen, welche Passwörter mehrere Einträge teilen</translation>
+    </message>
+    <message>
+        <source>Keep several vaults as profiles, and keep a vault in step with your own SSH server</source>
+        <translation>Mehrere Tresore als Profile führen und einen Tresor mit Ihrem eigenen SSH-Server abgleichen</translation>
+    </message>
+    <message>
+        <source>Export all entries to a JSON file and import them again</source>
+        <translation>Alle Einträge in eine JSON-Datei exportieren und wieder importieren</translation>
+    </message>
+    <message>
+        <source>Import from KeePass, Bitwarden, 1Password and pass, and fill logins in the browser</source>
+        <translation>Aus KeePass, Bitwarden, 1Password und pass importieren und Anmeldungen im Browser ausfüllen</translation>
+    </message>
+    <message>
+        <source>The command-line program quillmarte-cli reads and changes the same vaults from scripts and terminals.</source>
+        <translation>Das Kommandozeilenprogramm quillmarte-cli liest und ändert dieselben Tresore aus Skripten und Terminals.</translation>
+    </message>
+    <message>
+        <source>The entry list</source>
+        <translation>Die Eintragsliste</translation>
+    </message>
+    <message>
+        <source>The entry list in the dark look</source>
+        <translation>Die Eintragsliste in dunkler Darstellung</translation>
+    </message>
+    <message>
+        <source>Editing an entry</source>
+        <translation>Einen Eintrag bearbeiten</translation>
+    </message>
+</context>
+<context>
     <name>Dialog</name>
     <message>
         <source>About Quillmarte</source>
@@ -1057,6 +1140,10 @@ quillmarte-cli liest und ändert die Tresore aus Skripten und Terminals.</transl
     <message>
         <source>Quillmarte logo</source>
         <translation>Quillmarte-Logo</translation>
+    </message>
+    <message>
+        <source>Licences</source>
+        <translation>Lizenzen</translation>
     </message>
 </context>
 <context>
