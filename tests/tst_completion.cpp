@@ -140,6 +140,8 @@ class tst_Completion : public QObject
 private slots:
     void initTestCase();
     void init();
+    void questions_data();
+    void questions();
     void bash_data();
     void bash();
     void bashEveryCommand();
@@ -249,6 +251,67 @@ void tst_Completion::initTestCase()
 void tst_Completion::init()
 {
     QFile::remove(path(QStringLiteral("calls.log")));
+}
+
+void tst_Completion::questions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // regular expression for the whole of it
+
+    QTest::newRow("commands") << QStringList{"--complete-commands"} << 0
+                              << "ls\nshow\n(.+\n)*import-from\nexport-to\n(.+\n)*";
+    QTest::newRow("options before a command")
+        << QStringList{"--complete-options"} << 0 << "--folder\tDIR\n-h\n--help\n--version\n";
+    QTest::newRow("a command's options, short and long, with their values' names")
+        << QStringList{"import-from", "--complete-options"} << 0
+        << "--folder\tDIR\n-h\n--help\n(.+\n)*--format\tNAME\n(.+\n)*--key-file\tFILE\n(.+\n)*";
+    QTest::newRow("a hidden option is not told") << QStringList{"add", "--complete-options"} << 0
+                                                 << "(?!(.+\n)*--generate-length)(.+\n)*--generate\n(.+\n)*";
+    QTest::newRow("the argument words")
+        << QStringList{"attachment-get", "--complete-arguments"} << 0 << "TITLE\\|ID\nNAME\nFILE\n";
+    QTest::newRow("an optional argument")
+        << QStringList{"generate", "--complete-arguments"} << 0 << "LENGTH\n";
+    QTest::newRow("the formats written") << QStringList{"export-to", "--complete-values", "--format"} << 0
+                                         << "keepass-xml\nkeepassxc-csv\nbitwarden-json\n";
+    QTest::newRow("an open value: nothing") << QStringList{"add", "--complete-values", "--user"} << 0 << "";
+    QTest::newRow("an option the command does not take")
+        << QStringList{"show", "--complete-values", "--format"} << 1 << "";
+    QTest::newRow("an unknown command") << QStringList{"frobnicate", "--complete-options"} << 1 << "";
+    QTest::newRow("not a question in any other place")
+        << QStringList{"show", "Mail", "--complete-options"} << 1 << "";
+}
+
+// The questions are answered with nothing read: no vault, no passphrase
+// (standard input is at its end), no settings written.
+void tst_Completion::questions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    process.setProcessEnvironment(environment);
+    process.setProgram(QStringLiteral(QUILLMARTE_CLI));
+    process.setArguments(arguments);
+    const ChildOutcome answered = runToEnd(process);
+    QVERIFY2(answered.exited && answered.exitCode == exitCode, qPrintable(describe(answered)));
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(output));
+    QVERIFY2(whole.match(QString::fromUtf8(answered.output)).hasMatch(), answered.output.constData());
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{});
+
+    // --help does not tell of them.
+    process.setArguments({QStringLiteral("--help")});
+    const ChildOutcome help = runToEnd(process);
+    QVERIFY(help.exited && help.exitCode == 0);
+    QVERIFY2(!help.output.contains("complete"), help.output.constData());
 }
 
 void tst_Completion::bash_data()
@@ -430,6 +493,20 @@ void tst_Completion::typed_data()
         row("a file") << "export " + files + "a."
                       << QStringList{"export", QString::fromUtf8(files) + "a.json"};
         row("no titles loaded") << QByteArray("show My") << QStringList{"show", "My"};
+        // Every command the program lists, from its start less one letter:
+        // the shell fills in what the commands of that start share.
+        const QStringList commands = names({QStringLiteral("--complete-commands")}, QString());
+        for (const QString& command : commands) {
+            const QString typed = command.chopped(1);
+            QString shared = command;
+            for (const QString& other :
+                 commands.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(typed)))) {
+                while (!other.startsWith(shared))
+                    shared.chop(1);
+            }
+            QTest::newRow(qPrintable(shell + QLatin1String(": command ") + command))
+                << shell << typed.toUtf8() << QStringList{shared};
+        }
         // The titles are loaded by a command of their own, with the passphrase.
         row("a title with a space") << QByteArray("\x15") + loadTitles.toUtf8() + "\rquillmarte-cli show My"
                                     << QStringList{"show", "My Bank"};
