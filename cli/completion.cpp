@@ -25,8 +25,6 @@ QByteArray optionLines(const QList<QCommandLineOption>& options)
 {
     QByteArray text;
     for (const QCommandLineOption& option : options) {
-        if (option.flags().testFlag(QCommandLineOption::HiddenFromHelp))
-            continue;
         for (const QString& name : option.names()) {
             text += (name.size() == 1 ? "-" : "--") + name.toUtf8();
             if (!option.valueName().isEmpty())
@@ -40,7 +38,7 @@ QByteArray optionLines(const QList<QCommandLineOption>& options)
 bool takes(const QList<QCommandLineOption>& options, const QString& name)
 {
     for (const QCommandLineOption& option : options) {
-        if (option.names().contains(name) && !option.flags().testFlag(QCommandLineOption::HiddenFromHelp))
+        if (option.names().contains(name))
             return true;
     }
     return false;

@@ -266,8 +266,6 @@ void tst_Completion::questions_data()
     QTest::newRow("a command's options, short and long, with their values' names")
         << QStringList{"import-from", "--complete-options"} << 0
         << "--folder\tDIR\n-h\n--help\n(.+\n)*--format\tNAME\n(.+\n)*--key-file\tFILE\n(.+\n)*";
-    QTest::newRow("a hidden option is not told") << QStringList{"add", "--complete-options"} << 0
-                                                 << "(?!(.+\n)*--generate-length)(.+\n)*--generate\n(.+\n)*";
     QTest::newRow("the argument words")
         << QStringList{"attachment-get", "--complete-arguments"} << 0 << "TITLE\\|ID\nNAME\nFILE\n";
     QTest::newRow("an optional argument")
