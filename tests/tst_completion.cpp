@@ -352,6 +352,15 @@ void tst_Completion::bash_data()
         << QStringList{"export-to", "out.xml", "--format", "=", ""} << none
         << QStringList{"keepass-xml", "keepassxc-csv", "bitwarden-json"}
         << QStringList{"export-to", "--complete-values", "format"};
+    // The fields an entry is read by, where show takes them.
+    if (names({QStringLiteral("show"), QStringLiteral("--complete-options")}, QStringLiteral("-a"))
+            .contains(QStringLiteral("-a"))) {
+        const QStringList fields{"title", "user", "password", "url", "notes", "otp", "totp", "id", "tags"};
+        QTest::newRow("show -a: the fields") << QStringList{"show", "-a", ""} << none << fields
+                                             << QStringList{"show", "--complete-values", "a"};
+        QTest::newRow("show --attribute=: the fields") << QStringList{"show", "--attribute", "=", "t"} << none
+                                                       << QStringList{"title", "totp", "tags"} << noQuestion;
+    }
     QTest::newRow("export FILE: files") << QStringList{"export", files} << none << everyFile << noQuestion;
     QTest::newRow("--folder DIR: folders only")
         << QStringList{"--folder", files} << none << QStringList{files + QStringLiteral("sub")} << noQuestion;
