@@ -61,7 +61,7 @@ _quillmarte_cli_value()
     if [[ -n $command ]]; then
         values=$("$program" "$command" --complete-values "$option" 2>/dev/null </dev/null)
         if [[ -n $values ]]; then
-            COMPREPLY=($(compgen -W "$values" -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
             return 0
         fi
     fi
@@ -80,7 +80,7 @@ _quillmarte_cli()
     local program=${words[0]} line name i
     __expand_tilde_by_ref program
     local -A takes_value=()
-    local options=() command= command_index=0
+    local options=() command='' command_index=0
 
     # The options before the command, then the command.
     while IFS=$'\t' read -r name line; do
@@ -132,11 +132,11 @@ _quillmarte_cli()
     fi
 
     if [[ $cur == -* ]] && ! $after_dashes; then
-        COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "${options[*]}" -- "$cur")
         return
     fi
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$("$program" --complete-commands 2>/dev/null </dev/null)" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$("$program" --complete-commands 2>/dev/null </dev/null)" -- "$cur")
         return
     fi
 
