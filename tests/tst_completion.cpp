@@ -34,7 +34,7 @@ const QStringList titles{QStringLiteral("My Bank"), QStringLiteral("Bob's \"Shop
 const char* const bashRunner = R"(
 source /usr/share/bash-completion/bash_completion || exit 90
 source "$COMPLETION_SCRIPT" || exit 91
-eval "$COMPLETION_PREAMBLE" || exit 92
+eval "$COMPLETION_PREAMBLE" 2>/dev/null || exit 92
 : >"$QUILLMARTE_COMPLETION_LOG"
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))
@@ -370,6 +370,8 @@ void tst_Completion::bash_data()
         << QStringList{"attachment-get", "Mail", ""} << loadTitles << QStringList{} << noQuestion;
     QTest::newRow("attachment-get's FILE after the others: files")
         << QStringList{"attachment-get", "Mail", "photo.png", files} << loadTitles << everyFile << noQuestion;
+    QTest::newRow("an empty word counts as an argument")
+        << QStringList{"export", "", files} << none << QStringList{} << noQuestion;
     QTest::newRow("after --, an option's look is an argument")
         << QStringList{"export", "--", "--f"} << none << QStringList{} << noQuestion;
 
@@ -416,6 +418,8 @@ void tst_Completion::bash()
     const ChildOutcome completed =
         completeInBash(QStringList{QStringLiteral("quillmarte-cli")} + words, preamble);
     QVERIFY2(completed.exited && completed.exitCode == 0, qPrintable(describe(completed)));
+    // Nothing is written over the line being typed.
+    QVERIFY2(completed.errors.isEmpty(), completed.errors.constData());
     QStringList expected = offered;
     if (!alsoFromProgram.isEmpty())
         expected += names(alsoFromProgram, words.last());

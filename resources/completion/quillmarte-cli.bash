@@ -89,7 +89,7 @@ _quillmarte_cli()
         [[ -n $line ]] && takes_value[$name]=$line
     done < <("$program" --complete-options 2>/dev/null </dev/null)
     for ((i = 1; i < cword; i++)); do
-        if [[ -n ${takes_value[${words[i]}]-} ]]; then
+        if [[ -n ${words[i]} && -n ${takes_value[${words[i]}]-} ]]; then
             ((i++))
         elif [[ ${words[i]} != -* ]]; then
             command=${words[i]}
@@ -109,7 +109,7 @@ _quillmarte_cli()
     fi
 
     # The value of an option: after it, or after its "=".
-    if [[ -n ${takes_value[$prev]-} ]]; then
+    if [[ -n $prev && -n ${takes_value[$prev]-} ]]; then
         _quillmarte_cli_value "$program" "$command" "$prev" "${takes_value[$prev]}"
         return
     fi
@@ -123,7 +123,7 @@ _quillmarte_cli()
                 ((position++))
             elif [[ ${words[i]} == -- ]]; then
                 after_dashes=true
-            elif [[ -n ${takes_value[${words[i]}]-} ]]; then
+            elif [[ -n ${words[i]} && -n ${takes_value[${words[i]}]-} ]]; then
                 ((i++))
             elif [[ ${words[i]} != -* ]]; then
                 ((position++))
