@@ -4,6 +4,7 @@
 
 #include "app/translations.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/output.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
@@ -101,6 +102,10 @@ QString commandHelp(const cli::Command& command, const QCommandLineParser& parse
 
 int run(const QStringList& arguments)
 {
+    // The shells' completion asks before anything is read or parsed.
+    if (const std::optional<int> status = cli::answerCompletion(
+            arguments, {folderOption(), helpOption(), versionOption()}, {folderOption(), helpOption()}))
+        return *status;
     QCommandLineParser global;
     global.addOptions({folderOption(), helpOption(), versionOption()});
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);

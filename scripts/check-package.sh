@@ -77,6 +77,8 @@ expected=(
     ./usr/share/man/man1/quillmarte-proxy.1.gz
     ./usr/share/doc/quillmarte/copyright
     ./usr/share/doc/quillmarte/changelog.gz
+    ./usr/share/bash-completion/completions/quillmarte-cli
+    ./usr/share/zsh/vendor-completions/_quillmarte-cli
 )
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$contents" || fail "missing: $file"
