@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "cli/clipcommand.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "sync/sshsync.h"
@@ -1515,6 +1516,18 @@ int runPasswd(const Invocation& invocation)
 
 } // namespace
 
+int openNamedEntry(const Invocation& invocation, Entry& entry)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    entry = *run.session.database().entry(id);
+    return Done;
+}
+
 const QList<Command>& commands()
 {
     using namespace Options;
@@ -1538,6 +1551,11 @@ const QList<Command>& commands()
          1,
          1,
          runShow},
+        {QStringLiteral("clip"), QStringLiteral("TITLE|ID"),
+         QCoreApplication::translate(
+             "Cli", "Copy the password, the user name, the current one-time code or a named value to the "
+                    "clipboard, and clear it after a while if it still holds that."),
+         clipOptions(), 1, 1, runClip},
         {QStringLiteral("add"), QStringLiteral("TITLE"),
          QCoreApplication::translate(
              "Cli", "Add an entry; prints its ID. The password is read unless --generate is given."),
