@@ -421,12 +421,15 @@ void tst_CliClip::valueNeverOnTheToolsCommandLine()
     QCOMPARE(clipboard(), protectedValue.toUtf8());
 
     const QList<pid_t> servers = childrenOf(process->processId());
+    QVERIFY(!servers.isEmpty());
+    for (const pid_t server : servers) {
+        QVERIFY(!procFile(server, "cmdline").contains(protectedValue.toUtf8()));
+        QVERIFY(!procFile(server, "environ").contains(protectedValue.toUtf8()));
+    }
+    QVERIFY(!procFile(pid_t(process->processId()), "cmdline").contains(protectedValue.toUtf8()));
+    // The one that serves it is xclip itself.
     QCOMPARE(servers.size(), 1);
-    const QByteArray arguments = procFile(servers.first(), "cmdline");
-    QVERIFY(arguments.startsWith(QFile::encodeName(m_xclip)));
-    QVERIFY(!arguments.contains(protectedValue.toUtf8()));
-    QVERIFY(!procFile(servers.first(), "environ").contains(protectedValue.toUtf8()));
-    QVERIFY(!procFile(process->processId(), "cmdline").contains(protectedValue.toUtf8()));
+    QVERIFY(procFile(servers.first(), "cmdline").startsWith(QFile::encodeName(m_xclip)));
 
     ::kill(pid_t(process->processId()), SIGINT);
     QVERIFY(process->waitForFinished(10000));
