@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/clipboardtool.h"
 
+#include "platform/parentbound.h"
 #include "vault/secretwipe.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,14 @@ bool ClipboardTool::copy(QByteArrayView value, bool serveInForeground, QString* 
     // no pipe of ours.
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // One that serves as our child ends with this program, also when it is
+    // killed before it could end the tool.
+    if (serveInForeground) {
+        const long parent = platform::currentProcessId();
+        process->setChildProcessModifier([parent] { platform::bindToParent(parent); });
+    }
+#endif
     process->start(QIODevice::WriteOnly);
     if (!process->waitForStarted(toolMilliseconds)) {
         if (reason)

@@ -119,6 +119,7 @@ private slots:
     void leavesWhatSomeoneElseCopied();
     void signalClearsAtOnce_data();
     void signalClearsAtOnce();
+    void killedOutrightTakesTheValueWithIt();
     void waitFromSetting_data();
     void waitFromSetting();
 
@@ -482,6 +483,28 @@ void tst_CliClip::signalClearsAtOnce()
     QCOMPARE(clipboard(), QByteArray());
     for (const pid_t server : servers)
         QVERIFY(processEnded(server));
+}
+
+// No chance to clear: the tool serving the value ends with the program, and
+// the value with it.
+void tst_CliClip::killedOutrightTakesTheValueWithIt()
+{
+    auto process = startClip({"Mail", "--timeout", "600"}, childEnvironment());
+    const QByteArray errors = startedAndWaiting(*process);
+    QVERIFY2(errors.contains("Ctrl+C"), errors.constData());
+    QCOMPARE(clipboard(), mailPassword.toUtf8());
+    const QList<pid_t> servers = childrenOf(process->processId());
+    QVERIFY(!servers.isEmpty());
+
+    ::kill(pid_t(process->processId()), SIGKILL);
+    QVERIFY(process->waitForFinished(10000));
+    QDeadlineTimer deadline(10000);
+    for (const pid_t server : servers) {
+        while (!processEnded(server) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QVERIFY(processEnded(server));
+    }
+    QCOMPARE(clipboard(), QByteArray());
 }
 
 void tst_CliClip::waitFromSetting_data()
