@@ -98,6 +98,36 @@ bool processEnded(pid_t pid)
     return afterName > 0 && status.mid(afterName + 2, 1) == "Z";
 }
 
+// Stand-ins for wl-copy and wl-paste, without a Wayland compositor: the
+// clipboard is a file, and each call's arguments are written beside it. They
+// need no PATH, which holds only the tools a test offers.
+const QByteArray
+    fakeWlCopy("#!/bin/sh\n"
+               "printf 'wl-copy %s\\n' \"$*\" >> \"$QUILLMARTE_FAKE_CLIPBOARD.calls\"\n"
+               "case \" $* \" in *\" --clear \"*) /bin/rm -f \"$QUILLMARTE_FAKE_CLIPBOARD\"; exit 0;; esac\n"
+               "/bin/cat > \"$QUILLMARTE_FAKE_CLIPBOARD.new\" || exit 1\n"
+               "/bin/mv \"$QUILLMARTE_FAKE_CLIPBOARD.new\" \"$QUILLMARTE_FAKE_CLIPBOARD\"\n"
+               "case \" $* \" in *\" --foreground \"*)\n"
+               "  trap 'exit 0' TERM; while :; do /bin/sleep 0.05; done;;\n"
+               "esac\n");
+const QByteArray fakeWlPaste("#!/bin/sh\n"
+                             "printf 'wl-paste %s\\n' \"$*\" >> \"$QUILLMARTE_FAKE_CLIPBOARD.calls\"\n"
+                             "[ -f \"$QUILLMARTE_FAKE_CLIPBOARD\" ] || exit 1\n"
+                             "exec /bin/cat \"$QUILLMARTE_FAKE_CLIPBOARD\"\n");
+
+bool writeScript(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_CliClip : public QObject
@@ -112,6 +142,9 @@ private slots:
 
     void copies_data();
     void copies();
+    void sessionChoosesTheTool_data();
+    void sessionChoosesTheTool();
+    void waylandToolServesAndClears();
     void refusals_data();
     void refusals();
     void clearsAfterTimeoutAndLeavesNoServer();
@@ -129,6 +162,7 @@ private:
                                         const QProcessEnvironment& environment) const;
     QByteArray clipboard(const QString& target = {}) const;
     QByteArray startedAndWaiting(QProcess& process) const;
+    QString toolFolder(const QTemporaryDir& dir, bool wayland, bool xclip) const;
     bool setClipboard(const QByteArray& value) const;
 
     QString m_xclip;
@@ -309,6 +343,89 @@ void tst_CliClip::copies()
     QVERIFY(outcome.output.isEmpty());
     QVERIFY(!outcome.errors.contains(expected.toUtf8()));
     QVERIFY(!outcome.errors.contains("cleared"));
+}
+
+// A folder for PATH with the stand-ins for the Wayland tools, xclip, both or
+// neither.
+QString tst_CliClip::toolFolder(const QTemporaryDir& dir, bool wayland, bool xclip) const
+{
+    if (wayland && (!writeScript(dir.filePath(QStringLiteral("wl-copy")), fakeWlCopy) ||
+                    !writeScript(dir.filePath(QStringLiteral("wl-paste")), fakeWlPaste)))
+        return {};
+    if (xclip && !QFile::link(m_xclip, dir.filePath(QStringLiteral("xclip"))))
+        return {};
+    return dir.path();
+}
+
+void tst_CliClip::sessionChoosesTheTool_data()
+{
+    QTest::addColumn<bool>("waylandSession");
+    QTest::addColumn<bool>("waylandTools");
+    QTest::addColumn<bool>("x11Session");
+    QTest::addColumn<bool>("viaWayland"); // else through xclip
+
+    QTest::newRow("Wayland with its tools: wl-copy") << true << true << true << true;
+    QTest::newRow("Wayland without them: xclip on the display") << true << false << true << false;
+    QTest::newRow("X11 only: xclip although wl-copy is there") << false << true << true << false;
+}
+
+void tst_CliClip::sessionChoosesTheTool()
+{
+    QFETCH(bool, waylandSession);
+    QFETCH(bool, waylandTools);
+    QFETCH(bool, x11Session);
+    QFETCH(bool, viaWayland);
+
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QProcessEnvironment environment = childEnvironment();
+    const QString path = toolFolder(bin, waylandTools, true);
+    QVERIFY(!path.isEmpty());
+    environment.insert(QStringLiteral("PATH"), path);
+    const QString fake = bin.filePath(QStringLiteral("clipboard"));
+    environment.insert(QStringLiteral("QUILLMARTE_FAKE_CLIPBOARD"), fake);
+    if (waylandSession)
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-quillmarte-test"));
+    if (!x11Session)
+        environment.remove(QStringLiteral("DISPLAY"));
+
+    auto process = startClip({"Mail", "--timeout", "0"}, environment);
+    const ChildOutcome outcome = runToEnd(*process, unlock);
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    QCOMPARE(fileContent(fake), viaWayland ? mailPassword.toUtf8() : QByteArray());
+    QCOMPARE(clipboard(), viaWayland ? before : mailPassword.toUtf8());
+}
+
+// The value goes to wl-copy on its standard input, as text; wl-copy serves it
+// while the program waits, and --clear empties the clipboard.
+void tst_CliClip::waylandToolServesAndClears()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QProcessEnvironment environment = childEnvironment();
+    const QString path = toolFolder(bin, true, false);
+    QVERIFY(!path.isEmpty());
+    environment.insert(QStringLiteral("PATH"), path);
+    const QString fake = bin.filePath(QStringLiteral("clipboard"));
+    environment.insert(QStringLiteral("QUILLMARTE_FAKE_CLIPBOARD"), fake);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-quillmarte-test"));
+    environment.remove(QStringLiteral("DISPLAY"));
+
+    auto process = startClip({"Mail", "--timeout", "1"}, environment);
+    QByteArray errors = startedAndWaiting(*process);
+    QVERIFY2(errors.contains("Ctrl+C"), errors.constData());
+    QCOMPARE(fileContent(fake), mailPassword.toUtf8());
+    QVERIFY(process->waitForFinished(20000));
+    errors += process->readAllStandardError();
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY2(errors.contains("The clipboard was cleared."), errors.constData());
+    QVERIFY(!QFile::exists(fake));
+    const QList<QByteArray> calls = fileContent(fake + QStringLiteral(".calls")).split('\n');
+    QCOMPARE(calls.first(), "wl-copy --foreground --type text/plain;charset=utf-8");
+    QVERIFY(calls.contains("wl-paste --no-newline --type text/plain;charset=utf-8"));
+    QVERIFY(calls.contains("wl-copy --clear"));
+    for (const QByteArray& call : calls)
+        QVERIFY(!call.contains(mailPassword.toUtf8()));
 }
 
 void tst_CliClip::refusals_data()
