@@ -12,7 +12,9 @@ long currentProcessId();
 
 // Called in a new child process before it runs its program (between fork and
 // exec, so only async-signal-safe calls): the child is ended when the process
-// `parentId` ends. Does nothing where the system has no such binding.
+// `parentId` ends. It also leaves the terminal's group of processes, so that
+// Ctrl+C reaches only the parent, which ends the child when it is done with
+// it. Does nothing where the system has no such binding.
 void bindToParent(long parentId);
 
 } // namespace platform

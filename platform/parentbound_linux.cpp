@@ -16,6 +16,7 @@ long currentProcessId()
 
 void bindToParent(long parentId)
 {
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The parent may have ended before the binding was made.
     if (long(::getppid()) != parentId)

@@ -574,15 +574,20 @@ void tst_CliClip::leavesWhatSomeoneElseCopied()
 void tst_CliClip::signalClearsAtOnce_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("Ctrl+C") << int(SIGINT);
-    QTest::newRow("asked to end") << int(SIGTERM);
-    QTest::newRow("terminal gone") << int(SIGHUP);
+    QTest::addColumn<bool>("wholeGroup"); // as a terminal sends it, to every process of the job
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("Ctrl+C on the terminal") << int(SIGINT) << true;
+    QTest::newRow("asked to end") << int(SIGTERM) << false;
+    QTest::newRow("terminal gone") << int(SIGHUP) << true;
 }
 
 void tst_CliClip::signalClearsAtOnce()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, wholeGroup);
     auto process = startClip({"Mail", "--timeout", "600"}, childEnvironment());
+    // A job of its own, as a shell starts it.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
     QByteArray errors = startedAndWaiting(*process);
     QVERIFY2(errors.contains("cleared in 600 seconds"), errors.constData());
     QCOMPARE(clipboard(), mailPassword.toUtf8());
@@ -590,7 +595,8 @@ void tst_CliClip::signalClearsAtOnce()
 
     QElapsedTimer sinceSignal;
     sinceSignal.start();
-    ::kill(pid_t(process->processId()), signalNumber);
+    const pid_t pid = pid_t(process->processId());
+    ::kill(wholeGroup ? -pid : pid, signalNumber);
     QVERIFY(process->waitForFinished(20000));
     QVERIFY(sinceSignal.elapsed() < 10000);
     errors += process->readAllStandardError();
