@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
