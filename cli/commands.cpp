@@ -316,6 +316,9 @@ int readNewPassphrase(const QString& prompt, QString& passphrase)
 
 int upload(Run& run);
 
+// How often the master passphrase may be typed on a terminal.
+constexpr int passphraseTries = 3;
+
 // With no local vault a server copy that does not open is as if the
 // passphrase did not fit; beside a local vault it is only reported, and the
 // next upload asks for its passphrase.
@@ -326,19 +329,31 @@ int unlock(Run& run)
             QCoreApplication::translate("Cli", "There is no vault in %1.").arg(run.session.dataLocation()));
         return CannotOpen;
     }
-    if (const int status = readPassphrase(run))
-        return status;
-    if (run.willSave)
-        run.session.prepareSave();
-    run.session.database().setVersionsOnDemand(!run.replacesAllEntries);
-    if (run.afterPassphrase) {
-        if (const int status = run.afterPassphrase())
+    // A passphrase typed wrong on a terminal may be typed again; a script's
+    // is taken once. A vault that is damaged stays so: it is not asked again.
+    const int tries = Terminal::inputIsTerminal() ? passphraseTries : 1;
+    VaultSession::Opened opened;
+    for (int tried = 1;; ++tried) {
+        if (const int status = readPassphrase(run))
             return status;
-    }
-    const VaultSession::Opened opened = run.session.open();
-    if (!opened) {
+        if (run.willSave)
+            run.session.prepareSave();
+        run.session.database().setVersionsOnDemand(!run.replacesAllEntries);
+        // What else the command asks is asked once, after the first.
+        if (run.afterPassphrase && tried == 1) {
+            if (const int status = run.afterPassphrase())
+                return status;
+        }
+        opened = run.session.open();
+        if (opened)
+            break;
         printError(opened.loaded.message);
-        return CannotOpen;
+        if (opened.loaded.failure != Database::LoadResult::Failure::NotAuthentic || tried >= tries)
+            return CannotOpen;
+        const int left = tries - tried;
+        printMessage(left == 1
+                         ? QCoreApplication::translate("Cli", "Try again (%n try left).", nullptr, left)
+                         : QCoreApplication::translate("Cli", "Try again (%n tries left).", nullptr, left));
     }
     if (!opened.fileError.isEmpty())
         printError(opened.fileError);
