@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "sync/sshsync.h"
 #include "sync/vaultsession.h"
 #include "vault/duplicates.h"
 #include "vault/entry.h"
+#include "vault/entrysearch.h"
 #include "vault/filereader.h"
 #include "vault/foreign/foreignexport.h"
 #include "vault/foreign/foreignimport.h"
@@ -30,11 +32,16 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
+#include <QStringTokenizer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace cli {
 
@@ -464,7 +471,80 @@ QString addEntry(Run& run, Entry entry)
     return entry.id;
 }
 
-// An ID always names its entry; otherwise the title must name exactly one.
+// The edit distance of two texts when it is at most `bound`, else bound + 1:
+// insertions, deletions, substitutions and swaps of two neighbours each
+// count one (the optimal string alignment distance).
+int editDistance(const QString& a, const QString& b, int bound)
+{
+    if (std::abs(a.size() - b.size()) > bound)
+        return bound + 1;
+    const qsizetype columns = b.size() + 1;
+    // Three rows: the one before the previous, the previous and this one.
+    std::vector<int> rows(std::size_t(3 * columns));
+    const auto at = [&](qsizetype row, qsizetype column) -> int& {
+        return rows[std::size_t((row % 3) * columns + column)];
+    };
+    for (qsizetype j = 0; j < columns; ++j)
+        at(0, j) = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        at(i, 0) = int(i);
+        int rowBest = int(i);
+        for (qsizetype j = 1; j < columns; ++j) {
+            const int cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            int best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
+                best = std::min(best, at(i - 2, j - 2) + 1);
+            at(i, j) = best;
+            rowBest = std::min(rowBest, best);
+        }
+        if (rowBest > bound)
+            return bound + 1;
+    }
+    return std::min(at(a.size(), b.size()), bound + 1);
+}
+
+// The titles closest to a key that names no entry: those within a few
+// typing slips of it and those that contain it, ignoring case, nearest
+// first; each title once.
+QStringList closestTitles(const EntryStore& entries, const QString& key)
+{
+    constexpr qsizetype most = 5;
+    const QString wanted = key.toLower();
+    // One slip in a short key, up to three in a long one.
+    const int bound = int(std::clamp<qsizetype>(wanted.size() / 4, 1, 3));
+    struct Candidate
+    {
+        int distance;
+        qsizetype index;
+        QString title;
+    };
+    std::vector<Candidate> candidates;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString title = entries.text(i, EntryStore::Field::Title);
+        if (title.isEmpty() || seen.contains(title))
+            continue;
+        const QString folded = title.toLower();
+        int distance = editDistance(wanted, folded, bound);
+        if (distance > bound && !(!wanted.isEmpty() && folded.contains(wanted)))
+            continue;
+        seen.insert(title);
+        candidates.push_back({distance, i, title});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    QStringList titles;
+    for (const Candidate& candidate : candidates) {
+        if (titles.size() == most)
+            break;
+        titles.append(candidate.title);
+    }
+    return titles;
+}
+
+// An ID always names its entry; otherwise the title must name exactly one:
+// the one of exactly that title, or else the one whose title differs from it
+// only in letter case.
 int resolveEntry(const Run& run, const QString& key, QString& id)
 {
     const EntryStore& entries = run.entries();
@@ -472,30 +552,53 @@ int resolveEntry(const Run& run, const QString& key, QString& id)
         id = key;
         return Done;
     }
-    QStringList titled;
+    QList<qsizetype> exact;
+    QList<qsizetype> caseFolded;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.text(i, EntryStore::Field::Title) == key)
-            titled.append(entries.text(i, EntryStore::Field::Id));
+        const QString title = entries.text(i, EntryStore::Field::Title);
+        if (title == key)
+            exact.append(i);
+        else if (title.compare(key, Qt::CaseInsensitive) == 0)
+            caseFolded.append(i);
     }
+    const QList<qsizetype>& titled = exact.isEmpty() ? caseFolded : exact;
     if (titled.isEmpty()) {
         printError(
             QCoreApplication::translate("Cli", "No entry has the title or ID \"%1\".").arg(oneLine(key)));
+        const QStringList closest = closestTitles(entries, key);
+        if (!closest.isEmpty()) {
+            QStringList quoted;
+            for (const QString& title : closest)
+                quoted.append(QLatin1Char('"') + oneLine(title) + QLatin1Char('"'));
+            printMessage(QCoreApplication::translate("Cli", "Did you mean: %1?")
+                             .arg(quoted.join(QStringLiteral(", "))));
+        }
         return NoSuchEntry;
     }
     if (titled.size() > 1) {
-        printError(QCoreApplication::translate("Cli", "%1 entries have the title \"%2\"; name one by its ID:")
-                       .arg(titled.size())
-                       .arg(oneLine(key)));
-        for (const QString& candidate : std::as_const(titled))
-            printMessage(QStringLiteral("  ") + oneLine(candidate));
+        printError(
+            (exact.isEmpty()
+                 ? QCoreApplication::translate(
+                       "Cli", "%1 entries have the title \"%2\" in some letter case; name one by its ID:")
+                 : QCoreApplication::translate("Cli",
+                                               "%1 entries have the title \"%2\"; name one by its ID:"))
+                .arg(titled.size())
+                .arg(oneLine(key)));
+        // Title, user and ID, as `ls` gives the first two.
+        for (const qsizetype index : titled)
+            printMessage(QStringLiteral("  %1\t%2\t%3")
+                             .arg(oneLine(entries.text(index, EntryStore::Field::Title)),
+                                  oneLine(entries.text(index, EntryStore::Field::User)),
+                                  oneLine(entries.text(index, EntryStore::Field::Id))));
         return NoSuchEntry;
     }
-    if (titled.first().isEmpty()) {
+    const QString found = entries.text(titled.first(), EntryStore::Field::Id);
+    if (found.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "The entry \"%1\" has no ID to change it by.")
                        .arg(oneLine(key)));
         return NoSuchEntry;
     }
-    id = titled.first();
+    id = found;
     return Done;
 }
 

@@ -334,8 +334,14 @@ void tst_Cli::commands_data()
     QTest::newRow("show: shared title refused, IDs listed")
         << QStringList{"show", "Twin"} << unlock << 3 << ""
         << "000000000004\\}\n.*000000000005\\}" << all;
-    QTest::newRow("show: title match is case-sensitive") << QStringList{"show", "mail"} << unlock << 3 << ""
-                                                         << "No entry" << all;
+    QTest::newRow("show: a title in another letter case names its one entry")
+        << QStringList{"show", "mAIL"} << unlock << 0 << "Title: Mail\n[\\s\\S]*" << "" << all;
+    QTest::newRow("show: a title in another letter case shared by two refused")
+        << QStringList{"show", "twin"} << unlock << 3 << ""
+        << "2 entries have the title \"twin\" in some letter case; name one by its ID:\n"
+           "  Twin\tt1\t\\{00000000-0000-4000-8000-000000000004\\}\n"
+           "  Twin\tt2\t\\{00000000-0000-4000-8000-000000000005\\}\n"
+        << all;
     QTest::newRow("rm by title") << QStringList{"rm", "Mail"} << unlock << 0 << ""
                                  << "" << seedTitlesWithout(0);
     QTest::newRow("rm by ID of one of two with a title") << QStringList{"rm", seedId(4)} << unlock << 0 << ""
