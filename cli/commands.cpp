@@ -928,14 +928,11 @@ void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
 
 // ---- the commands ----
 
-int runList(const Invocation& invocation)
+// The entries at `order` as `ls` lists them: a line of title and user each,
+// or the JSON array of their IDs, titles, users and pins.
+void printListing(const EntryStore& entries, const QList<qsizetype>& order, bool json)
 {
-    Run run(invocation);
-    if (const int status = openExisting(run))
-        return status;
-    const EntryStore& entries = run.entries();
-    const QList<qsizetype> order = listOrder(entries);
-    if (invocation.parser.isSet(QStringLiteral("json"))) {
+    if (json) {
         QJsonArray rows;
         // Only the members shown are read: no password is decoded.
         for (const qsizetype index : order) {
@@ -945,7 +942,7 @@ int runList(const Invocation& invocation)
                                     {Entry::pinnedKey(), entries.pinned(index)}});
         }
         printJson(QJsonDocument(rows));
-        return Done;
+        return;
     }
     // The lines are written from the store's UTF-8 as it is, in pieces of
     // about a megabyte.
@@ -970,6 +967,37 @@ int runList(const Invocation& invocation)
         }
     }
     printData(text);
+}
+
+int runList(const Invocation& invocation)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    printListing(run.entries(), listOrder(run.entries()), invocation.parser.isSet(QStringLiteral("json")));
+    return Done;
+}
+
+// The entries the window's search field shows for the text, in the list's
+// order. The words of several arguments are one text.
+int runSearch(const Invocation& invocation)
+{
+    const QString text = invocation.arguments.join(QLatin1Char(' '));
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    const EntryStore& entries = run.entries();
+    const EntrySearch search(text);
+    QList<qsizetype> found;
+    for (const qsizetype index : listOrder(entries)) {
+        if (search.matches(entries.record(index)))
+            found.append(index);
+    }
+    if (found.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "No entry matches \"%1\".").arg(oneLine(text)));
+        return NoSuchEntry;
+    }
+    printListing(entries, found, invocation.parser.isSet(QStringLiteral("json")));
     return Done;
 }
 
@@ -1646,6 +1674,16 @@ const QList<Command>& commands()
          0,
          0,
          runList},
+        {QStringLiteral("search"),
+         QStringLiteral("TEXT..."),
+         QCoreApplication::translate(
+             "Cli", "List the entries the window's search finds for TEXT, as ls lists them: the text in the "
+                    "titles, or words starting with user:, url:, notes:, tag: or field:NAME[=TEXT]; "
+                    "passwords and protected values are never searched."),
+         {json()},
+         1,
+         std::numeric_limits<int>::max(),
+         runSearch},
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
          QCoreApplication::translate(
