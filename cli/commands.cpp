@@ -82,6 +82,15 @@ QCommandLineOption otp()
     return {QStringLiteral("otp"),
             QCoreApplication::translate("Cli", "Show the one-time code's secret too.")};
 }
+QCommandLineOption attribute()
+{
+    return {{QStringLiteral("a"), QStringLiteral("attribute")},
+            QCoreApplication::translate(
+                "Cli", "Print only this value, secret or not: title, user, password, url, notes, otp, totp, "
+                       "id, tags or a custom field's name (field:NAME when it is named like one of "
+                       "those); may be given more than once."),
+            QStringLiteral("NAME")};
+}
 QCommandLineOption title()
 {
     return {QStringLiteral("title"), QCoreApplication::translate("Cli", "New title."),
@@ -1001,6 +1010,58 @@ int runSearch(const Invocation& invocation)
     return Done;
 }
 
+// A value of an entry as it goes to standard output: as it is for a program
+// reading it, each line made safe on a terminal.
+QByteArray printedValue(const QString& value)
+{
+    if (!Terminal::outputIsTerminal())
+        return value.toUtf8() + '\n';
+    QByteArray bytes;
+    for (const QStringView line : QStringTokenizer(value, QLatin1Char('\n'))) {
+        QString shown = oneLine(line.toString());
+        bytes += shown.toUtf8() + '\n';
+        wipeSecret(shown);
+    }
+    return bytes;
+}
+
+// `show -a`: only the values asked for, in the order asked, or none at all
+// when one of them is missing.
+int printAttributes(const Invocation& invocation, const Entry& entry)
+{
+    const QStringList names = invocation.parser.values(QStringLiteral("attribute"));
+    QList<FieldValue> values;
+    const auto wipeValues = qScopeGuard([&values] {
+        for (FieldValue& value : values)
+            wipeSecret(value.value);
+    });
+    for (const QString& name : names) {
+        QString reason;
+        std::optional<FieldValue> value = fieldValue(entry, name, &reason);
+        if (!value) {
+            printError(reason);
+            return NoSuchEntry;
+        }
+        values.append(std::move(*value));
+    }
+    if (invocation.parser.isSet(QStringLiteral("json"))) {
+        QJsonObject shown;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            shown.insert(names.at(i), values.at(i).value);
+        printJson(QJsonDocument(shown));
+        return Done;
+    }
+    QByteArray bytes;
+    const SecretGuard wipeBytes(bytes);
+    for (const FieldValue& value : std::as_const(values)) {
+        QByteArray printed = printedValue(value.value);
+        bytes += printed;
+        wipeSecret(printed);
+    }
+    printData(bytes);
+    return Done;
+}
+
 int runShow(const Invocation& invocation)
 {
     Run run(invocation);
@@ -1011,6 +1072,8 @@ int runShow(const Invocation& invocation)
         return status;
     Entry entry = *run.session.database().entry(id);
     const SecretGuard wipePassword(entry.password);
+    if (invocation.parser.isSet(QStringLiteral("attribute")))
+        return printAttributes(invocation, entry);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
     // The one-time code's secret makes codes as long as it lives: it is as
     // secret as the password.
@@ -1689,8 +1752,9 @@ const QList<Command>& commands()
          QCoreApplication::translate(
              "Cli", "Show an entry with its tags, custom fields, times, attachments and the count of "
                     "earlier versions; the password and protected values only with --password, the "
-                    "one-time code's secret only with --password or --otp."),
-         {password(), otp(), json()},
+                    "one-time code's secret only with --password or --otp; with -a only the values "
+                    "named, one a line."),
+         {password(), otp(), attribute(), json()},
          1,
          1,
          runShow},
