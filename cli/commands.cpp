@@ -91,6 +91,11 @@ QCommandLineOption attribute()
                        "those); may be given more than once."),
             QStringLiteral("NAME")};
 }
+QCommandLineOption seconds()
+{
+    return {QStringLiteral("seconds"),
+            QCoreApplication::translate("Cli", "Print the seconds the code stays valid on a second line.")};
+}
 QCommandLineOption title()
 {
     return {QStringLiteral("title"), QCoreApplication::translate("Cli", "New title."),
@@ -1062,6 +1067,33 @@ int printAttributes(const Invocation& invocation, const Entry& entry)
     return Done;
 }
 
+// The entry's current one-time code, and with --seconds how long it stays
+// valid.
+int runTotp(const Invocation& invocation)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    Entry entry = *run.session.database().entry(id);
+    const SecretGuard wipePassword(entry.password);
+    QString reason;
+    std::optional<OneTimeCode> code = currentCode(entry, &reason);
+    if (!code) {
+        printError(reason);
+        return NoSuchEntry;
+    }
+    const SecretGuard wipeCode(code->code);
+    QByteArray text = code->code.toUtf8() + '\n';
+    const SecretGuard wipeText(text);
+    if (invocation.parser.isSet(QStringLiteral("seconds")))
+        text += QByteArray::number(code->secondsLeft) + '\n';
+    printData(text);
+    return Done;
+}
+
 int runShow(const Invocation& invocation)
 {
     Run run(invocation);
@@ -1758,6 +1790,13 @@ const QList<Command>& commands()
          1,
          1,
          runShow},
+        {QStringLiteral("totp"),
+         QStringLiteral("TITLE|ID"),
+         QCoreApplication::translate("Cli", "Print the entry's current one-time code."),
+         {seconds()},
+         1,
+         1,
+         runTotp},
         {QStringLiteral("add"), QStringLiteral("TITLE"),
          QCoreApplication::translate(
              "Cli", "Add an entry; prints its ID. The password is read unless --generate is given."),
