@@ -1015,19 +1015,21 @@ int runSearch(const Invocation& invocation)
     return Done;
 }
 
-// A value of an entry as it goes to standard output: as it is for a program
-// reading it, each line made safe on a terminal.
-QByteArray printedValue(const QString& value)
+// A value of an entry as it goes to standard output, appended to `out`: as
+// it is for a program reading it, each line made safe on a terminal.
+void appendPrintedValue(QByteArray& out, const QString& value)
 {
-    if (!Terminal::outputIsTerminal())
-        return value.toUtf8() + '\n';
-    QByteArray bytes;
+    if (!Terminal::outputIsTerminal()) {
+        out += value.toUtf8();
+        out += '\n';
+        return;
+    }
     for (const QStringView line : QStringTokenizer(value, QLatin1Char('\n'))) {
         QString shown = oneLine(line.toString());
-        bytes += shown.toUtf8() + '\n';
+        out += shown.toUtf8();
+        out += '\n';
         wipeSecret(shown);
     }
-    return bytes;
 }
 
 // `show -a`: only the values asked for, in the order asked, or none at all
@@ -1058,11 +1060,8 @@ int printAttributes(const Invocation& invocation, const Entry& entry)
     }
     QByteArray bytes;
     const SecretGuard wipeBytes(bytes);
-    for (const FieldValue& value : std::as_const(values)) {
-        QByteArray printed = printedValue(value.value);
-        bytes += printed;
-        wipeSecret(printed);
-    }
+    for (const FieldValue& value : std::as_const(values))
+        appendPrintedValue(bytes, value.value);
     printData(bytes);
     return Done;
 }
