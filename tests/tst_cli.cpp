@@ -906,6 +906,8 @@ void tst_Cli::totp_data()
                                   << 0 << "";
     QTest::newRow("no one-time code")
         << QString() << QStringList{"totp", "Mail"} << qint64(59) << 3 << "The entry has no one-time code.";
+    QTest::newRow("a value of blanks") << QStringLiteral("  ") << QStringList{"totp", "Mail"} << qint64(59)
+                                       << 3 << "The entry has no one-time code.";
     QTest::newRow("one that does not read")
         << QStringLiteral("otpauth://hotp/Mail?secret=JBSWY3DPEHPK3PXP") << QStringList{"totp", "Mail"}
         << qint64(59) << 3 << "cannot be read";
