@@ -4,6 +4,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "support/childrun.h"
@@ -212,6 +213,8 @@ private slots:
     void showAttributes_data();
     void showAttributes();
     void showAttributeOnTerminalMadeSafe();
+    void fieldValueNamesAndSecrecy_data();
+    void fieldValueNamesAndSecrecy();
     void totp_data();
     void totp();
     void titleMatching_data();
@@ -884,6 +887,62 @@ void tst_Cli::showAttributeOnTerminalMadeSafe()
     QVERIFY2(shown.seen.contains("line one\r\n?]0;owned?line ?two\r\n"), qPrintable(describe(shown)));
     QVERIFY(!shown.seen.contains('\x1b'));
     QVERIFY(!shown.seen.contains("\u202E"));
+}
+
+// The key of RFC 6238's examples, "12345678901234567890", in Base32.
+const QString rfcSecret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+
+void tst_Cli::fieldValueNamesAndSecrecy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("secret"); // what clip clears from the clipboard
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("title") << "Title" << true << "Bank of Anna" << false << "";
+    QTest::newRow("user") << "user" << true << "anna" << false << "";
+    QTest::newRow("password") << "PASSWORD" << true << bankPassword << true << "";
+    QTest::newRow("url") << "url" << true << "https://bank.example" << false << "";
+    QTest::newRow("notes") << "notes" << true << "branch downtown" << false << "";
+    QTest::newRow("id") << "ID" << true << "{r-1}" << false << "";
+    QTest::newRow("tags") << "tags" << true << "Money/Main, Home" << false << "";
+    QTest::newRow("otp") << "otp" << true << rfcSecret << true << "";
+    QTest::newRow("totp") << "TOTP" << true << "287082" << true << "";
+    QTest::newRow("an unprotected field") << "Account" << true << "acct-77" << false << "";
+    QTest::newRow("a protected field") << "PIN" << true << bankPin << true << "";
+    QTest::newRow("a protected field as field:NAME") << "field:PIN" << true << bankPin << true << "";
+    QTest::newRow("a field's name in another letter case")
+        << "pin" << false << "" << false << "The entry has no field \"pin\".";
+    QTest::newRow("field: names no built-in value")
+        << "field:password" << false << "" << false << "The entry has no field \"password\".";
+    QTest::newRow("a name made safe in the reason")
+        << "a\x1b[2Jb" << false << "" << false << "The entry has no field \"a?[2Jb\".";
+}
+
+// The one rule that names an entry's values for show -a and clip -a, and
+// tells which of them are secrets.
+void tst_Cli::fieldValueNamesAndSecrecy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    QFETCH(QString, value);
+    QFETCH(bool, secret);
+    QFETCH(QString, reason);
+    Entry entry = Entry::fromJson(readingEntries().at(0).toObject());
+    entry.setOtp(rfcSecret);
+    // RFC 6238's first example moment: its SHA-1 code is 94287082, of which
+    // six digits are kept.
+    cli::setCodeTimeForTesting(59);
+
+    QString why;
+    const std::optional<cli::FieldValue> got = cli::fieldValue(entry, name, &why);
+    QCOMPARE(got.has_value(), found);
+    QCOMPARE(why, reason);
+    if (!found)
+        return;
+    QCOMPARE(got->value, value);
+    QCOMPARE(got->secret, secret);
 }
 
 void tst_Cli::totp_data()
