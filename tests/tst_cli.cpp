@@ -751,6 +751,8 @@ void tst_Cli::search_data()
     QTest::newRow("several arguments are one text") << QStringList{"of", "anna"} << 0 << QStringList{bank};
     QTest::newRow("in the list's order, pinned first")
         << QStringList{"l"} << 0 << QStringList{"Club\tc", "Mail\tme"};
+    QTest::newRow("an empty text finds every entry")
+        << QStringList{""} << 0 << QStringList{"Club\tc", "Mail\tme", bank, shop};
     QTest::newRow("user:") << QStringList{"user:anna"} << 0 << QStringList{bank, shop};
     QTest::newRow("url:") << QStringList{"url:shop.example"} << 0 << QStringList{shop};
     QTest::newRow("notes:") << QStringList{"notes:downtown"} << 0 << QStringList{bank};
