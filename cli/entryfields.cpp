@@ -87,13 +87,14 @@ std::optional<OneTimeCode> currentCode(const Entry& entry, QString* reason)
 {
     QString stored = entry.otp();
     const SecretGuard wipeStored(stored);
-    if (stored.trimmed().isEmpty()) {
+    Totp::Parsed parsed = Totp::parse(stored);
+    const SecretGuard wipeSecretOfCode(parsed.parameters.secret);
+    // A value of blanks is no code at all.
+    if (parsed.fault == Totp::Fault::Empty) {
         if (reason)
             *reason = QCoreApplication::translate("Cli", "The entry has no one-time code.");
         return std::nullopt;
     }
-    Totp::Parsed parsed = Totp::parse(stored);
-    const SecretGuard wipeSecretOfCode(parsed.parameters.secret);
     if (!parsed) {
         if (reason)
             *reason = QCoreApplication::translate("Cli", "The entry's one-time code cannot be read: %1")
