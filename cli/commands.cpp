@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/commands.h"
 
+#include "cli/clipcommand.h"
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "sync/sshsync.h"
 #include "sync/vaultsession.h"
 #include "vault/duplicates.h"
 #include "vault/entry.h"
+#include "vault/entrysearch.h"
 #include "vault/filereader.h"
 #include "vault/foreign/foreignexport.h"
 #include "vault/foreign/foreignimport.h"
@@ -30,11 +33,16 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
+#include <QStringTokenizer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace cli {
 
@@ -74,6 +82,20 @@ QCommandLineOption otp()
 {
     return {QStringLiteral("otp"),
             QCoreApplication::translate("Cli", "Show the one-time code's secret too.")};
+}
+QCommandLineOption attribute()
+{
+    return {{QStringLiteral("a"), QStringLiteral("attribute")},
+            QCoreApplication::translate(
+                "Cli", "Print only this value, secret or not: title, user, password, url, notes, otp, totp, "
+                       "id, tags or a custom field's name (field:NAME when it is named like one of "
+                       "those); may be given more than once."),
+            QStringLiteral("NAME")};
+}
+QCommandLineOption seconds()
+{
+    return {QStringLiteral("seconds"),
+            QCoreApplication::translate("Cli", "Print the seconds the code stays valid on a second line.")};
 }
 QCommandLineOption title()
 {
@@ -316,6 +338,9 @@ int readNewPassphrase(const QString& prompt, QString& passphrase)
 
 int upload(Run& run);
 
+// How often the master passphrase may be typed on a terminal.
+constexpr int passphraseTries = 3;
+
 // With no local vault a server copy that does not open is as if the
 // passphrase did not fit; beside a local vault it is only reported, and the
 // next upload asks for its passphrase.
@@ -326,19 +351,31 @@ int unlock(Run& run)
             QCoreApplication::translate("Cli", "There is no vault in %1.").arg(run.session.dataLocation()));
         return CannotOpen;
     }
-    if (const int status = readPassphrase(run))
-        return status;
-    if (run.willSave)
-        run.session.prepareSave();
-    run.session.database().setVersionsOnDemand(!run.replacesAllEntries);
-    if (run.afterPassphrase) {
-        if (const int status = run.afterPassphrase())
+    // A passphrase typed wrong on a terminal may be typed again; a script's
+    // is taken once. A vault that is damaged stays so: it is not asked again.
+    const int tries = Terminal::inputIsTerminal() ? passphraseTries : 1;
+    VaultSession::Opened opened;
+    for (int tried = 1;; ++tried) {
+        if (const int status = readPassphrase(run))
             return status;
-    }
-    const VaultSession::Opened opened = run.session.open();
-    if (!opened) {
+        if (run.willSave)
+            run.session.prepareSave();
+        run.session.database().setVersionsOnDemand(!run.replacesAllEntries);
+        // What else the command asks is asked once, after the first.
+        if (run.afterPassphrase && tried == 1) {
+            if (const int status = run.afterPassphrase())
+                return status;
+        }
+        opened = run.session.open();
+        if (opened)
+            break;
         printError(opened.loaded.message);
-        return CannotOpen;
+        if (opened.loaded.failure != Database::LoadResult::Failure::NotAuthentic || tried >= tries)
+            return CannotOpen;
+        const int left = tries - tried;
+        printMessage(left == 1
+                         ? QCoreApplication::translate("Cli", "Try again (%n try left).", nullptr, left)
+                         : QCoreApplication::translate("Cli", "Try again (%n tries left).", nullptr, left));
     }
     if (!opened.fileError.isEmpty())
         printError(opened.fileError);
@@ -449,7 +486,80 @@ QString addEntry(Run& run, Entry entry)
     return entry.id;
 }
 
-// An ID always names its entry; otherwise the title must name exactly one.
+// The edit distance of two texts when it is at most `bound`, else bound + 1:
+// insertions, deletions, substitutions and swaps of two neighbours each
+// count one (the optimal string alignment distance).
+int editDistance(const QString& a, const QString& b, int bound)
+{
+    if (std::abs(a.size() - b.size()) > bound)
+        return bound + 1;
+    const qsizetype columns = b.size() + 1;
+    // Three rows: the one before the previous, the previous and this one.
+    std::vector<int> rows(std::size_t(3 * columns));
+    const auto at = [&](qsizetype row, qsizetype column) -> int& {
+        return rows[std::size_t((row % 3) * columns + column)];
+    };
+    for (qsizetype j = 0; j < columns; ++j)
+        at(0, j) = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        at(i, 0) = int(i);
+        int rowBest = int(i);
+        for (qsizetype j = 1; j < columns; ++j) {
+            const int cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
+            int best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
+                best = std::min(best, at(i - 2, j - 2) + 1);
+            at(i, j) = best;
+            rowBest = std::min(rowBest, best);
+        }
+        if (rowBest > bound)
+            return bound + 1;
+    }
+    return std::min(at(a.size(), b.size()), bound + 1);
+}
+
+// The titles closest to a key that names no entry: those within a few
+// typing slips of it and those that contain it, ignoring case, nearest
+// first; each title once.
+QStringList closestTitles(const EntryStore& entries, const QString& key)
+{
+    constexpr qsizetype most = 5;
+    const QString wanted = key.toLower();
+    // One slip in a short key, up to three in a long one.
+    const int bound = int(std::clamp<qsizetype>(wanted.size() / 4, 1, 3));
+    struct Candidate
+    {
+        int distance;
+        qsizetype index;
+        QString title;
+    };
+    std::vector<Candidate> candidates;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString title = entries.text(i, EntryStore::Field::Title);
+        if (title.isEmpty() || seen.contains(title))
+            continue;
+        const QString folded = title.toLower();
+        int distance = editDistance(wanted, folded, bound);
+        if (distance > bound && !(!wanted.isEmpty() && folded.contains(wanted)))
+            continue;
+        seen.insert(title);
+        candidates.push_back({distance, i, title});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    QStringList titles;
+    for (const Candidate& candidate : candidates) {
+        if (titles.size() == most)
+            break;
+        titles.append(candidate.title);
+    }
+    return titles;
+}
+
+// An ID always names its entry; otherwise the title must name exactly one:
+// the one of exactly that title, or else the one whose title differs from it
+// only in letter case.
 int resolveEntry(const Run& run, const QString& key, QString& id)
 {
     const EntryStore& entries = run.entries();
@@ -457,30 +567,53 @@ int resolveEntry(const Run& run, const QString& key, QString& id)
         id = key;
         return Done;
     }
-    QStringList titled;
+    QList<qsizetype> exact;
+    QList<qsizetype> caseFolded;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.text(i, EntryStore::Field::Title) == key)
-            titled.append(entries.text(i, EntryStore::Field::Id));
+        const QString title = entries.text(i, EntryStore::Field::Title);
+        if (title == key)
+            exact.append(i);
+        else if (title.compare(key, Qt::CaseInsensitive) == 0)
+            caseFolded.append(i);
     }
+    const QList<qsizetype>& titled = exact.isEmpty() ? caseFolded : exact;
     if (titled.isEmpty()) {
         printError(
             QCoreApplication::translate("Cli", "No entry has the title or ID \"%1\".").arg(oneLine(key)));
+        const QStringList closest = closestTitles(entries, key);
+        if (!closest.isEmpty()) {
+            QStringList quoted;
+            for (const QString& title : closest)
+                quoted.append(QLatin1Char('"') + oneLine(title) + QLatin1Char('"'));
+            printMessage(QCoreApplication::translate("Cli", "Did you mean: %1?")
+                             .arg(quoted.join(QStringLiteral(", "))));
+        }
         return NoSuchEntry;
     }
     if (titled.size() > 1) {
-        printError(QCoreApplication::translate("Cli", "%1 entries have the title \"%2\"; name one by its ID:")
-                       .arg(titled.size())
-                       .arg(oneLine(key)));
-        for (const QString& candidate : std::as_const(titled))
-            printMessage(QStringLiteral("  ") + oneLine(candidate));
+        printError(
+            (exact.isEmpty()
+                 ? QCoreApplication::translate(
+                       "Cli", "%1 entries have the title \"%2\" in some letter case; name one by its ID:")
+                 : QCoreApplication::translate("Cli",
+                                               "%1 entries have the title \"%2\"; name one by its ID:"))
+                .arg(titled.size())
+                .arg(oneLine(key)));
+        // Title, user and ID, as `ls` gives the first two.
+        for (const qsizetype index : titled)
+            printMessage(QStringLiteral("  %1\t%2\t%3")
+                             .arg(oneLine(entries.text(index, EntryStore::Field::Title)),
+                                  oneLine(entries.text(index, EntryStore::Field::User)),
+                                  oneLine(entries.text(index, EntryStore::Field::Id))));
         return NoSuchEntry;
     }
-    if (titled.first().isEmpty()) {
+    const QString found = entries.text(titled.first(), EntryStore::Field::Id);
+    if (found.isEmpty()) {
         printError(QCoreApplication::translate("Cli", "The entry \"%1\" has no ID to change it by.")
                        .arg(oneLine(key)));
         return NoSuchEntry;
     }
-    id = titled.first();
+    id = found;
     return Done;
 }
 
@@ -810,14 +943,11 @@ void appendRicherMembers(QString& text, const Entry& entry, bool withPassword)
 
 // ---- the commands ----
 
-int runList(const Invocation& invocation)
+// The entries at `order` as `ls` lists them: a line of title and user each,
+// or the JSON array of their IDs, titles, users and pins.
+void printListing(const EntryStore& entries, const QList<qsizetype>& order, bool json)
 {
-    Run run(invocation);
-    if (const int status = openExisting(run))
-        return status;
-    const EntryStore& entries = run.entries();
-    const QList<qsizetype> order = listOrder(entries);
-    if (invocation.parser.isSet(QStringLiteral("json"))) {
+    if (json) {
         QJsonArray rows;
         // Only the members shown are read: no password is decoded.
         for (const qsizetype index : order) {
@@ -827,7 +957,7 @@ int runList(const Invocation& invocation)
                                     {Entry::pinnedKey(), entries.pinned(index)}});
         }
         printJson(QJsonDocument(rows));
-        return Done;
+        return;
     }
     // The lines are written from the store's UTF-8 as it is, in pieces of
     // about a megabyte.
@@ -852,6 +982,115 @@ int runList(const Invocation& invocation)
         }
     }
     printData(text);
+}
+
+int runList(const Invocation& invocation)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    printListing(run.entries(), listOrder(run.entries()), invocation.parser.isSet(QStringLiteral("json")));
+    return Done;
+}
+
+// The entries the window's search field shows for the text, in the list's
+// order. The words of several arguments are one text.
+int runSearch(const Invocation& invocation)
+{
+    const QString text = invocation.arguments.join(QLatin1Char(' '));
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    const EntryStore& entries = run.entries();
+    const EntrySearch search(text);
+    QList<qsizetype> found;
+    for (const qsizetype index : listOrder(entries)) {
+        if (search.matches(entries.record(index)))
+            found.append(index);
+    }
+    if (found.isEmpty()) {
+        printError(QCoreApplication::translate("Cli", "No entry matches \"%1\".").arg(oneLine(text)));
+        return NoSuchEntry;
+    }
+    printListing(entries, found, invocation.parser.isSet(QStringLiteral("json")));
+    return Done;
+}
+
+// A value of an entry as it goes to standard output, appended to `out`: as
+// it is for a program reading it, each line made safe on a terminal.
+void appendPrintedValue(QByteArray& out, const QString& value)
+{
+    if (!Terminal::outputIsTerminal()) {
+        out += value.toUtf8();
+        out += '\n';
+        return;
+    }
+    for (const QStringView line : QStringTokenizer(value, QLatin1Char('\n'))) {
+        QString shown = oneLine(line.toString());
+        out += shown.toUtf8();
+        out += '\n';
+        wipeSecret(shown);
+    }
+}
+
+// `show -a`: only the values asked for, in the order asked, or none at all
+// when one of them is missing.
+int printAttributes(const Invocation& invocation, const Entry& entry)
+{
+    const QStringList names = invocation.parser.values(QStringLiteral("attribute"));
+    QList<FieldValue> values;
+    const auto wipeValues = qScopeGuard([&values] {
+        for (FieldValue& value : values)
+            wipeSecret(value.value);
+    });
+    for (const QString& name : names) {
+        QString reason;
+        std::optional<FieldValue> value = fieldValue(entry, name, &reason);
+        if (!value) {
+            printError(reason);
+            return NoSuchEntry;
+        }
+        values.append(std::move(*value));
+    }
+    if (invocation.parser.isSet(QStringLiteral("json"))) {
+        QJsonObject shown;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            shown.insert(names.at(i), values.at(i).value);
+        printJson(QJsonDocument(shown));
+        return Done;
+    }
+    QByteArray bytes;
+    const SecretGuard wipeBytes(bytes);
+    for (const FieldValue& value : std::as_const(values))
+        appendPrintedValue(bytes, value.value);
+    printData(bytes);
+    return Done;
+}
+
+// The entry's current one-time code, and with --seconds how long it stays
+// valid.
+int runTotp(const Invocation& invocation)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    Entry entry = *run.session.database().entry(id);
+    const SecretGuard wipePassword(entry.password);
+    QString reason;
+    std::optional<OneTimeCode> code = currentCode(entry, &reason);
+    if (!code) {
+        printError(reason);
+        return NoSuchEntry;
+    }
+    const SecretGuard wipeCode(code->code);
+    QByteArray text = code->code.toUtf8() + '\n';
+    const SecretGuard wipeText(text);
+    if (invocation.parser.isSet(QStringLiteral("seconds")))
+        text += QByteArray::number(code->secondsLeft) + '\n';
+    printData(text);
     return Done;
 }
 
@@ -865,6 +1104,8 @@ int runShow(const Invocation& invocation)
         return status;
     Entry entry = *run.session.database().entry(id);
     const SecretGuard wipePassword(entry.password);
+    if (invocation.parser.isSet(QStringLiteral("attribute")))
+        return printAttributes(invocation, entry);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
     // The one-time code's secret makes codes as long as it lives: it is as
     // secret as the password.
@@ -1515,6 +1756,18 @@ int runPasswd(const Invocation& invocation)
 
 } // namespace
 
+int openNamedEntry(const Invocation& invocation, Entry& entry)
+{
+    Run run(invocation);
+    if (const int status = openExisting(run))
+        return status;
+    QString id;
+    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
+        return status;
+    entry = *run.session.database().entry(id);
+    return Done;
+}
+
 const QList<Command>& commands()
 {
     using namespace Options;
@@ -1528,16 +1781,39 @@ const QList<Command>& commands()
          0,
          0,
          runList},
+        {QStringLiteral("search"),
+         QStringLiteral("TEXT..."),
+         QCoreApplication::translate(
+             "Cli", "List the entries the window's search finds for TEXT, as ls lists them: the text in the "
+                    "titles, or words starting with user:, url:, notes:, tag: or field:NAME[=TEXT]; "
+                    "passwords and protected values are never searched."),
+         {json()},
+         1,
+         std::numeric_limits<int>::max(),
+         runSearch},
         {QStringLiteral("show"),
          QStringLiteral("TITLE|ID"),
          QCoreApplication::translate(
              "Cli", "Show an entry with its tags, custom fields, times, attachments and the count of "
                     "earlier versions; the password and protected values only with --password, the "
-                    "one-time code's secret only with --password or --otp."),
-         {password(), otp(), json()},
+                    "one-time code's secret only with --password or --otp; with -a only the values "
+                    "named, one a line."),
+         {password(), otp(), attribute(), json()},
          1,
          1,
          runShow},
+        {QStringLiteral("totp"),
+         QStringLiteral("TITLE|ID"),
+         QCoreApplication::translate("Cli", "Print the entry's current one-time code."),
+         {seconds()},
+         1,
+         1,
+         runTotp},
+        {QStringLiteral("clip"), QStringLiteral("TITLE|ID"),
+         QCoreApplication::translate(
+             "Cli", "Copy the password, the user name, the current one-time code or a named value to the "
+                    "clipboard, and clear it after a while if it still holds that."),
+         clipOptions(), 1, 1, runClip},
         {QStringLiteral("add"), QStringLiteral("TITLE"),
          QCoreApplication::translate(
              "Cli", "Add an entry; prints its ID. The password is read unless --generate is given."),

@@ -9,6 +9,7 @@
 
 class QCommandLineParser;
 class QSettings;
+struct Entry;
 
 namespace cli {
 
@@ -43,5 +44,10 @@ const Command* findCommand(const QString& name);
 QString usageLine(const Command* command);
 // Reports a wrong call with the usage line; returns the usage exit status.
 int usageError(const QString& reason, const Command* command);
+
+// Opens the vault and gives a copy of the entry the first argument names by
+// title or ID; otherwise the status, with the reason reported. The caller
+// wipes the copy's secrets.
+int openNamedEntry(const Invocation& invocation, Entry& entry);
 
 } // namespace cli

@@ -5,6 +5,7 @@
 #include "app/translations.h"
 #include "cli/commands.h"
 #include "cli/completion.h"
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "platform/heapscrub.h"
 #include "platform/processhardening.h"
@@ -180,5 +181,11 @@ int main(int argc, char* argv[])
     // writing half a gigabyte; the limit can only be lowered.
     if (const qint64 limit = qEnvironmentVariableIntValue("QUILLMARTE_TEST_FILE_SIZE_LIMIT"); limit > 0)
         FileReader::setMaximumSizeForTesting(limit);
+    // Tests fix the moment one-time codes are made for (seconds since the
+    // Unix epoch), so that a code can be foretold.
+    bool timeGiven = false;
+    const qint64 codeTime = qEnvironmentVariable("QUILLMARTE_TEST_TIME").toLongLong(&timeGiven);
+    if (timeGiven)
+        cli::setCodeTimeForTesting(codeTime);
     return run(application.arguments());
 }

@@ -18,6 +18,7 @@ enum ExitStatus {
     NoSuchEntry = 3, // also a title that several entries share
     NotWritten = 4,  // the vault (or an export file) was not written; nothing changed
     NotUploaded = 5, // written locally, but the upload to the server failed
+    NoClipboard = 6, // no clipboard tool or display, or the tool failed; nothing copied
 };
 
 // Messages go to standard error, prefixed with the program's name.

@@ -86,6 +86,11 @@ bool Terminal::inputIsTerminal()
     return platform::standardInputIsTerminal();
 }
 
+bool Terminal::outputIsTerminal()
+{
+    return platform::standardOutputIsTerminal();
+}
+
 Terminal::SecretRead Terminal::readSecret(const QString& prompt, QString& secret, qsizetype maximumLength)
 {
     QByteArray line;

@@ -32,6 +32,8 @@ public:
     };
 
     static bool inputIsTerminal();
+    // Whether standard output is a terminal (not a file or a pipe).
+    static bool outputIsTerminal();
 
     // One line, without its line end; false at the end of the input. On a
     // terminal the prompt is shown and nothing typed is echoed. A line longer

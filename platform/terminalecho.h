@@ -8,6 +8,8 @@
 namespace platform {
 
 bool standardInputIsTerminal();
+// Whether what the program prints goes to a terminal, not to a file or pipe.
+bool standardOutputIsTerminal();
 
 // Reads one byte of standard input, trying again when a signal interrupts;
 // false at its end or on an error.

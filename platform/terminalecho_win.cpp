@@ -33,6 +33,12 @@ bool standardInputIsTerminal()
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != FALSE;
 }
 
+bool standardOutputIsTerminal()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
+}
+
 bool readStandardInputByte(char* byte)
 {
     return ::_read(0, byte, 1) == 1;

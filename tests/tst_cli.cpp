@@ -4,6 +4,7 @@
 // standard input. Vaults are made and read back with the vault code, so each
 // test also checks that both sides read and write the same files.
 
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "cli/terminal.h"
 #include "support/childrun.h"
@@ -19,6 +20,7 @@
 #include "vault/duplicates.h"
 #include "vault/entry.h"
 #include "vault/passwordgenerator.h"
+#include "vault/totp.h"
 #include "vault/vaultbackup.h"
 
 #include <QDir>
@@ -33,13 +35,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
+#include <vector>
 
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +208,20 @@ private slots:
     void showGivesOtpSecretOnlyWhenAsked();
     void showRicherMembers_data();
     void showRicherMembers();
+    void search_data();
+    void search();
+    void showAttributes_data();
+    void showAttributes();
+    void showAttributeOnTerminalMadeSafe();
+    void fieldValueNamesAndSecrecy_data();
+    void fieldValueNamesAndSecrecy();
+    void totp_data();
+    void totp();
+    void titleMatching_data();
+    void titleMatching();
+    void passphraseTriesOnTerminal_data();
+    void passphraseTriesOnTerminal();
+    void passphraseFromInputTriedOnce();
     void foreignShapesNeitherShownNorChanged();
     void tagsAndFields_data();
     void tagsAndFields();
@@ -334,8 +353,15 @@ void tst_Cli::commands_data()
     QTest::newRow("show: shared title refused, IDs listed")
         << QStringList{"show", "Twin"} << unlock << 3 << ""
         << "000000000004\\}\n.*000000000005\\}" << all;
-    QTest::newRow("show: title match is case-sensitive") << QStringList{"show", "mail"} << unlock << 3 << ""
-                                                         << "No entry" << all;
+    QTest::newRow("show: a title in another letter case names its one entry")
+        << QStringList{"show", "mAIL"} << unlock << 0 << "Title: Mail\n[\\s\\S]*"
+        << "" << all;
+    QTest::newRow("show: a title in another letter case shared by two refused")
+        << QStringList{"show", "twin"} << unlock << 3 << ""
+        << "2 entries have the title \"twin\" in some letter case; name one by its ID:\n"
+           "  Twin\tt1\t\\{00000000-0000-4000-8000-000000000004\\}\n"
+           "  Twin\tt2\t\\{00000000-0000-4000-8000-000000000005\\}\n"
+        << all;
     QTest::newRow("rm by title") << QStringList{"rm", "Mail"} << unlock << 0 << ""
                                  << "" << seedTitlesWithout(0);
     QTest::newRow("rm by ID of one of two with a title") << QStringList{"rm", seedId(4)} << unlock << 0 << ""
@@ -594,6 +620,525 @@ void tst_Cli::showRicherMembers()
     QCOMPARE(history.size(), 2);
     QCOMPARE(history.first().toObject().contains("password"), withPassword);
     QCOMPARE(entry.value("later").toString(), QStringLiteral("kept"));
+}
+
+namespace {
+
+// Entries to find and read values of: a user two entries share, tags, an
+// unprotected and a protected field, notes of two lines, a one-time code, a
+// custom field named like a built-in value, and passwords that hold words
+// other entries' titles have. Club and Mail are pinned.
+const QString bankPassword = QStringLiteral("hunter-bank");
+const QString bankPin = QStringLiteral("pin-secret-9");
+const QString mailOtp = QStringLiteral("JBSWY3DPEHPK3PXP");
+
+QJsonArray readingEntries()
+{
+    return QJsonArray{
+        QJsonObject{{"ID", "{r-1}"},
+                    {"title", "Bank of Anna"},
+                    {"user", "anna"},
+                    {"password", bankPassword},
+                    {"url", "https://bank.example"},
+                    {"notes", "branch downtown"},
+                    {"tags", QJsonArray{"Money/Main", "Home"}},
+                    {"fields", QJsonArray{field("Account", "acct-77", false), field("PIN", bankPin, true)}}},
+        QJsonObject{{"ID", "{r-2}"},
+                    {"title", "Mail"},
+                    {"user", "me"},
+                    {"password", "mail-pw"},
+                    {"url", "https://mail.example"},
+                    {"notes", "line one\nline two"},
+                    {"pinned", true},
+                    {"otp", mailOtp}},
+        QJsonObject{{"ID", "{r-3}"},
+                    {"title", "Shop"},
+                    {"user", "anna"},
+                    {"password", "bank-shop"},
+                    {"url", "https://shop.example"},
+                    {"fields", QJsonArray{field("title", "custom-title", false)}}},
+        QJsonObject{{"ID", "{r-4}"}, {"title", "Club"}, {"user", "c"}, {"password", "p"}, {"pinned", true}},
+    };
+}
+
+// A program on a pseudo-terminal of its own, as a user at a terminal runs it.
+struct TerminalRun
+{
+    bool exited = false;
+    int exitCode = -1;
+    QByteArray seen; // all it wrote to the terminal, standard output and error alike
+};
+
+// Runs the program with `arguments`; the n-th line of `typed` is typed once
+// `prompt` has shown the n-th time and the terminal no longer echoes, as a
+// user would. Then the program runs to its end (at most 30 s).
+TerminalRun runOnTerminal(const QStringList& arguments, const QByteArray& configHome,
+                          const QByteArray& prompt, const QList<QByteArray>& typed)
+{
+    std::vector<QByteArray> words{QByteArray(QUILLMARTE_CLI)};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    TerminalRun result;
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return result;
+    if (child == 0) {
+        ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
+        ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    const auto echoes = [terminal] {
+        termios settings{};
+        return ::tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO) != 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype next = 0;
+    bool ended = false;
+    while (!ended && clock.elapsed() < 30000) {
+        if (next < typed.size() && result.seen.count(prompt) > next && !echoes()) {
+            const QByteArray line = typed.at(next++) + '\r';
+            if (::write(terminal, line.constData(), size_t(line.size())) != line.size())
+                break;
+            continue;
+        }
+        pollfd readable{terminal, POLLIN, 0};
+        if (::poll(&readable, 1, 20) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            ended = true;
+        else
+            result.seen.append(buffer, got);
+    }
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    result.exited = ended && WIFEXITED(status);
+    result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+QString describe(const TerminalRun& run)
+{
+    return QStringLiteral("exited %1, status %2, terminal: %3")
+        .arg(run.exited)
+        .arg(run.exitCode)
+        .arg(QString::fromUtf8(run.seen));
+}
+
+} // namespace
+
+void tst_Cli::search_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "search"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("found"); // "title<TAB>user" in the order listed
+
+    const QString bank = QStringLiteral("Bank of Anna\tanna");
+    const QString shop = QStringLiteral("Shop\tanna");
+    QTest::newRow("plain text in the titles, ignoring case")
+        << QStringList{"OF ANNA"} << 0 << QStringList{bank};
+    QTest::newRow("several arguments are one text") << QStringList{"of", "anna"} << 0 << QStringList{bank};
+    QTest::newRow("in the list's order, pinned first")
+        << QStringList{"l"} << 0 << QStringList{"Club\tc", "Mail\tme"};
+    QTest::newRow("an empty text finds every entry")
+        << QStringList{""} << 0 << QStringList{"Club\tc", "Mail\tme", bank, shop};
+    QTest::newRow("user:") << QStringList{"user:anna"} << 0 << QStringList{bank, shop};
+    QTest::newRow("url:") << QStringList{"url:shop.example"} << 0 << QStringList{shop};
+    QTest::newRow("notes:") << QStringList{"notes:downtown"} << 0 << QStringList{bank};
+    QTest::newRow("tag:") << QStringList{"tag:money"} << 0 << QStringList{bank};
+    QTest::newRow("field:NAME") << QStringList{"field:account"} << 0 << QStringList{bank};
+    QTest::newRow("field:NAME=TEXT") << QStringList{"field:Account=77"} << 0 << QStringList{bank};
+    QTest::newRow("every word must match") << QStringList{"user:anna shop"} << 0 << QStringList{shop};
+    QTest::newRow("--json, as ls --json")
+        << QStringList{"--json", "user:anna"} << 0 << QStringList{bank, shop};
+    // Shop's password holds "bank": only the title that does is found.
+    QTest::newRow("a password is not searched") << QStringList{"bank"} << 0 << QStringList{bank};
+    QTest::newRow("a password alone finds nothing") << QStringList{"hunter"} << 3 << QStringList{};
+    QTest::newRow("a protected value finds nothing")
+        << QStringList{"field:PIN=pin-secret"} << 3 << QStringList{};
+    QTest::newRow("no match") << QStringList{"zebra"} << 3 << QStringList{};
+}
+
+// The window's search rules, its prefixes included, on the command line.
+void tst_Cli::search()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, found);
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), readingEntries()));
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location(), "search"} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    for (const QString& secret : {bankPassword, bankPin, QStringLiteral("bank-shop")}) {
+        QVERIFY(!outcome.output.contains(secret.toUtf8()));
+        QVERIFY(!outcome.errors.contains(secret.toUtf8()));
+    }
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.startsWith("quillmarte-cli: No entry matches \""),
+                 qPrintable(describe(outcome)));
+        return;
+    }
+    QVERIFY(outcome.errors.isEmpty());
+    if (!arguments.contains("--json")) {
+        QCOMPARE(QString::fromUtf8(outcome.output), found.join('\n') + '\n');
+        return;
+    }
+    // The rows ls --json gives, for the entries found.
+    const Outcome listed = run({"--folder", folder.location(), "ls", "--json"}, lines({passphrase}));
+    QJsonArray expected;
+    for (const QJsonValue& row : QJsonDocument::fromJson(listed.output).array()) {
+        const QJsonObject object = row.toObject();
+        if (found.contains(object.value("title").toString() + '\t' + object.value("user").toString()))
+            expected.append(object);
+    }
+    QCOMPARE(expected.size(), found.size());
+    QCOMPARE(QJsonDocument::fromJson(outcome.output).array(), expected);
+}
+
+void tst_Cli::showAttributes_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "show"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // the whole of standard output
+    QTest::addColumn<QString>("errors");    // found in standard error
+
+    QTest::newRow("each built-in value")
+        << QStringList{"-a", "title", "-a", "user", "-a", "password", "-a",          "url",
+                       "-a", "notes", "-a", "id",   "-a", "tags",     "Bank of Anna"}
+        << 0
+        << QByteArray("Bank of Anna\nanna\nhunter-bank\nhttps://bank.example\nbranch downtown\n{r-1}\n"
+                      "Money/Main, Home\n")
+        << "";
+    QTest::newRow("built-in names in any letter case")
+        << QStringList{"--attribute", "PassWord", "-a", "URL", "Bank of Anna"} << 0
+        << QByteArray("hunter-bank\nhttps://bank.example\n") << "";
+    QTest::newRow("the one-time code's secret")
+        << QStringList{"-a", "otp", "Mail"} << 0 << QByteArray("JBSWY3DPEHPK3PXP\n") << "";
+    QTest::newRow("a custom field") << QStringList{"-a", "Account", "Bank of Anna"} << 0
+                                    << QByteArray("acct-77\n") << "";
+    QTest::newRow("a protected field, asked by name")
+        << QStringList{"-a", "PIN", "Bank of Anna"} << 0 << QByteArray("pin-secret-9\n") << "";
+    QTest::newRow("in the order asked, repeats included")
+        << QStringList{"-a", "user", "-a", "password", "-a", "user", "Bank of Anna"} << 0
+        << QByteArray("anna\nhunter-bank\nanna\n") << "";
+    QTest::newRow("a field named like a built-in value, as field:NAME")
+        << QStringList{"-a", "title", "-a", "field:title", "Shop"} << 0 << QByteArray("Shop\ncustom-title\n")
+        << "";
+    QTest::newRow("notes to a pipe keep their line breaks")
+        << QStringList{"-a", "notes", "Mail"} << 0 << QByteArray("line one\nline two\n") << "";
+    QTest::newRow("a custom field's name is matched exactly")
+        << QStringList{"-a", "password", "-a", "account", "Bank of Anna"} << 3 << QByteArray()
+        << "no field \"account\"";
+    QTest::newRow("an unknown name prints nothing else")
+        << QStringList{"-a", "password", "-a", "colour", "Bank of Anna"} << 3 << QByteArray()
+        << "no field \"colour\"";
+    QTest::newRow("no one-time code")
+        << QStringList{"-a", "otp", "Bank of Anna"} << 3 << QByteArray() << "no one-time code";
+    QTest::newRow("--json: the names and their values")
+        << QStringList{"--json", "-a", "user", "-a", "PIN", "Bank of Anna"} << 0
+        << QJsonDocument(QJsonObject{{"user", "anna"}, {"PIN", bankPin}}).toJson(QJsonDocument::Indented)
+        << "";
+}
+
+// Asking for a value by name is asking for it, secret or not; nothing else
+// of the entry is printed.
+void tst_Cli::showAttributes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QString, errors);
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), readingEntries()));
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location(), "show"} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    QCOMPARE(outcome.output, output);
+    QVERIFY2(QString::fromUtf8(outcome.errors).contains(errors), qPrintable(describe(outcome)));
+    QVERIFY(!outcome.errors.contains(bankPassword.toUtf8()));
+}
+
+// On a terminal a value cannot drive it: each line of a value is shown as
+// one safe line.
+void tst_Cli::showAttributeOnTerminalMadeSafe()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(),
+                       QJsonArray{QJsonObject{{"ID", "{t-1}"},
+                                              {"title", "Mail"},
+                                              {"notes", "line one\n\x1b]0;owned\x07line \u202Etwo"}}}));
+    const TerminalRun shown =
+        runOnTerminal({"--folder", folder.location(), "show", "-a", "notes", "Mail"},
+                      m_config->path().toLocal8Bit(), "Master passphrase: ", {passphrase.toUtf8()});
+    QVERIFY2(shown.exited && shown.exitCode == 0, qPrintable(describe(shown)));
+    QVERIFY2(shown.seen.contains("line one\r\n?]0;owned?line ?two\r\n"), qPrintable(describe(shown)));
+    QVERIFY(!shown.seen.contains('\x1b'));
+    QVERIFY(!shown.seen.contains("\u202E"));
+}
+
+// The key of RFC 6238's examples, "12345678901234567890", in Base32.
+const QString rfcSecret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+
+void tst_Cli::fieldValueNamesAndSecrecy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("secret"); // what clip clears from the clipboard
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("title") << "Title" << true << "Bank of Anna" << false << "";
+    QTest::newRow("user") << "user" << true << "anna" << false << "";
+    QTest::newRow("password") << "PASSWORD" << true << bankPassword << true << "";
+    QTest::newRow("url") << "url" << true << "https://bank.example" << false << "";
+    QTest::newRow("notes") << "notes" << true << "branch downtown" << false << "";
+    QTest::newRow("id") << "ID" << true << "{r-1}" << false << "";
+    QTest::newRow("tags") << "tags" << true << "Money/Main, Home" << false << "";
+    QTest::newRow("otp") << "otp" << true << rfcSecret << true << "";
+    QTest::newRow("totp") << "TOTP" << true << "287082" << true << "";
+    QTest::newRow("an unprotected field") << "Account" << true << "acct-77" << false << "";
+    QTest::newRow("a protected field") << "PIN" << true << bankPin << true << "";
+    QTest::newRow("a protected field as field:NAME") << "field:PIN" << true << bankPin << true << "";
+    QTest::newRow("a field's name in another letter case")
+        << "pin" << false << "" << false << "The entry has no field \"pin\".";
+    QTest::newRow("field: names no built-in value")
+        << "field:password" << false << "" << false << "The entry has no field \"password\".";
+    QTest::newRow("a name made safe in the reason")
+        << "a\x1b[2Jb" << false << "" << false << "The entry has no field \"a?[2Jb\".";
+}
+
+// The one rule that names an entry's values for show -a and clip -a, and
+// tells which of them are secrets.
+void tst_Cli::fieldValueNamesAndSecrecy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    QFETCH(QString, value);
+    QFETCH(bool, secret);
+    QFETCH(QString, reason);
+    Entry entry = Entry::fromJson(readingEntries().at(0).toObject());
+    entry.setOtp(rfcSecret);
+    // RFC 6238's first example moment: its SHA-1 code is 94287082, of which
+    // six digits are kept.
+    cli::setCodeTimeForTesting(59);
+
+    QString why;
+    const std::optional<cli::FieldValue> got = cli::fieldValue(entry, name, &why);
+    QCOMPARE(got.has_value(), found);
+    QCOMPARE(why, reason);
+    if (!found)
+        return;
+    QCOMPARE(got->value, value);
+    QCOMPARE(got->secret, secret);
+}
+
+void tst_Cli::totp_data()
+{
+    QTest::addColumn<QString>("stored"); // the entry's "otp"; empty: none
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");
+
+    const QString uri = QStringLiteral(
+        "otpauth://totp/Mail:me?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&algorithm=SHA256&digits=8&period=60");
+    QTest::newRow("a Base32 secret") << mailOtp << QStringList{"totp", "Mail"} << qint64(1111111109) << 0
+                                     << "";
+    QTest::newRow("with --seconds") << mailOtp << QStringList{"totp", "--seconds", "Mail"}
+                                    << qint64(1111111109) << 0 << "";
+    QTest::newRow("a URI of its own digits and period, by ID")
+        << uri << QStringList{"totp", "--seconds", "{t-1}"} << qint64(2000000000) << 0 << "";
+    QTest::newRow("show -a totp") << uri << QStringList{"show", "-a", "totp", "Mail"} << qint64(20000000000)
+                                  << 0 << "";
+    QTest::newRow("no one-time code")
+        << QString() << QStringList{"totp", "Mail"} << qint64(59) << 3 << "The entry has no one-time code.";
+    QTest::newRow("a value of blanks") << QStringLiteral("  ") << QStringList{"totp", "Mail"} << qint64(59)
+                                       << 3 << "The entry has no one-time code.";
+    QTest::newRow("one that does not read")
+        << QStringLiteral("otpauth://hotp/Mail?secret=JBSWY3DPEHPK3PXP") << QStringList{"totp", "Mail"}
+        << qint64(59) << 3 << "cannot be read";
+}
+
+// The code of the moment the clock gives, as the window makes it.
+void tst_Cli::totp()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, time);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    TempVaultFolder folder;
+    QJsonObject entry{{"ID", "{t-1}"}, {"title", "Mail"}, {"password", "pw-mail"}};
+    if (!stored.isEmpty())
+        entry.insert("otp", stored);
+    QVERIFY(writeVault(folder.location(), QJsonArray{entry}));
+    m_environment.insert(QStringLiteral("QUILLMARTE_TEST_TIME"), QString::number(time));
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    QVERIFY2(QString::fromUtf8(outcome.errors).contains(errors), qPrintable(describe(outcome)));
+    QVERIFY(!outcome.output.contains("pw-mail"));
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        return;
+    }
+    const Totp::Parsed parsed = Totp::parse(stored);
+    QVERIFY(parsed);
+    QByteArray expected = Totp::code(parsed.parameters, time).toUtf8() + '\n';
+    QVERIFY(expected.size() > 6);
+    if (arguments.contains("--seconds"))
+        expected += QByteArray::number(Totp::secondsLeft(parsed.parameters, time)) + '\n';
+    QCOMPARE(outcome.output, expected);
+}
+
+void tst_Cli::titleMatching_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("id");     // of the entry shown; empty: none is
+    QTest::addColumn<QString>("errors"); // regular expression for the whole of standard error
+
+    const QString none = QStringLiteral("quillmarte-cli: No entry has the title or ID \"%1\".\n");
+    QTest::newRow("an exact title before one in another letter case") << "Mail"
+                                                                      << "{t-1}"
+                                                                      << "";
+    QTest::newRow("the other exact title") << "MAIL"
+                                           << "{t-2}"
+                                           << "";
+    QTest::newRow("an ID") << "{t-4}"
+                           << "{t-4}"
+                           << "";
+    QTest::newRow("only one title in another letter case") << "bANK"
+                                                           << "{t-3}"
+                                                           << "";
+    QTest::newRow("two titles in another letter case")
+        << "mail"
+        << ""
+        << "quillmarte-cli: 2 entries have the title \"mail\" in some letter case; name one by its ID:\n"
+           "  Mail\tme\t\\{t-1\\}\n  MAIL\tboss\t\\{t-2\\}\n";
+    QTest::newRow("a swap of two letters")
+        << "Mial"
+        << "" << none.arg("Mial") + "Did you mean: \"Mail\", \"MAIL\"\\?\n";
+    QTest::newRow("nearest first, then titles containing it")
+        << "ank"
+        << "" << none.arg("ank") + "Did you mean: \"Bank\", \"Banking\"\\?\n";
+    QTest::newRow("titles offered are made safe")
+        << "visa"
+        << "" << none.arg("visa") + "Did you mean: \"Vi\\?sa\"\\?\n";
+    QTest::newRow("at most five offered")
+        << "ey"
+        << "" << none.arg("ey") + "Did you mean: \"Key1\", \"Key2\", \"Key3\", \"Key4\", \"Key5\"\\?\n";
+    QTest::newRow("nothing close") << "Zebra"
+                                   << "" << none.arg("Zebra");
+}
+
+// Every command that takes TITLE|ID finds its entry by the same rules.
+void tst_Cli::titleMatching()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, id);
+    QFETCH(QString, errors);
+    QJsonArray entries{
+        QJsonObject{{"ID", "{t-1}"}, {"title", "Mail"}, {"user", "me"}},
+        QJsonObject{{"ID", "{t-2}"}, {"title", "MAIL"}, {"user", "boss"}},
+        QJsonObject{{"ID", "{t-3}"}, {"title", "Bank"}},
+        QJsonObject{{"ID", "{t-4}"}, {"title", "Banking"}},
+        QJsonObject{{"ID", "{t-5}"}, {"title", "Mall"}},
+        QJsonObject{{"ID", "{t-6}"}, {"title", "Vi\x1bsa"}},
+    };
+    for (int i = 1; i <= 6; ++i)
+        entries.append(
+            QJsonObject{{"ID", QStringLiteral("{k-%1}").arg(i)}, {"title", QStringLiteral("Key%1").arg(i)}});
+    TempVaultFolder folder;
+    QVERIFY(writeVault(folder.location(), entries));
+
+    const Outcome outcome =
+        run({"--folder", folder.location(), "show", "-a", "id", key}, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == (id.isEmpty() ? 3 : 0), qPrintable(describe(outcome)));
+    QCOMPARE(QString::fromUtf8(outcome.output), id.isEmpty() ? QString() : id + '\n');
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(errors))
+                 .match(QString::fromUtf8(outcome.errors))
+                 .hasMatch(),
+             qPrintable(describe(outcome)));
+}
+
+void tst_Cli::passphraseTriesOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("prompts");
+
+    QTest::newRow("wrong, wrong, right")
+        << QStringList{otherPassphrase, "typo", passphrase} << false << 0 << 3;
+    QTest::newRow("right at once") << QStringList{passphrase} << false << 0 << 1;
+    QTest::newRow("three wrong, no fourth try")
+        << QStringList{otherPassphrase, "typo", "again wrong", passphrase} << false << 2 << 3;
+    QTest::newRow("a damaged vault is not asked for again")
+        << QStringList{passphrase, passphrase} << true << 2 << 1;
+}
+
+// On a terminal a mistyped passphrase may be typed again, three times in
+// all; a vault that opens but holds no entries is not a mistyped passphrase.
+void tst_Cli::passphraseTriesOnTerminal()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, damaged);
+    QFETCH(int, exitCode);
+    QFETCH(int, prompts);
+    TempVaultFolder folder;
+    if (damaged) {
+        QFile vault(folder.vaultPath());
+        QVERIFY(vault.open(QIODevice::WriteOnly));
+        vault.write(sealVault(R"({"title": "Mail"})", passphrase.toUtf8().constData()));
+    } else {
+        QVERIFY(writeSeedVault(folder.location()));
+    }
+    const QByteArray before = folder.vaultBytes();
+    QList<QByteArray> lines;
+    for (const QString& line : typed)
+        lines.append(line.toUtf8());
+
+    const TerminalRun listed = runOnTerminal({"--folder", folder.location(), "ls"},
+                                             m_config->path().toLocal8Bit(), "Master passphrase: ", lines);
+    QVERIFY2(listed.exited && listed.exitCode == exitCode, qPrintable(describe(listed)));
+    QCOMPARE(listed.seen.count("Master passphrase: "), prompts);
+    QCOMPARE(listed.seen.contains("Club\tc\r\n"), exitCode == 0);
+    QCOMPARE(listed.seen.count("Wrong passphrase"), exitCode == 0 ? prompts - 1 : damaged ? 0 : prompts);
+    if (prompts > 1)
+        QVERIFY2(listed.seen.contains("Try again (2 tries left).") &&
+                     listed.seen.contains("Try again (1 try left)."),
+                 qPrintable(describe(listed)));
+    QVERIFY2(!listed.seen.contains(otherPassphrase.toUtf8()), "the passphrase was echoed");
+    QVERIFY(folder.vaultBytes() == before);
+}
+
+// A script's passphrase is taken once: the next line of its input is not a
+// second try.
+void tst_Cli::passphraseFromInputTriedOnce()
+{
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const Outcome listed =
+        run({"--folder", folder.location(), "ls"}, lines({otherPassphrase, passphrase, passphrase}));
+    QVERIFY2(listed.exited && listed.exitCode == 2, qPrintable(describe(listed)));
+    QVERIFY(listed.output.isEmpty());
+    QCOMPARE(QString::fromUtf8(listed.errors),
+             QStringLiteral("quillmarte-cli: Wrong passphrase, or the vault file is damaged.\n"));
 }
 
 // A later or foreign writer's shape of a member this version reads is kept

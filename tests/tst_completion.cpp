@@ -260,7 +260,7 @@ void tst_Completion::questions_data()
     QTest::addColumn<QString>("output"); // regular expression for the whole of it
 
     QTest::newRow("commands") << QStringList{"--complete-commands"} << 0
-                              << "ls\nshow\n(.+\n)*import-from\nexport-to\n(.+\n)*";
+                              << "ls\n(.+\n)*show\n(.+\n)*import-from\nexport-to\n(.+\n)*";
     QTest::newRow("options before a command")
         << QStringList{"--complete-options"} << 0 << "--folder\tDIR\n-h\n--help\n--version\n";
     QTest::newRow("a command's options, short and long, with their values' names")
