@@ -530,7 +530,6 @@ QStringList closestTitles(const EntryStore& entries, const QString& key)
     struct Candidate
     {
         int distance;
-        qsizetype index;
         QString title;
     };
     std::vector<Candidate> candidates;
@@ -540,12 +539,14 @@ QStringList closestTitles(const EntryStore& entries, const QString& key)
         if (title.isEmpty() || seen.contains(title))
             continue;
         const QString folded = title.toLower();
-        int distance = editDistance(wanted, folded, bound);
-        if (distance > bound && !(!wanted.isEmpty() && folded.contains(wanted)))
+        const int distance = editDistance(wanted, folded, bound);
+        const bool contains = !wanted.isEmpty() && folded.contains(wanted);
+        if (distance > bound && !contains)
             continue;
         seen.insert(title);
-        candidates.push_back({distance, i, title});
+        candidates.push_back({distance, title});
     }
+    // Equally near titles stay in the vault's order.
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
     QStringList titles;
