@@ -879,10 +879,6 @@
         <translation>Der Eintrag hat keinen Anhang namens „%1“.</translation>
     </message>
     <message>
-        <source>Show an entry with its tags, custom fields, times, attachments and the count of earlier versions; the password and protected values only with --password, the one-time code&apos;s secret only with --password or --otp.</source>
-        <translation>Einen Eintrag mit seinen Schlagwörtern, eigenen Feldern, Zeiten, Anhängen und der Zahl früherer Versionen zeigen; das Passwort und geschützte Werte nur mit --password, das Geheimnis des Einmalcodes nur mit --password oder --otp.</translation>
-    </message>
-    <message>
         <source>Change an entry; it gets a new ID (printed) and moves to the end, the entry as it was goes to its history. Fields not given keep their values; --tag replaces all tags.</source>
         <translation>Einen Eintrag ändern; er erhält eine neue ID (ausgegeben) und rückt ans Ende, der Eintrag, wie er war, kommt in seinen Verlauf. Nicht angegebene Felder behalten ihre Werte; --tag ersetzt alle Schlagwörter.</translation>
     </message>
@@ -973,6 +969,174 @@
     <message>
         <source>Write all entries, passwords in the clear, to an owner-only FILE in the format --format names, for another password manager to import.</source>
         <translation>Alle Einträge mit Passwörtern im Klartext in eine nur für den Besitzer lesbare DATEI im von --format genannten Format schreiben, zum Import in einen anderen Passwortmanager.</translation>
+    </message>
+    <message>
+        <source>Print only this value, secret or not: title, user, password, url, notes, otp, totp, id, tags or a custom field&apos;s name (field:NAME when it is named like one of those); may be given more than once.</source>
+        <translation>Nur diesen Wert ausgeben, geheim oder nicht: title, user, password, url, notes, otp, totp, id, tags oder den Namen eines eigenen Felds (field:NAME, wenn es wie einer davon heißt); darf mehrmals angegeben werden.</translation>
+    </message>
+    <message>
+        <source>Print the seconds the code stays valid on a second line.</source>
+        <translation>In einer zweiten Zeile ausgeben, wie viele Sekunden der Code noch gilt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Try again (%n try left).</source>
+        <translation>
+            <numerusform>Erneut versuchen (noch %n Versuch).</numerusform>
+            <numerusform>Erneut versuchen (noch %n Versuche).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Try again (%n tries left).</source>
+        <translation>
+            <numerusform>Erneut versuchen (noch %n Versuch).</numerusform>
+            <numerusform>Erneut versuchen (noch %n Versuche).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Did you mean: %1?</source>
+        <translation>Meinten Sie: %1?</translation>
+    </message>
+    <message>
+        <source>%1 entries have the title &quot;%2&quot; in some letter case; name one by its ID:</source>
+        <translation>%1 Einträge haben den Titel „%2“ in irgendeiner Schreibweise; nennen Sie einen mit seiner ID:</translation>
+    </message>
+    <message>
+        <source>No entry matches &quot;%1&quot;.</source>
+        <translation>Kein Eintrag passt zu „%1“.</translation>
+    </message>
+    <message>
+        <source>List the entries the window&apos;s search finds for TEXT, as ls lists them: the text in the titles, or words starting with user:, url:, notes:, tag: or field:NAME[=TEXT]; passwords and protected values are never searched.</source>
+        <translation>Die Einträge, die die Suche des Fensters für TEXT findet, so auflisten, wie ls sie auflistet: den Text in den Titeln oder Wörter, die mit user:, url:, notes:, tag: oder field:NAME[=TEXT] beginnen; Passwörter und geschützte Werte werden nie durchsucht.</translation>
+    </message>
+    <message>
+        <source>Show an entry with its tags, custom fields, times, attachments and the count of earlier versions; the password and protected values only with --password, the one-time code&apos;s secret only with --password or --otp; with -a only the values named, one a line.</source>
+        <translation>Einen Eintrag mit seinen Schlagwörtern, eigenen Feldern, Zeiten, Anhängen und der Zahl früherer Versionen zeigen; das Passwort und geschützte Werte nur mit --password, das Geheimnis des Einmalcodes nur mit --password oder --otp; mit -a nur die genannten Werte, einer pro Zeile.</translation>
+    </message>
+    <message>
+        <source>Print the entry&apos;s current one-time code.</source>
+        <translation>Den aktuellen Einmalcode des Eintrags ausgeben.</translation>
+    </message>
+    <message>
+        <source>Copy the password, the user name, the current one-time code or a named value to the clipboard, and clear it after a while if it still holds that.</source>
+        <translation>Das Passwort, den Benutzernamen, den aktuellen Einmalcode oder einen genannten Wert in die Zwischenablage kopieren und sie nach einer Weile leeren, wenn sie ihn noch enthält.</translation>
+    </message>
+    <message>
+        <source>Copied the user name of &quot;%1&quot; to the clipboard.</source>
+        <translation>Der Benutzername von „%1“ wurde in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied the one-time code of &quot;%1&quot; to the clipboard.</source>
+        <translation>Der Einmalcode von „%1“ wurde in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied the value &quot;%1&quot; of &quot;%2&quot; to the clipboard.</source>
+        <translation>Der Wert „%1“ von „%2“ wurde in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>Copied the password of &quot;%1&quot; to the clipboard.</source>
+        <translation>Das Passwort von „%1“ wurde in die Zwischenablage kopiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The clipboard is cleared in %n second; Ctrl+C clears it now.</source>
+        <translation>
+            <numerusform>Die Zwischenablage wird in %n Sekunde geleert; Strg+C leert sie sofort.</numerusform>
+            <numerusform>Die Zwischenablage wird in %n Sekunden geleert; Strg+C leert sie sofort.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The clipboard is cleared in %n seconds; Ctrl+C clears it now.</source>
+        <translation>
+            <numerusform>Die Zwischenablage wird in %n Sekunde geleert; Strg+C leert sie sofort.</numerusform>
+            <numerusform>Die Zwischenablage wird in %n Sekunden geleert; Strg+C leert sie sofort.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The clipboard holds something else now; it was left as it is.</source>
+        <translation>Die Zwischenablage enthält inzwischen etwas anderes; sie wurde so gelassen.</translation>
+    </message>
+    <message>
+        <source>The clipboard could not be cleared.</source>
+        <translation>Die Zwischenablage konnte nicht geleert werden.</translation>
+    </message>
+    <message>
+        <source>The clipboard was cleared.</source>
+        <translation>Die Zwischenablage wurde geleert.</translation>
+    </message>
+    <message>
+        <source>Copy the user name instead of the password.</source>
+        <translation>Den Benutzernamen statt des Passworts kopieren.</translation>
+    </message>
+    <message>
+        <source>Copy the current one-time code.</source>
+        <translation>Den aktuellen Einmalcode kopieren.</translation>
+    </message>
+    <message>
+        <source>Copy the value of that name (as show -a names them) instead.</source>
+        <translation>Stattdessen den Wert dieses Namens kopieren (so benannt wie bei show -a).</translation>
+    </message>
+    <message>
+        <source>Clear the clipboard after S seconds (default: the ClipboardClearSeconds setting when above 0, else 10); 0 leaves the value there and ends at once.</source>
+        <translation>Die Zwischenablage nach S Sekunden leeren (Vorgabe: die Einstellung ClipboardClearSeconds, wenn sie über 0 liegt, sonst 10); 0 lässt den Wert dort und endet sofort.</translation>
+    </message>
+    <message>
+        <source>--user, --totp and -a exclude each other, and -a is given once.</source>
+        <translation>--user, --totp und -a schließen einander aus, und -a wird nur einmal angegeben.</translation>
+    </message>
+    <message>
+        <source>--timeout takes a number of seconds from 0 to %1, not &quot;%2&quot;.</source>
+        <translation>--timeout nimmt eine Zahl von Sekunden von 0 bis %1, nicht „%2“.</translation>
+    </message>
+    <message>
+        <source>The value to copy is empty; nothing was copied.</source>
+        <translation>Der zu kopierende Wert ist leer; nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>The clipboard could not be set: %1</source>
+        <translation>Die Zwischenablage konnte nicht gesetzt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 konnte nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 ended abnormally.</source>
+        <translation>%1 endete nicht regulär.</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit status %2.</source>
+        <translation>%1 endete mit dem Status %2.</translation>
+    </message>
+    <message>
+        <source>Copying needs wl-copy and wl-paste (the wl-clipboard package) or xclip (the xclip package); install one of them. Nothing was copied.</source>
+        <translation>Zum Kopieren braucht es wl-copy und wl-paste (Paket wl-clipboard) oder xclip (Paket xclip); installieren Sie eines davon. Nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>Copying in a Wayland session needs wl-copy and wl-paste; install the wl-clipboard package. Nothing was copied.</source>
+        <translation>Zum Kopieren in einer Wayland-Sitzung braucht es wl-copy und wl-paste; installieren Sie das Paket wl-clipboard. Nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>Copying on an X11 display needs xclip; install the xclip package. Nothing was copied.</source>
+        <translation>Zum Kopieren auf einer X11-Anzeige braucht es xclip; installieren Sie das Paket xclip. Nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>There is no desktop session to copy to: neither WAYLAND_DISPLAY nor DISPLAY is set. Nothing was copied.</source>
+        <translation>Es gibt keine Desktop-Sitzung, in die kopiert werden kann: weder WAYLAND_DISPLAY noch DISPLAY ist gesetzt. Nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>The entry has no field &quot;%1&quot;.</source>
+        <translation>Der Eintrag hat kein Feld „%1“.</translation>
+    </message>
+    <message>
+        <source>The entry has no one-time code.</source>
+        <translation>Der Eintrag hat keinen Einmalcode.</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s one-time code cannot be read: %1</source>
+        <translation>Der Einmalcode des Eintrags ist nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s one-time code could not be made.</source>
+        <translation>Der Einmalcode des Eintrags konnte nicht erzeugt werden.</translation>
     </message>
 </context>
 <context>
