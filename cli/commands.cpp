@@ -1181,12 +1181,27 @@ int runDuplicates(const Invocation& invocation)
     return Done;
 }
 
+// An export's FILE that exists (or is a link that points nowhere, so that
+// nothing is written where it points) is written over only with --force.
+// Told before the passphrase is asked for; the file is left as it is.
+int refuseExistingExport(const Invocation& invocation, const QString& path)
+{
+    const QFileInfo target(path);
+    if (!(target.exists() || target.isSymLink()) || invocation.parser.isSet(QStringLiteral("force")))
+        return Done;
+    printError(
+        QCoreApplication::translate("Cli", "%1 exists already; --force overwrites it.").arg(oneLine(path)));
+    return NotWritten;
+}
+
 int runExport(const Invocation& invocation)
 {
+    const QString path = invocation.arguments.at(0);
+    if (const int status = refuseExistingExport(invocation, path))
+        return status;
     Run run(invocation);
     if (const int status = openExisting(run))
         return status;
-    const QString path = invocation.arguments.at(0);
     const JsonExchange::WriteResult exported = JsonExchange::writeFile(path, run.entries());
     if (!exported) {
         printError(
@@ -1459,6 +1474,8 @@ int runExportTo(const Invocation& invocation)
         return usageError(QCoreApplication::translate("Cli", "Unknown format \"%1\"; the formats are: %2.")
                               .arg(oneLine(named), exportFormatNames()),
                           &invocation.command);
+    if (const int status = refuseExistingExport(invocation, path))
+        return status;
 
     Run run(invocation);
     if (const int status = openExisting(run))
@@ -1593,8 +1610,9 @@ const QList<Command>& commands()
         {QStringLiteral("export"),
          QStringLiteral("FILE"),
          QCoreApplication::translate(
-             "Cli", "Write all entries, passwords in the clear, to an owner-only JSON file."),
-         {},
+             "Cli", "Write all entries, passwords in the clear, to an owner-only JSON file; an "
+                    "existing FILE only with --force."),
+         {force()},
          1,
          1,
          runExport},
@@ -1621,8 +1639,9 @@ const QList<Command>& commands()
          QStringLiteral("FILE"),
          QCoreApplication::translate(
              "Cli", "Write all entries, passwords in the clear, to an owner-only FILE in the format "
-                    "--format names, for another password manager to import."),
-         {exportFormat()},
+                    "--format names, for another password manager to import; an existing FILE only "
+                    "with --force."),
+         {exportFormat(), force()},
          1,
          1,
          runExportTo},

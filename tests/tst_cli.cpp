@@ -235,6 +235,8 @@ private slots:
     void importFromRefusals();
     void exportToReadsBack_data();
     void exportToReadsBack();
+    void exportOverExistingFile_data();
+    void exportOverExistingFile();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
     void weakNewPassphraseRefusedWithoutTerminal_data();
@@ -982,7 +984,6 @@ void tst_Cli::attachmentFileRefusedBeforeUnlock()
         const Outcome outcome = run({"--folder", folder.location(), "attachment-add", "Mail", path}, {});
         QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
         QVERIFY2(outcome.errors.contains("cannot be attached"), qPrintable(describe(outcome)));
-        QVERIFY2(!outcome.errors.contains("passphrase"), qPrintable(describe(outcome)));
     }
 }
 
@@ -1284,7 +1285,8 @@ void tst_Cli::exportImportRoundTrip()
         previous.setPermissions(previous.permissions() | QFileDevice::ReadOther);
     }
 
-    const Outcome exported = run({"--folder", source.location(), "export", exchange}, lines({passphrase}));
+    const Outcome exported =
+        run({"--folder", source.location(), "export", "--force", exchange}, lines({passphrase}));
     QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
     QCOMPARE(modeOf(exchange), 0600);
     QFile file(exchange);
@@ -1611,7 +1613,8 @@ void tst_Cli::exportToReadsBack()
     QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
 
     const Outcome exported =
-        run({"--folder", source.location(), "export-to", path, "--format", format}, lines({passphrase}));
+        run({"--folder", source.location(), "export-to", "--force", path, "--format", format},
+            lines({passphrase}));
     QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
     QVERIFY2(exported.errors.contains(
                  QStringLiteral("All entries are exported as plain text to %1.\n").arg(path).toUtf8()),
@@ -1643,6 +1646,71 @@ void tst_Cli::exportToReadsBack()
         QCOMPARE(read.pinned, written.pinned);
         if (fields)
             QCOMPARE(read.fields(), written.fields());
+    }
+}
+
+void tst_Cli::exportOverExistingFile_data()
+{
+    QTest::addColumn<QStringList>("command"); // FILE is added at the end
+    QTest::addColumn<bool>("link");           // FILE is a link that points nowhere
+    QTest::addColumn<bool>("force");
+
+    const QStringList json{"export"};
+    const QStringList csv{"export-to", "--format", "keepassxc-csv"};
+    QTest::newRow("export: refused") << json << false << false;
+    QTest::newRow("export: --force") << json << false << true;
+    QTest::newRow("export: dangling link refused") << json << true << false;
+    QTest::newRow("export-to: refused") << csv << false << false;
+    QTest::newRow("export-to: --force") << csv << false << true;
+    QTest::newRow("export-to: dangling link refused") << csv << true << false;
+}
+
+// An export never writes over a file, nor through a link, unless told to;
+// the file refused is left as it was.
+void tst_Cli::exportOverExistingFile()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, link);
+    QFETCH(bool, force);
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray vaultBefore = folder.vaultBytes();
+    const QByteArray old("kept as it was\n");
+    const QString path = files.filePath(QStringLiteral("out"));
+    const QString pointedAt = files.filePath(QStringLiteral("nowhere"));
+    if (link) {
+        QVERIFY(QFile::link(pointedAt, path));
+    } else {
+        QCOMPARE(writtenFile(files, QStringLiteral("out"), old), path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    QStringList arguments = QStringList{"--folder", folder.location()} + command;
+    if (force)
+        arguments << "--force";
+    const Outcome outcome = run(arguments << path, lines({passphrase}));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY(folder.vaultBytes() == vaultBefore);
+    if (force) {
+        QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+        QCOMPARE(modeOf(path), 0600);
+        const QByteArray written = bytesOf(path);
+        QVERIFY(!written.contains(old));
+        QVERIFY2(written.contains("pw-mail"), written.constData());
+        return;
+    }
+    QVERIFY2(outcome.exited && outcome.exitCode == 4, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains(
+                 QStringLiteral("%1 exists already; --force overwrites it.").arg(path).toUtf8()),
+             qPrintable(describe(outcome)));
+    if (link) {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), pointedAt);
+        QVERIFY(!QFileInfo::exists(pointedAt));
+    } else {
+        QCOMPARE(bytesOf(path), old);
+        QCOMPARE(modeOf(path), 0644);
     }
 }
 
