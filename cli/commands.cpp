@@ -18,6 +18,7 @@
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
 #include "vault/vaultbackup.h"
+#include "vault/wordlist.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -105,8 +106,8 @@ QCommandLineOption generate()
 {
     return {QStringLiteral("generate"),
             QCoreApplication::translate(
-                "Cli", "Generate the password; --generate=LENGTH sets its length (default: the "
-                       "PasswordLength setting, else 26).")};
+                "Cli", "Generate the password as the window's Generate does, with the stored generator "
+                       "choices; --generate=LENGTH makes one of LENGTH characters.")};
 }
 QCommandLineOption passwordStdin()
 {
@@ -180,6 +181,30 @@ QCommandLineOption dryRun()
             QCoreApplication::translate("Cli", "Tell what would be added, and change nothing.")};
 }
 
+// The generator's choices for one run; those not given are the stored ones.
+QList<QCommandLineOption> generatorOptions()
+{
+    return {
+        {QStringLiteral("length"),
+         QCoreApplication::translate("Cli", "Make a password of N characters (as LENGTH does)."),
+         QStringLiteral("N")},
+        {QStringLiteral("no-upper"), QCoreApplication::translate("Cli", "Leave out capital letters.")},
+        {QStringLiteral("no-lower"), QCoreApplication::translate("Cli", "Leave out small letters.")},
+        {QStringLiteral("no-digits"), QCoreApplication::translate("Cli", "Leave out digits.")},
+        {QStringLiteral("no-symbols"), QCoreApplication::translate("Cli", "Leave out symbols.")},
+        {QStringLiteral("no-look-alikes"),
+         QCoreApplication::translate("Cli", "Leave out characters easily mistaken for one another.")},
+        {QStringLiteral("every-class"),
+         QCoreApplication::translate("Cli", "Use at least one character of each kind chosen.")},
+        {QStringLiteral("words"),
+         QCoreApplication::translate("Cli", "Make a passphrase of N words from the word list."),
+         QStringLiteral("N")},
+        {QStringLiteral("separator"),
+         QCoreApplication::translate("Cli", "Put S between the words of a passphrase (makes one)."),
+         QStringLiteral("S")},
+    };
+}
+
 } // namespace Options
 
 const char* const passphrasePrompt = QT_TRANSLATE_NOOP("Cli", "Master passphrase: ");
@@ -220,11 +245,6 @@ struct Run
     // derivation; a status other than Done ends the command.
     std::function<int()> afterPassphrase;
 };
-
-int passwordLengthSetting(const QSettings& settings)
-{
-    return settings.value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt();
-}
 
 // Answers the sync layer's question about a new host key on the terminal.
 bool askAboutHostKey(const QString& fingerprint)
@@ -511,37 +531,105 @@ bool wantsGenerated(const QCommandLineParser& parser)
     return parser.isSet(QStringLiteral("generate")) || parser.isSet(QStringLiteral("generate-length"));
 }
 
-// A password of the given length, or of the "PasswordLength" setting.
-int generatedPassword(const Command& command, int length, QString& password)
+// A password or passphrase as the options make it; a passphrase's words come
+// from the list the settings name, as in the window. Options that can make
+// nothing, and a list that cannot be read, are the call's fault.
+int generatedPassword(const Invocation& invocation, const GeneratorOptions& options, QString& password)
 {
+    const PasswordGenerator::Failure problem = PasswordGenerator::check(options);
+    if (problem != PasswordGenerator::Failure::None)
+        return usageError(PasswordGenerator::failureText(problem), &invocation.command);
+    WordList words;
+    if (options.passphrase) {
+        words = WordList::read(WordList::pathFrom(&invocation.settings));
+        if (!words.isUsable())
+            return usageError(words.reason(), &invocation.command);
+    }
     PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
-    password = PasswordGenerator().generate(length, &failure);
-    const bool sourceFailed = failure == PasswordGenerator::Failure::NoRandomBytes;
+    password = PasswordGenerator().generate(options, words.words(), &failure);
     const QString why = PasswordGenerator::failureText(failure);
-    if (sourceFailed) {
+    if (failure == PasswordGenerator::Failure::NoRandomBytes) {
         printError(why);
         return NotWritten;
     }
-    if (password.isEmpty())
-        return usageError(why, &command);
+    if (failure != PasswordGenerator::Failure::None)
+        return usageError(why, &invocation.command);
     return Done;
 }
 
-int lengthArgument(const QString& text)
+// A number argument; anything else is 0, which every range refuses.
+int numberArgument(const QString& text)
 {
     bool number = false;
-    const int length = text.toInt(&number);
-    return number ? length : 0;
+    const int value = text.toInt(&number);
+    return number ? value : 0;
 }
 
-// The password of --generate[=LENGTH].
+// The password of --generate[=LENGTH]: the stored choices, as the window's
+// Generate uses them; a length asks for characters.
 int generatedPassword(const Invocation& invocation, QString& password)
 {
+    GeneratorOptions options = GeneratorOptions::fromSettings(invocation.settings);
     const QString lengthOption = QStringLiteral("generate-length");
-    const int length = invocation.parser.isSet(lengthOption)
-                           ? lengthArgument(invocation.parser.value(lengthOption))
-                           : passwordLengthSetting(invocation.settings);
-    return generatedPassword(invocation.command, length, password);
+    if (invocation.parser.isSet(lengthOption)) {
+        options.passphrase = false;
+        options.length = numberArgument(invocation.parser.value(lengthOption));
+    }
+    return generatedPassword(invocation, options, password);
+}
+
+// The choices of `generate`: the stored ones, changed by the options given.
+// Options of characters (a length among them) make a password, options of
+// words a passphrase; the two kinds together are refused.
+int generateCommandOptions(const Invocation& invocation, GeneratorOptions& options)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    const QStringList given = parser.optionNames();
+    const auto firstGiven = [&given](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (given.contains(QLatin1String(name)))
+                return QStringLiteral("--") + QLatin1String(name);
+        }
+        return QString();
+    };
+    const bool positionalLength = !invocation.arguments.isEmpty();
+    if (positionalLength && given.contains(QStringLiteral("length")))
+        return usageError(QCoreApplication::translate("Cli", "%1 and %2 exclude each other.")
+                              .arg(QStringLiteral("--length"), QStringLiteral("LENGTH")),
+                          &invocation.command);
+    QString characters = firstGiven(
+        {"length", "no-upper", "no-lower", "no-digits", "no-symbols", "no-look-alikes", "every-class"});
+    if (characters.isEmpty() && positionalLength)
+        characters = QStringLiteral("LENGTH");
+    const QString words = firstGiven({"words", "separator"});
+    if (!characters.isEmpty() && !words.isEmpty())
+        return usageError(
+            QCoreApplication::translate("Cli", "%1 and %2 exclude each other.").arg(words, characters),
+            &invocation.command);
+
+    options = GeneratorOptions::fromSettings(invocation.settings);
+    if (!characters.isEmpty()) {
+        options.passphrase = false;
+        if (positionalLength)
+            options.length = numberArgument(invocation.arguments.at(0));
+        else if (parser.isSet(QStringLiteral("length")))
+            options.length = numberArgument(parser.value(QStringLiteral("length")));
+        options.upperCase = options.upperCase && !given.contains(QStringLiteral("no-upper"));
+        options.lowerCase = options.lowerCase && !given.contains(QStringLiteral("no-lower"));
+        options.digits = options.digits && !given.contains(QStringLiteral("no-digits"));
+        options.symbols = options.symbols && !given.contains(QStringLiteral("no-symbols"));
+        options.excludeLookAlikes =
+            options.excludeLookAlikes || given.contains(QStringLiteral("no-look-alikes"));
+        options.everyClass = options.everyClass || given.contains(QStringLiteral("every-class"));
+    }
+    if (!words.isEmpty()) {
+        options.passphrase = true;
+        if (parser.isSet(QStringLiteral("words")))
+            options.wordCount = numberArgument(parser.value(QStringLiteral("words")));
+        if (parser.isSet(QStringLiteral("separator")))
+            options.separator = parser.value(QStringLiteral("separator"));
+    }
+    return Done;
 }
 
 int readPassword(QString& password)
@@ -1148,11 +1236,12 @@ int runRemove(const Invocation& invocation)
 
 int runGenerate(const Invocation& invocation)
 {
-    const int length = invocation.arguments.isEmpty() ? passwordLengthSetting(invocation.settings)
-                                                      : lengthArgument(invocation.arguments.at(0));
+    GeneratorOptions options;
+    if (const int status = generateCommandOptions(invocation, options))
+        return status;
     QString password;
     const SecretGuard wipePassword(password);
-    if (const int status = generatedPassword(invocation.command, length, password))
+    if (const int status = generatedPassword(invocation, options, password))
         return status;
     QByteArray line = (password + QLatin1Char('\n')).toUtf8();
     printData(line);
@@ -1591,14 +1680,11 @@ const QList<Command>& commands()
          1,
          1,
          runRemove},
-        {QStringLiteral("generate"),
-         QStringLiteral("[LENGTH]"),
+        {QStringLiteral("generate"), QStringLiteral("[LENGTH]"),
          QCoreApplication::translate(
-             "Cli", "Print a random password (default length: the PasswordLength setting, else 26)."),
-         {},
-         0,
-         1,
-         runGenerate},
+             "Cli", "Print a random password or passphrase, made with the stored generator choices "
+                    "(as the window's Generate) but for those the options change."),
+         generatorOptions(), 0, 1, runGenerate},
         {QStringLiteral("dups"),
          QString(),
          QCoreApplication::translate(

@@ -245,6 +245,8 @@ private slots:
     void weakNewPassphraseConfirmedOnTerminal();
     void generate_data();
     void generate();
+    void generateWithChoices_data();
+    void generateWithChoices();
     void folderFromSettings_data();
     void folderFromSettings();
     void vaultThatDoesNotOpenChangesNothing_data();
@@ -263,6 +265,9 @@ private:
                 const std::function<void()>& inChild = {}) const;
     QString settingsPath() const { return m_config->filePath(QStringLiteral("Orvendahl/Quillmarte.conf")); }
     bool enableSync(const SshdFixture& server);
+    // Stores the settings; "@words" as a value names a small word list.
+    bool storeSettings(const QVariantMap& values) const;
+    QString wordListPath() const { return m_config->filePath(QStringLiteral("words.txt")); }
 
     std::unique_ptr<QTemporaryDir> m_config; // the child's XDG_CONFIG_HOME, where its settings are
     QProcessEnvironment m_environment;
@@ -306,6 +311,23 @@ bool tst_Cli::enableSync(const SshdFixture& server)
     server.configure(&settings);
     settings.sync();
     m_environment.insert(QStringLiteral("QUILLMARTE_SSH_DIR"), server.sshDirectory());
+    return settings.status() == QSettings::NoError;
+}
+
+const QStringList testWords{"alpha", "bravo", "charlie", "delta", "echo"};
+
+bool tst_Cli::storeSettings(const QVariantMap& values) const
+{
+    QFile list(wordListPath());
+    if (!list.open(QIODevice::WriteOnly) || list.write(lines(testWords)) <= 0)
+        return false;
+    list.close();
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        settings.setValue(value.key(), value.value() == QVariant(QStringLiteral("@words"))
+                                           ? QVariant(wordListPath())
+                                           : value.value());
+    settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
@@ -1901,6 +1923,180 @@ void tst_Cli::generate()
     QCOMPARE(password.size(), length);
     for (const QChar character : password)
         QVERIFY(PasswordGenerator::alphabet().contains(character));
+}
+
+namespace {
+
+// The characters of the kinds the options keep.
+QString charactersOf(bool upper, bool lower, bool digits, bool symbols, bool lookAlikes = true)
+{
+    GeneratorOptions options;
+    options.upperCase = upper;
+    options.lowerCase = lower;
+    options.digits = digits;
+    options.symbols = symbols;
+    options.excludeLookAlikes = !lookAlikes;
+    return PasswordGenerator::alphabetFor(options);
+}
+
+} // namespace
+
+void tst_Cli::generateWithChoices_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "generate"
+    QTest::addColumn<QVariantMap>("stored");    // the settings
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");     // found in standard error
+    QTest::addColumn<int>("length");         // characters; 0: a passphrase
+    QTest::addColumn<QString>("characters"); // those allowed
+    QTest::addColumn<bool>("everyClass");    // each of the four kinds is there
+    QTest::addColumn<int>("words");
+    QTest::addColumn<QString>("separator");
+
+    const QString all = PasswordGenerator::alphabet();
+    const QVariantMap none;
+    const QVariantMap passphrase{{"GeneratePassphrase", true}, {"PassphraseWordList", "@words"}};
+
+    QTest::newRow("stored choices are the defaults")
+        << QStringList{}
+        << QVariantMap{{"PasswordLength", 12}, {"PasswordSymbols", false}, {"PasswordDigits", false}} << 0
+        << "" << 12 << charactersOf(true, true, false, false) << false << 0 << "";
+    QTest::newRow("stored passphrase") << QStringList{}
+                                       << QVariantMap{{"GeneratePassphrase", true},
+                                                      {"PassphraseWords", 3},
+                                                      {"PassphraseSeparator", "+"},
+                                                      {"PassphraseWordList", "@words"}}
+                                       << 0 << "" << 0 << "" << false << 3 << "+";
+    QTest::newRow("stored every kind") << QStringList{"4"} << QVariantMap{{"PasswordEveryClass", true}} << 0
+                                       << "" << 4 << all << true << 0 << "";
+    QTest::newRow("--length over the stored length")
+        << QStringList{"--length", "7"} << QVariantMap{{"PasswordLength", 12}} << 0 << "" << 7 << all << false
+        << 0 << "";
+    QTest::newRow("--no-upper") << QStringList{"--no-upper", "--length", "300"} << none << 0 << "" << 300
+                                << charactersOf(false, true, true, true) << false << 0 << "";
+    QTest::newRow("--no-lower") << QStringList{"--no-lower", "--length", "300"} << none << 0 << "" << 300
+                                << charactersOf(true, false, true, true) << false << 0 << "";
+    QTest::newRow("--no-digits") << QStringList{"--no-digits", "--length", "300"} << none << 0 << "" << 300
+                                 << charactersOf(true, true, false, true) << false << 0 << "";
+    QTest::newRow("--no-symbols") << QStringList{"--no-symbols", "--length", "300"} << none << 0 << "" << 300
+                                  << charactersOf(true, true, true, false) << false << 0 << "";
+    QTest::newRow("--no-look-alikes") << QStringList{"--no-look-alikes", "300"} << none << 0 << "" << 300
+                                      << charactersOf(true, true, true, true, false) << false << 0 << "";
+    QTest::newRow("--every-class") << QStringList{"--every-class", "4"} << none << 0 << "" << 4 << all << true
+                                   << 0 << "";
+    QTest::newRow("an option keeps the other stored choices")
+        << QStringList{"--no-digits", "300"} << QVariantMap{{"PasswordSymbols", false}} << 0 << "" << 300
+        << charactersOf(true, true, false, false) << false << 0 << "";
+    QTest::newRow("a character option over a stored passphrase")
+        << QStringList{"--no-upper"} << passphrase << 0 << "" << 26 << charactersOf(false, true, true, true)
+        << false << 0 << "";
+    QTest::newRow("a length over a stored passphrase")
+        << QStringList{"9"} << passphrase << 0 << "" << 9 << all << false << 0 << "";
+    QTest::newRow("--words") << QStringList{"--words", "5"} << QVariantMap{{"PassphraseWordList", "@words"}}
+                             << 0 << "" << 0 << "" << false << 5 << "-";
+    QTest::newRow("--words keeps the stored separator")
+        << QStringList{"--words", "2"}
+        << QVariantMap{{"PassphraseWordList", "@words"}, {"PassphraseSeparator", "_"}} << 0 << "" << 0 << ""
+        << false << 2 << "_";
+    QTest::newRow("--separator makes words")
+        << QStringList{"--separator", " / "}
+        << QVariantMap{{"PassphraseWordList", "@words"}, {"PassphraseWords", 4}} << 0 << "" << 0 << ""
+        << false << 4 << " / ";
+
+    const QString noClass = QStringLiteral("Choose at least one kind of character.");
+    const QString badLength = QStringLiteral("The length must be from 1 to 32767.");
+    const QString badCount = QStringLiteral("The number of words must be from 1 to 40.");
+    const QString excluded = QStringLiteral("exclude each other.");
+    QTest::newRow("no kind left") << QStringList{"--no-upper", "--no-lower", "--no-digits", "--no-symbols"}
+                                  << none << 1 << noClass << 0 << "" << false << 0 << "";
+    QTest::newRow("no kind left of the stored ones")
+        << QStringList{"--no-symbols"}
+        << QVariantMap{{"PasswordUpperCase", false}, {"PasswordLowerCase", false}, {"PasswordDigits", false}}
+        << 1 << noClass << 0 << "" << false << 0 << "";
+    QTest::newRow("too short for every kind")
+        << QStringList{"--every-class", "--length", "3"} << none << 1
+        << "The length must be at least the number of kinds of character chosen." << 0 << "" << false << 0
+        << "";
+    QTest::newRow("--length 0") << QStringList{"--length", "0"} << none << 1 << badLength << 0 << "" << false
+                                << 0 << "";
+    QTest::newRow("--length too long")
+        << QStringList{"--length", "32768"} << none << 1 << badLength << 0 << "" << false << 0 << "";
+    QTest::newRow("--length not a number")
+        << QStringList{"--length", "ten"} << none << 1 << badLength << 0 << "" << false << 0 << "";
+    QTest::newRow("--words 0") << QStringList{"--words", "0"} << none << 1 << badCount << 0 << "" << false
+                               << 0 << "";
+    QTest::newRow("--words 41") << QStringList{"--words", "41"} << none << 1 << badCount << 0 << "" << false
+                                << 0 << "";
+    QTest::newRow("stored word count out of range")
+        << QStringList{} << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWords", 0}} << 1 << badCount
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("no word list") << QStringList{"--words", "3"}
+                                  << QVariantMap{{"PassphraseWordList", "/nonexistent/words.txt"}} << 1
+                                  << "The word list /nonexistent/words.txt cannot be read" << 0 << "" << false
+                                  << 0 << "";
+    QTest::newRow("no word list for the stored passphrase")
+        << QStringList{}
+        << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWordList", "/nonexistent/w"}} << 1
+        << "The word list /nonexistent/w cannot be read" << 0 << "" << false << 0 << "";
+    QTest::newRow("--words and --length")
+        << QStringList{"--words", "3", "--length", "8"} << none << 1 << "--words and --length " + excluded
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("--words and a character option")
+        << QStringList{"--no-symbols", "--words", "3"} << none << 1 << "--words and --no-symbols " + excluded
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("--separator and LENGTH")
+        << QStringList{"--separator", ".", "8"} << none << 1 << "--separator and LENGTH " + excluded << 0
+        << "" << false << 0 << "";
+    QTest::newRow("--length and LENGTH") << QStringList{"--length", "5", "8"} << none << 1
+                                         << "--length and LENGTH " + excluded << 0 << "" << false << 0 << "";
+}
+
+// The choices stored for the window's Generate are the defaults; the options
+// change them for the one run, and the settings stay as they were.
+void tst_Cli::generateWithChoices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(int, length);
+    QFETCH(QString, characters);
+    QFETCH(bool, everyClass);
+    QFETCH(int, words);
+    QFETCH(QString, separator);
+    QVERIFY(storeSettings(stored));
+    const QByteArray settingsBefore = bytesOf(settingsPath());
+
+    const Outcome outcome = run(QStringList{"generate"} + arguments, {});
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    QCOMPARE(bytesOf(settingsPath()), settingsBefore);
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains("\nUsage: quillmarte-cli [--folder DIR] generate"),
+                 qPrintable(describe(outcome)));
+        return;
+    }
+    QVERIFY(outcome.output.endsWith('\n'));
+    const QString generated = QString::fromUtf8(outcome.output.chopped(1));
+    if (words > 0) {
+        const QStringList drawn = generated.split(separator);
+        QCOMPARE(drawn.size(), words);
+        for (const QString& word : drawn)
+            QVERIFY2(testWords.contains(word), qPrintable(generated));
+        return;
+    }
+    QCOMPARE(generated.size(), length);
+    for (const QChar character : generated)
+        QVERIFY2(characters.contains(character), qPrintable(generated));
+    if (everyClass) {
+        for (const QString& kind :
+             {charactersOf(true, false, false, false), charactersOf(false, true, false, false),
+              charactersOf(false, false, true, false), charactersOf(false, false, false, true)})
+            QVERIFY2(std::any_of(generated.cbegin(), generated.cend(),
+                                 [&kind](QChar character) { return kind.contains(character); }),
+                     qPrintable(generated));
+    }
 }
 
 void tst_Cli::folderFromSettings_data()
