@@ -109,6 +109,12 @@ QCommandLineOption generate()
                 "Cli", "Generate the password as the window's Generate does, with the stored generator "
                        "choices; --generate=LENGTH makes one of LENGTH characters.")};
 }
+QCommandLineOption print()
+{
+    return {QStringLiteral("print"),
+            QCoreApplication::translate(
+                "Cli", "With --generate: print the new password too, on the line after the ID.")};
+}
 QCommandLineOption passwordStdin()
 {
     return {QStringLiteral("password-stdin"),
@@ -517,6 +523,20 @@ QList<qsizetype> listOrder(const EntryStore& entries)
     return pinned + others;
 }
 
+// A password on a line of its own on standard output, as it is; every copy
+// made on the way is wiped.
+void printSecretLine(const QString& secret)
+{
+    QString line;
+    const SecretGuard wipeLine(line);
+    line.reserve(secret.size() + 1);
+    line.append(secret);
+    line.append(QLatin1Char('\n'));
+    QByteArray bytes = line.toUtf8();
+    const SecretGuard wipeBytes(bytes);
+    printData(bytes);
+}
+
 void printJson(const QJsonDocument& document)
 {
     QByteArray json = document.toJson(QJsonDocument::Indented);
@@ -754,6 +774,9 @@ int checkEntryOptions(const Invocation& invocation)
         return usageError(
             QCoreApplication::translate("Cli", "--generate and --password-stdin exclude each other."),
             &invocation.command);
+    if (parser.isSet(QStringLiteral("print")) && !wantsGenerated(parser))
+        return usageError(QCoreApplication::translate("Cli", "--print needs --generate."),
+                          &invocation.command);
     // optionNames() holds only what was given, and asks no option that the command lacks.
     const QStringList given = parser.optionNames();
     if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned")))
@@ -1003,14 +1026,18 @@ int runShow(const Invocation& invocation)
 
 // As in the window: an edited entry keeps its creation time, puts the entry
 // as it was into its history and is stored as a new one, with a new ID at the
-// end of the store. Prints the new ID.
-int storeEdited(Run& run, const Entry& before, const Entry& after)
+// end of the store. Prints the new ID, and after it the password when one
+// is given to be printed.
+int storeEdited(Run& run, const Entry& before, const Entry& after, const QString& printedPassword = {})
 {
     run.session.database().removeEntry(before.id);
     const QString newId = addEntry(run, Entry::edited(before, after, QDateTime::currentDateTimeUtc()));
     const int status = saveAndUpload(run);
-    if (status == Done || status == NotUploaded)
+    if (status == Done || status == NotUploaded) {
         printLine(newId);
+        if (!printedPassword.isEmpty())
+            printSecretLine(printedPassword);
+    }
     return status;
 }
 
@@ -1043,8 +1070,11 @@ int runAdd(const Invocation& invocation)
         return status;
     const QString id = addEntry(run, Entry::added(fields, QDateTime::currentDateTimeUtc()));
     const int status = saveAndUpload(run);
-    if (status == Done || status == NotUploaded)
+    if (status == Done || status == NotUploaded) {
         printLine(id);
+        if (parser.isSet(QStringLiteral("print")))
+            printSecretLine(fields.password);
+    }
     return status;
 }
 
@@ -1094,7 +1124,7 @@ int runEdit(const Invocation& invocation)
     }
     if (const int status = applyTagsAndFields(parser, fields))
         return status;
-    return storeEdited(run, before, fields);
+    return storeEdited(run, before, fields, parser.isSet(QStringLiteral("print")) ? generated : QString());
 }
 
 // The size of the file at `path` within what an entry with attachments of
@@ -1243,9 +1273,7 @@ int runGenerate(const Invocation& invocation)
     const SecretGuard wipePassword(password);
     if (const int status = generatedPassword(invocation, options, password))
         return status;
-    QByteArray line = (password + QLatin1Char('\n')).toUtf8();
-    printData(line);
-    wipeSecret(line);
+    printSecretLine(password);
     return Done;
 }
 
@@ -1624,8 +1652,9 @@ int runPasswd(const Invocation& invocation)
 const QList<Command>& commands()
 {
     using namespace Options;
-    const QList<QCommandLineOption> entryOptions{user(),          url(), notes(), pinned(),        generate(),
-                                                 passwordStdin(), tag(), field(), protectedField()};
+    const QList<QCommandLineOption> entryOptions{user(),     url(),           notes(),         pinned(),
+                                                 generate(), print(),         passwordStdin(), tag(),
+                                                 field(),    protectedField()};
     static const QList<Command> all{
         {QStringLiteral("ls"),
          QString(),

@@ -185,6 +185,18 @@ bool isBracedUuid(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// The characters of the kinds the options keep.
+QString charactersOf(bool upper, bool lower, bool digits, bool symbols, bool lookAlikes = true)
+{
+    GeneratorOptions options;
+    options.upperCase = upper;
+    options.lowerCase = lower;
+    options.digits = digits;
+    options.symbols = symbols;
+    options.excludeLookAlikes = !lookAlikes;
+    return PasswordGenerator::alphabetFor(options);
+}
+
 } // namespace
 
 class tst_Cli : public QObject
@@ -199,6 +211,8 @@ private slots:
     void commands_data();
     void commands();
     void editKeepsUnsetFieldsAndMovesToEnd();
+    void generatedPasswordOfEntries_data();
+    void generatedPasswordOfEntries();
     void showGivesOtpSecretOnlyWhenAsked_data();
     void showGivesOtpSecretOnlyWhenAsked();
     void showRicherMembers_data();
@@ -461,6 +475,92 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QCOMPARE(regenerated.value("password").toString().size(), 40);
     QCOMPARE(regenerated.value("user").toString(), QStringLiteral("me2"));
     QCOMPARE(regenerated.value("pinned").toBool(), false);
+}
+
+void tst_Cli::generatedPasswordOfEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder
+    QTest::addColumn<QVariantMap>("stored");    // the settings
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");     // found in standard error
+    QTest::addColumn<int>("length");         // characters; 0: a passphrase
+    QTest::addColumn<QString>("characters"); // those allowed
+    QTest::addColumn<int>("words");          // of a passphrase, with "+" between them
+
+    const QVariantMap lettersOnly{
+        {"PasswordLength", 30}, {"PasswordDigits", false}, {"PasswordSymbols", false}};
+    const QString letters = charactersOf(true, true, false, false);
+    const QVariantMap passphrase{{"GeneratePassphrase", true}, {"PassphraseWords", 3},
+                                 {"PassphraseSeparator", "+"}, {"PassphraseWordList", "@words"},
+                                 {"PasswordDigits", false},    {"PasswordSymbols", false}};
+
+    QTest::newRow("add: stored choices")
+        << QStringList{"add", "New", "--generate"} << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("add: stored choices, --print")
+        << QStringList{"add", "New", "--generate", "--print"} << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("add: stored passphrase, --print")
+        << QStringList{"add", "New", "--print", "--generate"} << passphrase << 0 << "" << 0 << "" << 3;
+    QTest::newRow("add: a length over a stored passphrase")
+        << QStringList{"add", "New", "--generate=12", "--print"} << passphrase << 0 << "" << 12 << letters
+        << 0;
+    QTest::newRow("edit: stored choices, --print") << QStringList{"edit", "Mail", "--generate", "--print"}
+                                                   << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("edit: stored passphrase")
+        << QStringList{"edit", "Mail", "--generate"} << passphrase << 0 << "" << 0 << "" << 3;
+    QTest::newRow("add: no kind stored") << QStringList{"add", "New", "--generate", "--print"}
+                                         << QVariantMap{{"PasswordUpperCase", false},
+                                                        {"PasswordLowerCase", false},
+                                                        {"PasswordDigits", false},
+                                                        {"PasswordSymbols", false}}
+                                         << 1 << "Choose at least one kind of character." << 0 << "" << 0;
+    QTest::newRow("edit: no word list")
+        << QStringList{"edit", "Mail", "--generate", "--print"}
+        << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWordList", "/nonexistent/w"}} << 1
+        << "The word list /nonexistent/w cannot be read" << 0 << "" << 0;
+}
+
+// add and edit --generate make the password the window's Generate would,
+// from the stored choices; --print shows it after the ID, and only then.
+void tst_Cli::generatedPasswordOfEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(int, length);
+    QFETCH(QString, characters);
+    QFETCH(int, words);
+    QVERIFY(storeSettings(stored));
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY(folder.vaultBytes() == before);
+        return;
+    }
+    const QJsonObject last = readVault(folder.location()).last().toObject();
+    const QString password = last.value("password").toString();
+    const QString printed = last.value("ID").toString() + QLatin1Char('\n');
+    if (arguments.contains("--print"))
+        QCOMPARE(QString::fromUtf8(outcome.output), printed + password + QLatin1Char('\n'));
+    else
+        QCOMPARE(QString::fromUtf8(outcome.output), printed);
+    QVERIFY2(!outcome.errors.contains(password.toUtf8()), qPrintable(describe(outcome)));
+    if (words > 0) {
+        const QStringList drawn = password.split(QLatin1Char('+'));
+        QCOMPARE(drawn.size(), words);
+        for (const QString& word : drawn)
+            QVERIFY2(testWords.contains(word), qPrintable(password));
+        return;
+    }
+    QCOMPARE(password.size(), length);
+    for (const QChar character : password)
+        QVERIFY2(characters.contains(character), qPrintable(password));
 }
 
 void tst_Cli::showGivesOtpSecretOnlyWhenAsked_data()
@@ -768,7 +868,7 @@ void tst_Cli::tagsAndFields()
         return;
     }
     QVERIFY(!outcome.output.contains("from-stdin") && !outcome.errors.contains("from-stdin"));
-    const QJsonObject last = lastEntry(folder.location());
+    const QJsonObject last = readVault(folder.location()).last().toObject();
     QCOMPARE(last.value("tags"), tags);
     QCOMPARE(last.value("fields"), fields);
     if (arguments.first() == QLatin1String("add")) {
@@ -1925,22 +2025,6 @@ void tst_Cli::generate()
         QVERIFY(PasswordGenerator::alphabet().contains(character));
 }
 
-namespace {
-
-// The characters of the kinds the options keep.
-QString charactersOf(bool upper, bool lower, bool digits, bool symbols, bool lookAlikes = true)
-{
-    GeneratorOptions options;
-    options.upperCase = upper;
-    options.lowerCase = lower;
-    options.digits = digits;
-    options.symbols = symbols;
-    options.excludeLookAlikes = !lookAlikes;
-    return PasswordGenerator::alphabetFor(options);
-}
-
-} // namespace
-
 void tst_Cli::generateWithChoices_data()
 {
     QTest::addColumn<QStringList>("arguments"); // after "generate"
@@ -2201,6 +2285,9 @@ void tst_Cli::badArguments_data()
     QTest::newRow("blank title") << QStringList{"add", " ", "--generate"};
     QTest::newRow("blank new title") << QStringList{"edit", "Mail", "--title", ""};
     QTest::newRow("generated length out of range") << QStringList{"add", "T", "--generate=0"};
+    QTest::newRow("add: --print without --generate")
+        << QStringList{"add", "T", "--print", "--password-stdin"};
+    QTest::newRow("edit: --print without --generate") << QStringList{"edit", "Mail", "--print"};
     QTest::newRow("export-to without a format") << QStringList{"export-to", "out.csv"};
     QTest::newRow("export-to, unknown format") << QStringList{"export-to", "out.csv", "--format", "csv"};
 }
