@@ -17,6 +17,7 @@
 #include "vault/passwordstrength.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
+#include "vault/totp.h"
 #include "vault/vaultbackup.h"
 #include "vault/wordlist.h"
 
@@ -121,6 +122,14 @@ QCommandLineOption passwordStdin()
             QCoreApplication::translate(
                 "Cli", "Read the password: the next line of standard input, or a prompt without echo "
                        "on a terminal.")};
+}
+
+QCommandLineOption setOtp()
+{
+    return {QStringLiteral("otp"),
+            QCoreApplication::translate(
+                "Cli", "Read the one-time code's Base32 secret or otpauth:// URI like the password (after "
+                       "it); on edit an empty one removes the code.")};
 }
 
 QCommandLineOption tag()
@@ -701,6 +710,32 @@ int refuseForeignShape(QLatin1String key)
     return UsageError;
 }
 
+// The one-time code of --otp, read like the password and checked as the
+// window's editor checks it: a value that makes no code is refused. An empty
+// one removes the code when `emptyRemoves`, else it is refused too.
+int readOtp(bool emptyRemoves, Entry& entry)
+{
+    const QJsonValue present = entry.otherMembers.value(Entry::otpKey());
+    if (!present.isUndefined() && !present.isString())
+        return refuseForeignShape(Entry::otpKey());
+    QString value;
+    const SecretGuard wipeValue(value);
+    const bool read = bool(
+        Terminal::readSecret(QCoreApplication::translate("Cli", "One-time code secret or otpauth:// URI: "),
+                             value, Terminal::noLimit));
+    Totp::Parsed parsed = Totp::parse(value);
+    const SecretGuard wipeParsed(parsed.parameters.secret);
+    const bool removes = read && emptyRemoves && parsed.fault == Totp::Fault::Empty;
+    if (!read || (!parsed && !removes)) {
+        printError(Totp::faultText(read ? parsed.fault : Totp::Fault::Empty));
+        return UsageError;
+    }
+    QString otp = value.trimmed();
+    const SecretGuard wipeOtp(otp);
+    entry.setOtp(otp);
+    return Done;
+}
+
 // The value of a protected field, read like the password.
 int readFieldValue(const QString& name, QString& value)
 {
@@ -1066,6 +1101,10 @@ int runAdd(const Invocation& invocation)
         if (const int status = readPassword(fields.password))
             return status;
     }
+    if (parser.isSet(QStringLiteral("otp"))) {
+        if (const int status = readOtp(false, fields))
+            return status;
+    }
     if (const int status = applyTagsAndFields(parser, fields))
         return status;
     const QString id = addEntry(run, Entry::added(fields, QDateTime::currentDateTimeUtc()));
@@ -1120,6 +1159,10 @@ int runEdit(const Invocation& invocation)
         fields.password = generated;
     } else if (parser.isSet(QStringLiteral("password-stdin"))) {
         if (const int status = readPassword(fields.password))
+            return status;
+    }
+    if (parser.isSet(QStringLiteral("otp"))) {
+        if (const int status = readOtp(true, fields))
             return status;
     }
     if (const int status = applyTagsAndFields(parser, fields))
@@ -1652,9 +1695,9 @@ int runPasswd(const Invocation& invocation)
 const QList<Command>& commands()
 {
     using namespace Options;
-    const QList<QCommandLineOption> entryOptions{user(),     url(),           notes(),         pinned(),
-                                                 generate(), print(),         passwordStdin(), tag(),
-                                                 field(),    protectedField()};
+    const QList<QCommandLineOption> entryOptions{user(),     url(),   notes(),         pinned(),
+                                                 generate(), print(), passwordStdin(), setOtp(),
+                                                 tag(),      field(), protectedField()};
     static const QList<Command> all{
         {QStringLiteral("ls"),
          QString(),

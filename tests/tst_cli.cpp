@@ -213,6 +213,8 @@ private slots:
     void editKeepsUnsetFieldsAndMovesToEnd();
     void generatedPasswordOfEntries_data();
     void generatedPasswordOfEntries();
+    void otpOfEntries_data();
+    void otpOfEntries();
     void showGivesOtpSecretOnlyWhenAsked_data();
     void showGivesOtpSecretOnlyWhenAsked();
     void showRicherMembers_data();
@@ -561,6 +563,152 @@ void tst_Cli::generatedPasswordOfEntries()
     QCOMPARE(password.size(), length);
     for (const QChar character : password)
         QVERIFY2(characters.contains(character), qPrintable(password));
+}
+
+void tst_Cli::otpOfEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder
+    QTest::addColumn<QStringList>("input");     // the lines after the passphrase
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");   // found in standard error
+    QTest::addColumn<QString>("title");    // of the entry read back
+    QTest::addColumn<QString>("otp");      // its code, "" when it has none
+    QTest::addColumn<QString>("password"); // its password
+    QTest::addColumn<QString>("pin");      // its protected field PIN, "" when it has none
+
+    const QString base32 = QStringLiteral("JBSWY3DPEHPK3PXP");
+    const QString uri = QStringLiteral("otpauth://totp/Shop:me?secret=KRSXG5CTMVRXEZLU&issuer=Shop&digits=8");
+    const QString notACode =
+        QStringLiteral("The one-time code is neither an otpauth://totp/ address nor a Base32 "
+                       "secret.");
+    const QString none = QStringLiteral("There is no one-time code secret.");
+    const QStringList add{"add", "New", "--otp"};
+    const QStringList edit{"edit", "Mail", "--otp"};
+
+    QTest::newRow("add: Base32, blanks around it")
+        << add << QStringList{"new-pw", "  " + base32 + " "} << 0 << ""
+        << "New" << base32 << "new-pw"
+        << "";
+    QTest::newRow("add: URI, password generated")
+        << add + QStringList{"--generate=20"} << QStringList{uri} << 0 << ""
+        << "New" << uri << ""
+        << "";
+    QTest::newRow("add: Base32 in small letters with blanks")
+        << add << QStringList{"new-pw", "jbsw y3dp ehpk 3pxp"} << 0 << ""
+        << "New"
+        << "jbsw y3dp ehpk 3pxp"
+        << "new-pw"
+        << "";
+    QTest::newRow("add: read after the password, before a protected field")
+        << add + QStringList{"--protected-field", "PIN"} << QStringList{"new-pw", base32, "4711"} << 0 << ""
+        << "New" << base32 << "new-pw"
+        << "4711";
+    QTest::newRow("add: neither URI nor Base32")
+        << add << QStringList{"new-pw", "https://example.org/?secret=JBSWY3DP"} << 1 << notACode << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("add: not Base32") << add << QStringList{"new-pw", "JBSWY3DP1"} << 1
+                                     << "is not valid Base32"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("add: URI with 9 digits")
+        << add << QStringList{"new-pw", "otpauth://totp/x?secret=" + base32 + "&digits=9"} << 1
+        << "6, 7 or 8 digits"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("add: empty refused") << add << QStringList{"new-pw", " "} << 1 << none << ""
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("add: no line") << add << QStringList{"new-pw"} << 1 << none << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("edit: a new code") << edit << QStringList{base32} << 0 << ""
+                                      << "Mail" << base32 << "pw-mail"
+                                      << "";
+    QTest::newRow("edit: read after the password")
+        << edit + QStringList{"--password-stdin"} << QStringList{"pw-new", base32} << 0 << ""
+        << "Mail" << base32 << "pw-new"
+        << "";
+    QTest::newRow("edit: empty removes the code") << edit << QStringList{""} << 0 << ""
+                                                  << "Mail"
+                                                  << ""
+                                                  << "pw-mail"
+                                                  << "";
+    QTest::newRow("edit: not Base32 keeps the entry")
+        << edit << QStringList{"JBSW!Y3DP"} << 1 << "is not valid Base32"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("edit: a code of a form not read is kept")
+        << QStringList{"edit", "Odd", "--otp"} << QStringList{base32} << 1
+        << "The entry's \"otp\" member has a form this version does not read"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("edit: no line keeps the entry") << edit << QStringList{} << 1 << none << ""
+                                                   << ""
+                                                   << ""
+                                                   << "";
+}
+
+// --otp reads the one-time code like the password and takes only a value that
+// makes codes, as the window's editor does; the refused one writes nothing.
+void tst_Cli::otpOfEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(QString, title);
+    QFETCH(QString, otp);
+    QFETCH(QString, password);
+    QFETCH(QString, pin);
+    const QString oldOtp = QStringLiteral("otpauth://totp/Mail:me?secret=GEZDGNBVGY3TQOJQ&issuer=Mail");
+    TempVaultFolder folder;
+    QVERIFY(writeVault(
+        folder.location(),
+        QJsonArray{
+            QJsonObject{{"ID", "{id-1}"}, {"title", "Mail"}, {"password", "pw-mail"}, {"otp", oldOtp}},
+            QJsonObject{{"ID", "{id-2}"}, {"title", "Bank"}, {"password", "pw-bank"}},
+            QJsonObject{{"ID", "{id-3}"}, {"title", "Odd"}, {"otp", QJsonObject{{"secret", "GEZDGNBV"}}}}}));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location()} + arguments, lines(QStringList{passphrase} + input));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    for (const QString& line : input) {
+        if (!line.trimmed().isEmpty())
+            QVERIFY2(!outcome.output.contains(line.trimmed().toUtf8()) &&
+                         !outcome.errors.contains(line.trimmed().toUtf8()),
+                     qPrintable(describe(outcome)));
+    }
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY2(folder.vaultBytes() == before, "a refused code was written");
+        return;
+    }
+    const QJsonArray after = readVault(folder.location());
+    QCOMPARE(after.size(), title == QLatin1String("New") ? 4 : 3);
+    const Entry entry = entryOf(after, title);
+    QCOMPARE(entry.otherMembers.contains(Entry::otpKey()), !otp.isEmpty());
+    QCOMPARE(entry.otp(), otp);
+    if (!password.isEmpty())
+        QCOMPARE(entry.password, password);
+    const QList<CustomField> fields = entry.fields();
+    QCOMPARE(fields.isEmpty() ? QString() : fields.first().value, pin);
+    // The code the entry had is kept with the entry as it was.
+    if (title == QLatin1String("Mail"))
+        QCOMPARE(entry.history().last().otp(), oldOtp);
 }
 
 void tst_Cli::showGivesOtpSecretOnlyWhenAsked_data()
