@@ -20,7 +20,9 @@
 #include "vault/passwordstrength.h"
 #include "vault/secretwipe.h"
 #include "vault/settingskeys.h"
+#include "vault/totp.h"
 #include "vault/vaultbackup.h"
+#include "vault/wordlist.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -127,8 +129,14 @@ QCommandLineOption generate()
 {
     return {QStringLiteral("generate"),
             QCoreApplication::translate(
-                "Cli", "Generate the password; --generate=LENGTH sets its length (default: the "
-                       "PasswordLength setting, else 26).")};
+                "Cli", "Generate the password as the window's Generate does, with the stored generator "
+                       "choices; --generate=LENGTH makes one of LENGTH characters.")};
+}
+QCommandLineOption print()
+{
+    return {QStringLiteral("print"),
+            QCoreApplication::translate(
+                "Cli", "With --generate: print the new password too, on the line after the ID.")};
 }
 QCommandLineOption passwordStdin()
 {
@@ -136,6 +144,14 @@ QCommandLineOption passwordStdin()
             QCoreApplication::translate(
                 "Cli", "Read the password: the next line of standard input, or a prompt without echo "
                        "on a terminal.")};
+}
+
+QCommandLineOption setOtp()
+{
+    return {QStringLiteral("otp"),
+            QCoreApplication::translate(
+                "Cli", "Read the one-time code's Base32 secret or otpauth:// URI like the password (after "
+                       "it); on edit an empty one removes the code.")};
 }
 
 QCommandLineOption tag()
@@ -202,6 +218,30 @@ QCommandLineOption dryRun()
             QCoreApplication::translate("Cli", "Tell what would be added, and change nothing.")};
 }
 
+// The generator's choices for one run; those not given are the stored ones.
+QList<QCommandLineOption> generatorOptions()
+{
+    return {
+        {QStringLiteral("length"),
+         QCoreApplication::translate("Cli", "Make a password of N characters (as LENGTH does)."),
+         QStringLiteral("N")},
+        {QStringLiteral("no-upper"), QCoreApplication::translate("Cli", "Leave out capital letters.")},
+        {QStringLiteral("no-lower"), QCoreApplication::translate("Cli", "Leave out small letters.")},
+        {QStringLiteral("no-digits"), QCoreApplication::translate("Cli", "Leave out digits.")},
+        {QStringLiteral("no-symbols"), QCoreApplication::translate("Cli", "Leave out symbols.")},
+        {QStringLiteral("no-look-alikes"),
+         QCoreApplication::translate("Cli", "Leave out characters easily mistaken for one another.")},
+        {QStringLiteral("every-class"),
+         QCoreApplication::translate("Cli", "Use at least one character of each kind chosen.")},
+        {QStringLiteral("words"),
+         QCoreApplication::translate("Cli", "Make a passphrase of N words from the word list."),
+         QStringLiteral("N")},
+        {QStringLiteral("separator"),
+         QCoreApplication::translate("Cli", "Put S between the words of a passphrase (makes one)."),
+         QStringLiteral("S")},
+    };
+}
+
 } // namespace Options
 
 const char* const passphrasePrompt = QT_TRANSLATE_NOOP("Cli", "Master passphrase: ");
@@ -242,11 +282,6 @@ struct Run
     // derivation; a status other than Done ends the command.
     std::function<int()> afterPassphrase;
 };
-
-int passwordLengthSetting(const QSettings& settings)
-{
-    return settings.value(SettingsKeys::PasswordLength, SettingsKeys::DefaultPasswordLength).toInt();
-}
 
 // Answers the sync layer's question about a new host key on the terminal.
 bool askAboutHostKey(const QString& fingerprint)
@@ -631,6 +666,20 @@ QList<qsizetype> listOrder(const EntryStore& entries)
     return pinned + others;
 }
 
+// A password on a line of its own on standard output, as it is; every copy
+// made on the way is wiped.
+void printSecretLine(const QString& secret)
+{
+    QString line;
+    const SecretGuard wipeLine(line);
+    line.reserve(secret.size() + 1);
+    line.append(secret);
+    line.append(QLatin1Char('\n'));
+    QByteArray bytes = line.toUtf8();
+    const SecretGuard wipeBytes(bytes);
+    printData(bytes);
+}
+
 void printJson(const QJsonDocument& document)
 {
     QByteArray json = document.toJson(QJsonDocument::Indented);
@@ -645,37 +694,105 @@ bool wantsGenerated(const QCommandLineParser& parser)
     return parser.isSet(QStringLiteral("generate")) || parser.isSet(QStringLiteral("generate-length"));
 }
 
-// A password of the given length, or of the "PasswordLength" setting.
-int generatedPassword(const Command& command, int length, QString& password)
+// A password or passphrase as the options make it; a passphrase's words come
+// from the list the settings name, as in the window. Options that can make
+// nothing, and a list that cannot be read, are the call's fault.
+int generatedPassword(const Invocation& invocation, const GeneratorOptions& options, QString& password)
 {
+    const PasswordGenerator::Failure problem = PasswordGenerator::check(options);
+    if (problem != PasswordGenerator::Failure::None)
+        return usageError(PasswordGenerator::failureText(problem), &invocation.command);
+    WordList words;
+    if (options.passphrase) {
+        words = WordList::read(WordList::pathFrom(&invocation.settings));
+        if (!words.isUsable())
+            return usageError(words.reason(), &invocation.command);
+    }
     PasswordGenerator::Failure failure = PasswordGenerator::Failure::None;
-    password = PasswordGenerator().generate(length, &failure);
-    const bool sourceFailed = failure == PasswordGenerator::Failure::NoRandomBytes;
+    password = PasswordGenerator().generate(options, words.words(), &failure);
     const QString why = PasswordGenerator::failureText(failure);
-    if (sourceFailed) {
+    if (failure == PasswordGenerator::Failure::NoRandomBytes) {
         printError(why);
         return NotWritten;
     }
-    if (password.isEmpty())
-        return usageError(why, &command);
+    if (failure != PasswordGenerator::Failure::None)
+        return usageError(why, &invocation.command);
     return Done;
 }
 
-int lengthArgument(const QString& text)
+// A number argument; anything else is 0, which every range refuses.
+int numberArgument(const QString& text)
 {
     bool number = false;
-    const int length = text.toInt(&number);
-    return number ? length : 0;
+    const int value = text.toInt(&number);
+    return number ? value : 0;
 }
 
-// The password of --generate[=LENGTH].
+// The password of --generate[=LENGTH]: the stored choices, as the window's
+// Generate uses them; a length asks for characters.
 int generatedPassword(const Invocation& invocation, QString& password)
 {
+    GeneratorOptions options = GeneratorOptions::fromSettings(invocation.settings);
     const QString lengthOption = QStringLiteral("generate-length");
-    const int length = invocation.parser.isSet(lengthOption)
-                           ? lengthArgument(invocation.parser.value(lengthOption))
-                           : passwordLengthSetting(invocation.settings);
-    return generatedPassword(invocation.command, length, password);
+    if (invocation.parser.isSet(lengthOption)) {
+        options.passphrase = false;
+        options.length = numberArgument(invocation.parser.value(lengthOption));
+    }
+    return generatedPassword(invocation, options, password);
+}
+
+// The choices of `generate`: the stored ones, changed by the options given.
+// Options of characters (a length among them) make a password, options of
+// words a passphrase; the two kinds together are refused.
+int generateCommandOptions(const Invocation& invocation, GeneratorOptions& options)
+{
+    const QCommandLineParser& parser = invocation.parser;
+    const QStringList given = parser.optionNames();
+    const auto firstGiven = [&given](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (given.contains(QLatin1String(name)))
+                return QStringLiteral("--") + QLatin1String(name);
+        }
+        return QString();
+    };
+    const bool positionalLength = !invocation.arguments.isEmpty();
+    if (positionalLength && given.contains(QStringLiteral("length")))
+        return usageError(QCoreApplication::translate("Cli", "%1 and %2 exclude each other.")
+                              .arg(QStringLiteral("--length"), QStringLiteral("LENGTH")),
+                          &invocation.command);
+    QString characters = firstGiven(
+        {"length", "no-upper", "no-lower", "no-digits", "no-symbols", "no-look-alikes", "every-class"});
+    if (characters.isEmpty() && positionalLength)
+        characters = QStringLiteral("LENGTH");
+    const QString words = firstGiven({"words", "separator"});
+    if (!characters.isEmpty() && !words.isEmpty())
+        return usageError(
+            QCoreApplication::translate("Cli", "%1 and %2 exclude each other.").arg(words, characters),
+            &invocation.command);
+
+    options = GeneratorOptions::fromSettings(invocation.settings);
+    if (!characters.isEmpty()) {
+        options.passphrase = false;
+        if (positionalLength)
+            options.length = numberArgument(invocation.arguments.at(0));
+        else if (parser.isSet(QStringLiteral("length")))
+            options.length = numberArgument(parser.value(QStringLiteral("length")));
+        options.upperCase = options.upperCase && !given.contains(QStringLiteral("no-upper"));
+        options.lowerCase = options.lowerCase && !given.contains(QStringLiteral("no-lower"));
+        options.digits = options.digits && !given.contains(QStringLiteral("no-digits"));
+        options.symbols = options.symbols && !given.contains(QStringLiteral("no-symbols"));
+        options.excludeLookAlikes =
+            options.excludeLookAlikes || given.contains(QStringLiteral("no-look-alikes"));
+        options.everyClass = options.everyClass || given.contains(QStringLiteral("every-class"));
+    }
+    if (!words.isEmpty()) {
+        options.passphrase = true;
+        if (parser.isSet(QStringLiteral("words")))
+            options.wordCount = numberArgument(parser.value(QStringLiteral("words")));
+        if (parser.isSet(QStringLiteral("separator")))
+            options.separator = parser.value(QStringLiteral("separator"));
+    }
+    return Done;
 }
 
 int readPassword(QString& password)
@@ -725,6 +842,32 @@ int refuseForeignShape(QLatin1String key)
                                            "read; it is left as it is, and nothing was changed.")
                    .arg(key));
     return UsageError;
+}
+
+// The one-time code of --otp, read like the password and checked as the
+// window's editor checks it: a value that makes no code is refused. An empty
+// one removes the code when `emptyRemoves`, else it is refused too.
+int readOtp(bool emptyRemoves, Entry& entry)
+{
+    const QJsonValue present = entry.otherMembers.value(Entry::otpKey());
+    if (!present.isUndefined() && !present.isString())
+        return refuseForeignShape(Entry::otpKey());
+    QString value;
+    const SecretGuard wipeValue(value);
+    const bool read = bool(
+        Terminal::readSecret(QCoreApplication::translate("Cli", "One-time code secret or otpauth:// URI: "),
+                             value, Terminal::noLimit));
+    Totp::Parsed parsed = Totp::parse(value);
+    const SecretGuard wipeParsed(parsed.parameters.secret);
+    const bool removes = read && emptyRemoves && parsed.fault == Totp::Fault::Empty;
+    if (!read || (!parsed && !removes)) {
+        printError(Totp::faultText(read ? parsed.fault : Totp::Fault::Empty));
+        return UsageError;
+    }
+    QString otp = value.trimmed();
+    const SecretGuard wipeOtp(otp);
+    entry.setOtp(otp);
+    return Done;
 }
 
 // The value of a protected field, read like the password.
@@ -800,6 +943,9 @@ int checkEntryOptions(const Invocation& invocation)
         return usageError(
             QCoreApplication::translate("Cli", "--generate and --password-stdin exclude each other."),
             &invocation.command);
+    if (parser.isSet(QStringLiteral("print")) && !wantsGenerated(parser))
+        return usageError(QCoreApplication::translate("Cli", "--print needs --generate."),
+                          &invocation.command);
     // optionNames() holds only what was given, and asks no option that the command lacks.
     const QStringList given = parser.optionNames();
     if (given.contains(QStringLiteral("pinned")) && given.contains(QStringLiteral("unpinned")))
@@ -1157,14 +1303,18 @@ int runShow(const Invocation& invocation)
 
 // As in the window: an edited entry keeps its creation time, puts the entry
 // as it was into its history and is stored as a new one, with a new ID at the
-// end of the store. Prints the new ID.
-int storeEdited(Run& run, const Entry& before, const Entry& after)
+// end of the store. Prints the new ID, and after it the password when one
+// is given to be printed.
+int storeEdited(Run& run, const Entry& before, const Entry& after, const QString& printedPassword = {})
 {
     run.session.database().removeEntry(before.id);
     const QString newId = addEntry(run, Entry::edited(before, after, QDateTime::currentDateTimeUtc()));
     const int status = saveAndUpload(run);
-    if (status == Done || status == NotUploaded)
+    if (status == Done || status == NotUploaded) {
         printLine(newId);
+        if (!printedPassword.isEmpty())
+            printSecretLine(printedPassword);
+    }
     return status;
 }
 
@@ -1193,12 +1343,19 @@ int runAdd(const Invocation& invocation)
         if (const int status = readPassword(fields.password))
             return status;
     }
+    if (parser.isSet(QStringLiteral("otp"))) {
+        if (const int status = readOtp(false, fields))
+            return status;
+    }
     if (const int status = applyTagsAndFields(parser, fields))
         return status;
     const QString id = addEntry(run, Entry::added(fields, QDateTime::currentDateTimeUtc()));
     const int status = saveAndUpload(run);
-    if (status == Done || status == NotUploaded)
+    if (status == Done || status == NotUploaded) {
         printLine(id);
+        if (parser.isSet(QStringLiteral("print")))
+            printSecretLine(fields.password);
+    }
     return status;
 }
 
@@ -1246,9 +1403,13 @@ int runEdit(const Invocation& invocation)
         if (const int status = readPassword(fields.password))
             return status;
     }
+    if (parser.isSet(QStringLiteral("otp"))) {
+        if (const int status = readOtp(true, fields))
+            return status;
+    }
     if (const int status = applyTagsAndFields(parser, fields))
         return status;
-    return storeEdited(run, before, fields);
+    return storeEdited(run, before, fields, parser.isSet(QStringLiteral("print")) ? generated : QString());
 }
 
 // The size of the file at `path` within what an entry with attachments of
@@ -1390,15 +1551,14 @@ int runRemove(const Invocation& invocation)
 
 int runGenerate(const Invocation& invocation)
 {
-    const int length = invocation.arguments.isEmpty() ? passwordLengthSetting(invocation.settings)
-                                                      : lengthArgument(invocation.arguments.at(0));
+    GeneratorOptions options;
+    if (const int status = generateCommandOptions(invocation, options))
+        return status;
     QString password;
     const SecretGuard wipePassword(password);
-    if (const int status = generatedPassword(invocation.command, length, password))
+    if (const int status = generatedPassword(invocation, options, password))
         return status;
-    QByteArray line = (password + QLatin1Char('\n')).toUtf8();
-    printData(line);
-    wipeSecret(line);
+    printSecretLine(password);
     return Done;
 }
 
@@ -1423,12 +1583,27 @@ int runDuplicates(const Invocation& invocation)
     return Done;
 }
 
+// An export's FILE that exists (or is a link that points nowhere, so that
+// nothing is written where it points) is written over only with --force.
+// Told before the passphrase is asked for; the file is left as it is.
+int refuseExistingExport(const Invocation& invocation, const QString& path)
+{
+    const QFileInfo target(path);
+    if (!(target.exists() || target.isSymLink()) || invocation.parser.isSet(QStringLiteral("force")))
+        return Done;
+    printError(
+        QCoreApplication::translate("Cli", "%1 exists already; --force overwrites it.").arg(oneLine(path)));
+    return NotWritten;
+}
+
 int runExport(const Invocation& invocation)
 {
+    const QString path = invocation.arguments.at(0);
+    if (const int status = refuseExistingExport(invocation, path))
+        return status;
     Run run(invocation);
     if (const int status = openExisting(run))
         return status;
-    const QString path = invocation.arguments.at(0);
     const JsonExchange::WriteResult exported = JsonExchange::writeFile(path, run.entries());
     if (!exported) {
         printError(
@@ -1701,6 +1876,8 @@ int runExportTo(const Invocation& invocation)
         return usageError(QCoreApplication::translate("Cli", "Unknown format \"%1\"; the formats are: %2.")
                               .arg(oneLine(named), exportFormatNames()),
                           &invocation.command);
+    if (const int status = refuseExistingExport(invocation, path))
+        return status;
 
     Run run(invocation);
     if (const int status = openExisting(run))
@@ -1772,8 +1949,9 @@ int openNamedEntry(const Invocation& invocation, Entry& entry)
 const QList<Command>& commands()
 {
     using namespace Options;
-    const QList<QCommandLineOption> entryOptions{user(),          url(), notes(), pinned(),        generate(),
-                                                 passwordStdin(), tag(), field(), protectedField()};
+    const QList<QCommandLineOption> entryOptions{user(),     url(),   notes(),         pinned(),
+                                                 generate(), print(), passwordStdin(), setOtp(),
+                                                 tag(),      field(), protectedField()};
     static const QList<Command> all{
         {QStringLiteral("ls"),
          QString(),
@@ -1851,14 +2029,11 @@ const QList<Command>& commands()
          1,
          1,
          runRemove},
-        {QStringLiteral("generate"),
-         QStringLiteral("[LENGTH]"),
+        {QStringLiteral("generate"), QStringLiteral("[LENGTH]"),
          QCoreApplication::translate(
-             "Cli", "Print a random password (default length: the PasswordLength setting, else 26)."),
-         {},
-         0,
-         1,
-         runGenerate},
+             "Cli", "Print a random password or passphrase, made with the stored generator choices "
+                    "(as the window's Generate) but for those the options change."),
+         generatorOptions(), 0, 1, runGenerate},
         {QStringLiteral("dups"),
          QString(),
          QCoreApplication::translate(
@@ -1870,8 +2045,9 @@ const QList<Command>& commands()
         {QStringLiteral("export"),
          QStringLiteral("FILE"),
          QCoreApplication::translate(
-             "Cli", "Write all entries, passwords in the clear, to an owner-only JSON file."),
-         {},
+             "Cli", "Write all entries, passwords in the clear, to an owner-only JSON file; an "
+                    "existing FILE only with --force."),
+         {force()},
          1,
          1,
          runExport},
@@ -1898,8 +2074,9 @@ const QList<Command>& commands()
          QStringLiteral("FILE"),
          QCoreApplication::translate(
              "Cli", "Write all entries, passwords in the clear, to an owner-only FILE in the format "
-                    "--format names, for another password manager to import."),
-         {exportFormat()},
+                    "--format names, for another password manager to import; an existing FILE only "
+                    "with --force."),
+         {exportFormat(), force()},
          1,
          1,
          runExportTo},

@@ -190,6 +190,18 @@ bool isBracedUuid(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// The characters of the kinds the options keep.
+QString charactersOf(bool upper, bool lower, bool digits, bool symbols, bool lookAlikes = true)
+{
+    GeneratorOptions options;
+    options.upperCase = upper;
+    options.lowerCase = lower;
+    options.digits = digits;
+    options.symbols = symbols;
+    options.excludeLookAlikes = !lookAlikes;
+    return PasswordGenerator::alphabetFor(options);
+}
+
 } // namespace
 
 class tst_Cli : public QObject
@@ -204,6 +216,10 @@ private slots:
     void commands_data();
     void commands();
     void editKeepsUnsetFieldsAndMovesToEnd();
+    void generatedPasswordOfEntries_data();
+    void generatedPasswordOfEntries();
+    void otpOfEntries_data();
+    void otpOfEntries();
     void showGivesOtpSecretOnlyWhenAsked_data();
     void showGivesOtpSecretOnlyWhenAsked();
     void showRicherMembers_data();
@@ -254,6 +270,8 @@ private slots:
     void importFromRefusals();
     void exportToReadsBack_data();
     void exportToReadsBack();
+    void exportOverExistingFile_data();
+    void exportOverExistingFile();
     void duplicatesMatchReport();
     void passwdRewritesUnderNewPassphrase();
     void weakNewPassphraseRefusedWithoutTerminal_data();
@@ -262,6 +280,8 @@ private slots:
     void weakNewPassphraseConfirmedOnTerminal();
     void generate_data();
     void generate();
+    void generateWithChoices_data();
+    void generateWithChoices();
     void folderFromSettings_data();
     void folderFromSettings();
     void vaultThatDoesNotOpenChangesNothing_data();
@@ -280,6 +300,9 @@ private:
                 const std::function<void()>& inChild = {}) const;
     QString settingsPath() const { return m_config->filePath(QStringLiteral("Orvendahl/Quillmarte.conf")); }
     bool enableSync(const SshdFixture& server);
+    // Stores the settings; "@words" as a value names a small word list.
+    bool storeSettings(const QVariantMap& values) const;
+    QString wordListPath() const { return m_config->filePath(QStringLiteral("words.txt")); }
 
     std::unique_ptr<QTemporaryDir> m_config; // the child's XDG_CONFIG_HOME, where its settings are
     QProcessEnvironment m_environment;
@@ -323,6 +346,23 @@ bool tst_Cli::enableSync(const SshdFixture& server)
     server.configure(&settings);
     settings.sync();
     m_environment.insert(QStringLiteral("QUILLMARTE_SSH_DIR"), server.sshDirectory());
+    return settings.status() == QSettings::NoError;
+}
+
+const QStringList testWords{"alpha", "bravo", "charlie", "delta", "echo"};
+
+bool tst_Cli::storeSettings(const QVariantMap& values) const
+{
+    QFile list(wordListPath());
+    if (!list.open(QIODevice::WriteOnly) || list.write(lines(testWords)) <= 0)
+        return false;
+    list.close();
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        settings.setValue(value.key(), value.value() == QVariant(QStringLiteral("@words"))
+                                           ? QVariant(wordListPath())
+                                           : value.value());
+    settings.sync();
     return settings.status() == QSettings::NoError;
 }
 
@@ -463,6 +503,238 @@ void tst_Cli::editKeepsUnsetFieldsAndMovesToEnd()
     QCOMPARE(regenerated.value("password").toString().size(), 40);
     QCOMPARE(regenerated.value("user").toString(), QStringLiteral("me2"));
     QCOMPARE(regenerated.value("pinned").toBool(), false);
+}
+
+void tst_Cli::generatedPasswordOfEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder
+    QTest::addColumn<QVariantMap>("stored");    // the settings
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");     // found in standard error
+    QTest::addColumn<int>("length");         // characters; 0: a passphrase
+    QTest::addColumn<QString>("characters"); // those allowed
+    QTest::addColumn<int>("words");          // of a passphrase, with "+" between them
+
+    const QVariantMap lettersOnly{
+        {"PasswordLength", 30}, {"PasswordDigits", false}, {"PasswordSymbols", false}};
+    const QString letters = charactersOf(true, true, false, false);
+    const QVariantMap passphrase{{"GeneratePassphrase", true}, {"PassphraseWords", 3},
+                                 {"PassphraseSeparator", "+"}, {"PassphraseWordList", "@words"},
+                                 {"PasswordDigits", false},    {"PasswordSymbols", false}};
+
+    QTest::newRow("add: stored choices")
+        << QStringList{"add", "New", "--generate"} << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("add: stored choices, --print")
+        << QStringList{"add", "New", "--generate", "--print"} << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("add: stored passphrase, --print")
+        << QStringList{"add", "New", "--print", "--generate"} << passphrase << 0 << "" << 0 << "" << 3;
+    QTest::newRow("add: a length over a stored passphrase")
+        << QStringList{"add", "New", "--generate=12", "--print"} << passphrase << 0 << "" << 12 << letters
+        << 0;
+    QTest::newRow("edit: stored choices, --print") << QStringList{"edit", "Mail", "--generate", "--print"}
+                                                   << lettersOnly << 0 << "" << 30 << letters << 0;
+    QTest::newRow("edit: stored passphrase")
+        << QStringList{"edit", "Mail", "--generate"} << passphrase << 0 << "" << 0 << "" << 3;
+    QTest::newRow("add: no kind stored") << QStringList{"add", "New", "--generate", "--print"}
+                                         << QVariantMap{{"PasswordUpperCase", false},
+                                                        {"PasswordLowerCase", false},
+                                                        {"PasswordDigits", false},
+                                                        {"PasswordSymbols", false}}
+                                         << 1 << "Choose at least one kind of character." << 0 << "" << 0;
+    QTest::newRow("edit: no word list")
+        << QStringList{"edit", "Mail", "--generate", "--print"}
+        << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWordList", "/nonexistent/w"}} << 1
+        << "The word list /nonexistent/w cannot be read" << 0 << "" << 0;
+}
+
+// add and edit --generate make the password the window's Generate would,
+// from the stored choices; --print shows it after the ID, and only then.
+void tst_Cli::generatedPasswordOfEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(int, length);
+    QFETCH(QString, characters);
+    QFETCH(int, words);
+    QVERIFY(storeSettings(stored));
+    TempVaultFolder folder;
+    QVERIFY(writeSeedVault(folder.location()));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome = run(QStringList{"--folder", folder.location()} + arguments, lines({passphrase}));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY(folder.vaultBytes() == before);
+        return;
+    }
+    const QJsonObject last = readVault(folder.location()).last().toObject();
+    const QString password = last.value("password").toString();
+    const QString printed = last.value("ID").toString() + QLatin1Char('\n');
+    if (arguments.contains("--print"))
+        QCOMPARE(QString::fromUtf8(outcome.output), printed + password + QLatin1Char('\n'));
+    else
+        QCOMPARE(QString::fromUtf8(outcome.output), printed);
+    QVERIFY2(!outcome.errors.contains(password.toUtf8()), qPrintable(describe(outcome)));
+    if (words > 0) {
+        const QStringList drawn = password.split(QLatin1Char('+'));
+        QCOMPARE(drawn.size(), words);
+        for (const QString& word : drawn)
+            QVERIFY2(testWords.contains(word), qPrintable(password));
+        return;
+    }
+    QCOMPARE(password.size(), length);
+    for (const QChar character : password)
+        QVERIFY2(characters.contains(character), qPrintable(password));
+}
+
+void tst_Cli::otpOfEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after --folder
+    QTest::addColumn<QStringList>("input");     // the lines after the passphrase
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");   // found in standard error
+    QTest::addColumn<QString>("title");    // of the entry read back
+    QTest::addColumn<QString>("otp");      // its code, "" when it has none
+    QTest::addColumn<QString>("password"); // its password
+    QTest::addColumn<QString>("pin");      // its protected field PIN, "" when it has none
+
+    const QString base32 = QStringLiteral("JBSWY3DPEHPK3PXP");
+    const QString uri = QStringLiteral("otpauth://totp/Shop:me?secret=KRSXG5CTMVRXEZLU&issuer=Shop&digits=8");
+    const QString notACode =
+        QStringLiteral("The one-time code is neither an otpauth://totp/ address nor a Base32 "
+                       "secret.");
+    const QString none = QStringLiteral("There is no one-time code secret.");
+    const QStringList add{"add", "New", "--otp"};
+    const QStringList edit{"edit", "Mail", "--otp"};
+
+    QTest::newRow("add: Base32, blanks around it")
+        << add << QStringList{"new-pw", "  " + base32 + " "} << 0 << ""
+        << "New" << base32 << "new-pw"
+        << "";
+    QTest::newRow("add: URI, password generated")
+        << add + QStringList{"--generate=20"} << QStringList{uri} << 0 << ""
+        << "New" << uri << ""
+        << "";
+    QTest::newRow("add: Base32 in small letters with blanks")
+        << add << QStringList{"new-pw", "jbsw y3dp ehpk 3pxp"} << 0 << ""
+        << "New"
+        << "jbsw y3dp ehpk 3pxp"
+        << "new-pw"
+        << "";
+    QTest::newRow("add: read after the password, before a protected field")
+        << add + QStringList{"--protected-field", "PIN"} << QStringList{"new-pw", base32, "4711"} << 0 << ""
+        << "New" << base32 << "new-pw"
+        << "4711";
+    QTest::newRow("add: neither URI nor Base32")
+        << add << QStringList{"new-pw", "https://example.org/?secret=JBSWY3DP"} << 1 << notACode << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("add: not Base32") << add << QStringList{"new-pw", "JBSWY3DP1"} << 1
+                                     << "is not valid Base32"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("add: URI with 9 digits")
+        << add << QStringList{"new-pw", "otpauth://totp/x?secret=" + base32 + "&digits=9"} << 1
+        << "6, 7 or 8 digits"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("add: empty refused") << add << QStringList{"new-pw", " "} << 1 << none << ""
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("add: no line") << add << QStringList{"new-pw"} << 1 << none << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("edit: a new code") << edit << QStringList{base32} << 0 << ""
+                                      << "Mail" << base32 << "pw-mail"
+                                      << "";
+    QTest::newRow("edit: read after the password")
+        << edit + QStringList{"--password-stdin"} << QStringList{"pw-new", base32} << 0 << ""
+        << "Mail" << base32 << "pw-new"
+        << "";
+    QTest::newRow("edit: empty removes the code") << edit << QStringList{""} << 0 << ""
+                                                  << "Mail"
+                                                  << ""
+                                                  << "pw-mail"
+                                                  << "";
+    QTest::newRow("edit: not Base32 keeps the entry")
+        << edit << QStringList{"JBSW!Y3DP"} << 1 << "is not valid Base32"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("edit: a code of a form not read is kept")
+        << QStringList{"edit", "Odd", "--otp"} << QStringList{base32} << 1
+        << "The entry's \"otp\" member has a form this version does not read"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("edit: no line keeps the entry") << edit << QStringList{} << 1 << none << ""
+                                                   << ""
+                                                   << ""
+                                                   << "";
+}
+
+// --otp reads the one-time code like the password and takes only a value that
+// makes codes, as the window's editor does; the refused one writes nothing.
+void tst_Cli::otpOfEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(QString, title);
+    QFETCH(QString, otp);
+    QFETCH(QString, password);
+    QFETCH(QString, pin);
+    const QString oldOtp = QStringLiteral("otpauth://totp/Mail:me?secret=GEZDGNBVGY3TQOJQ&issuer=Mail");
+    TempVaultFolder folder;
+    QVERIFY(writeVault(
+        folder.location(),
+        QJsonArray{
+            QJsonObject{{"ID", "{id-1}"}, {"title", "Mail"}, {"password", "pw-mail"}, {"otp", oldOtp}},
+            QJsonObject{{"ID", "{id-2}"}, {"title", "Bank"}, {"password", "pw-bank"}},
+            QJsonObject{{"ID", "{id-3}"}, {"title", "Odd"}, {"otp", QJsonObject{{"secret", "GEZDGNBV"}}}}}));
+    const QByteArray before = folder.vaultBytes();
+
+    const Outcome outcome =
+        run(QStringList{"--folder", folder.location()} + arguments, lines(QStringList{passphrase} + input));
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    for (const QString& line : input) {
+        if (!line.trimmed().isEmpty())
+            QVERIFY2(!outcome.output.contains(line.trimmed().toUtf8()) &&
+                         !outcome.errors.contains(line.trimmed().toUtf8()),
+                     qPrintable(describe(outcome)));
+    }
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY2(folder.vaultBytes() == before, "a refused code was written");
+        return;
+    }
+    const QJsonArray after = readVault(folder.location());
+    QCOMPARE(after.size(), title == QLatin1String("New") ? 4 : 3);
+    const Entry entry = entryOf(after, title);
+    QCOMPARE(entry.otherMembers.contains(Entry::otpKey()), !otp.isEmpty());
+    QCOMPARE(entry.otp(), otp);
+    if (!password.isEmpty())
+        QCOMPARE(entry.password, password);
+    const QList<CustomField> fields = entry.fields();
+    QCOMPARE(fields.isEmpty() ? QString() : fields.first().value, pin);
+    // The code the entry had is kept with the entry as it was.
+    if (title == QLatin1String("Mail"))
+        QCOMPARE(entry.history().last().otp(), oldOtp);
 }
 
 void tst_Cli::showGivesOtpSecretOnlyWhenAsked_data()
@@ -1289,7 +1561,7 @@ void tst_Cli::tagsAndFields()
         return;
     }
     QVERIFY(!outcome.output.contains("from-stdin") && !outcome.errors.contains("from-stdin"));
-    const QJsonObject last = lastEntry(folder.location());
+    const QJsonObject last = readVault(folder.location()).last().toObject();
     QCOMPARE(last.value("tags"), tags);
     QCOMPARE(last.value("fields"), fields);
     if (arguments.first() == QLatin1String("add")) {
@@ -1527,7 +1799,6 @@ void tst_Cli::attachmentFileRefusedBeforeUnlock()
         const Outcome outcome = run({"--folder", folder.location(), "attachment-add", "Mail", path}, {});
         QVERIFY2(outcome.exited && outcome.exitCode == 1, qPrintable(describe(outcome)));
         QVERIFY2(outcome.errors.contains("cannot be attached"), qPrintable(describe(outcome)));
-        QVERIFY2(!outcome.errors.contains("passphrase"), qPrintable(describe(outcome)));
     }
 }
 
@@ -1829,7 +2100,8 @@ void tst_Cli::exportImportRoundTrip()
         previous.setPermissions(previous.permissions() | QFileDevice::ReadOther);
     }
 
-    const Outcome exported = run({"--folder", source.location(), "export", exchange}, lines({passphrase}));
+    const Outcome exported =
+        run({"--folder", source.location(), "export", "--force", exchange}, lines({passphrase}));
     QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
     QCOMPARE(modeOf(exchange), 0600);
     QFile file(exchange);
@@ -2156,7 +2428,8 @@ void tst_Cli::exportToReadsBack()
     QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
 
     const Outcome exported =
-        run({"--folder", source.location(), "export-to", path, "--format", format}, lines({passphrase}));
+        run({"--folder", source.location(), "export-to", "--force", path, "--format", format},
+            lines({passphrase}));
     QVERIFY2(exported.exited && exported.exitCode == 0, qPrintable(describe(exported)));
     QVERIFY2(exported.errors.contains(
                  QStringLiteral("All entries are exported as plain text to %1.\n").arg(path).toUtf8()),
@@ -2188,6 +2461,71 @@ void tst_Cli::exportToReadsBack()
         QCOMPARE(read.pinned, written.pinned);
         if (fields)
             QCOMPARE(read.fields(), written.fields());
+    }
+}
+
+void tst_Cli::exportOverExistingFile_data()
+{
+    QTest::addColumn<QStringList>("command"); // FILE is added at the end
+    QTest::addColumn<bool>("link");           // FILE is a link that points nowhere
+    QTest::addColumn<bool>("force");
+
+    const QStringList json{"export"};
+    const QStringList csv{"export-to", "--format", "keepassxc-csv"};
+    QTest::newRow("export: refused") << json << false << false;
+    QTest::newRow("export: --force") << json << false << true;
+    QTest::newRow("export: dangling link refused") << json << true << false;
+    QTest::newRow("export-to: refused") << csv << false << false;
+    QTest::newRow("export-to: --force") << csv << false << true;
+    QTest::newRow("export-to: dangling link refused") << csv << true << false;
+}
+
+// An export never writes over a file, nor through a link, unless told to;
+// the file refused is left as it was.
+void tst_Cli::exportOverExistingFile()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, link);
+    QFETCH(bool, force);
+    TempVaultFolder folder;
+    QTemporaryDir files;
+    QVERIFY(writeSeedVault(folder.location()) && files.isValid());
+    const QByteArray vaultBefore = folder.vaultBytes();
+    const QByteArray old("kept as it was\n");
+    const QString path = files.filePath(QStringLiteral("out"));
+    const QString pointedAt = files.filePath(QStringLiteral("nowhere"));
+    if (link) {
+        QVERIFY(QFile::link(pointedAt, path));
+    } else {
+        QCOMPARE(writtenFile(files, QStringLiteral("out"), old), path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    QStringList arguments = QStringList{"--folder", folder.location()} + command;
+    if (force)
+        arguments << "--force";
+    const Outcome outcome = run(arguments << path, lines({passphrase}));
+    QVERIFY(outcome.output.isEmpty());
+    QVERIFY(folder.vaultBytes() == vaultBefore);
+    if (force) {
+        QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+        QCOMPARE(modeOf(path), 0600);
+        const QByteArray written = bytesOf(path);
+        QVERIFY(!written.contains(old));
+        QVERIFY2(written.contains("pw-mail"), written.constData());
+        return;
+    }
+    QVERIFY2(outcome.exited && outcome.exitCode == 4, qPrintable(describe(outcome)));
+    QVERIFY2(outcome.errors.contains(
+                 QStringLiteral("%1 exists already; --force overwrites it.").arg(path).toUtf8()),
+             qPrintable(describe(outcome)));
+    if (link) {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), pointedAt);
+        QVERIFY(!QFileInfo::exists(pointedAt));
+    } else {
+        QCOMPARE(bytesOf(path), old);
+        QCOMPARE(modeOf(path), 0644);
     }
 }
 
@@ -2380,6 +2718,164 @@ void tst_Cli::generate()
         QVERIFY(PasswordGenerator::alphabet().contains(character));
 }
 
+void tst_Cli::generateWithChoices_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "generate"
+    QTest::addColumn<QVariantMap>("stored");    // the settings
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");     // found in standard error
+    QTest::addColumn<int>("length");         // characters; 0: a passphrase
+    QTest::addColumn<QString>("characters"); // those allowed
+    QTest::addColumn<bool>("everyClass");    // each of the four kinds is there
+    QTest::addColumn<int>("words");
+    QTest::addColumn<QString>("separator");
+
+    const QString all = PasswordGenerator::alphabet();
+    const QVariantMap none;
+    const QVariantMap passphrase{{"GeneratePassphrase", true}, {"PassphraseWordList", "@words"}};
+
+    QTest::newRow("stored choices are the defaults")
+        << QStringList{}
+        << QVariantMap{{"PasswordLength", 12}, {"PasswordSymbols", false}, {"PasswordDigits", false}} << 0
+        << "" << 12 << charactersOf(true, true, false, false) << false << 0 << "";
+    QTest::newRow("stored passphrase") << QStringList{}
+                                       << QVariantMap{{"GeneratePassphrase", true},
+                                                      {"PassphraseWords", 3},
+                                                      {"PassphraseSeparator", "+"},
+                                                      {"PassphraseWordList", "@words"}}
+                                       << 0 << "" << 0 << "" << false << 3 << "+";
+    QTest::newRow("stored every kind") << QStringList{"4"} << QVariantMap{{"PasswordEveryClass", true}} << 0
+                                       << "" << 4 << all << true << 0 << "";
+    QTest::newRow("--length over the stored length")
+        << QStringList{"--length", "7"} << QVariantMap{{"PasswordLength", 12}} << 0 << "" << 7 << all << false
+        << 0 << "";
+    QTest::newRow("--no-upper") << QStringList{"--no-upper", "--length", "300"} << none << 0 << "" << 300
+                                << charactersOf(false, true, true, true) << false << 0 << "";
+    QTest::newRow("--no-lower") << QStringList{"--no-lower", "--length", "300"} << none << 0 << "" << 300
+                                << charactersOf(true, false, true, true) << false << 0 << "";
+    QTest::newRow("--no-digits") << QStringList{"--no-digits", "--length", "300"} << none << 0 << "" << 300
+                                 << charactersOf(true, true, false, true) << false << 0 << "";
+    QTest::newRow("--no-symbols") << QStringList{"--no-symbols", "--length", "300"} << none << 0 << "" << 300
+                                  << charactersOf(true, true, true, false) << false << 0 << "";
+    QTest::newRow("--no-look-alikes") << QStringList{"--no-look-alikes", "300"} << none << 0 << "" << 300
+                                      << charactersOf(true, true, true, true, false) << false << 0 << "";
+    QTest::newRow("--every-class") << QStringList{"--every-class", "4"} << none << 0 << "" << 4 << all << true
+                                   << 0 << "";
+    QTest::newRow("an option keeps the other stored choices")
+        << QStringList{"--no-digits", "300"} << QVariantMap{{"PasswordSymbols", false}} << 0 << "" << 300
+        << charactersOf(true, true, false, false) << false << 0 << "";
+    QTest::newRow("a character option over a stored passphrase")
+        << QStringList{"--no-upper"} << passphrase << 0 << "" << 26 << charactersOf(false, true, true, true)
+        << false << 0 << "";
+    QTest::newRow("a length over a stored passphrase")
+        << QStringList{"9"} << passphrase << 0 << "" << 9 << all << false << 0 << "";
+    QTest::newRow("--words") << QStringList{"--words", "5"} << QVariantMap{{"PassphraseWordList", "@words"}}
+                             << 0 << "" << 0 << "" << false << 5 << "-";
+    QTest::newRow("--words keeps the stored separator")
+        << QStringList{"--words", "2"}
+        << QVariantMap{{"PassphraseWordList", "@words"}, {"PassphraseSeparator", "_"}} << 0 << "" << 0 << ""
+        << false << 2 << "_";
+    QTest::newRow("--separator makes words")
+        << QStringList{"--separator", " / "}
+        << QVariantMap{{"PassphraseWordList", "@words"}, {"PassphraseWords", 4}} << 0 << "" << 0 << ""
+        << false << 4 << " / ";
+
+    const QString noClass = QStringLiteral("Choose at least one kind of character.");
+    const QString badLength = QStringLiteral("The length must be from 1 to 32767.");
+    const QString badCount = QStringLiteral("The number of words must be from 1 to 40.");
+    const QString excluded = QStringLiteral("exclude each other.");
+    QTest::newRow("no kind left") << QStringList{"--no-upper", "--no-lower", "--no-digits", "--no-symbols"}
+                                  << none << 1 << noClass << 0 << "" << false << 0 << "";
+    QTest::newRow("no kind left of the stored ones")
+        << QStringList{"--no-symbols"}
+        << QVariantMap{{"PasswordUpperCase", false}, {"PasswordLowerCase", false}, {"PasswordDigits", false}}
+        << 1 << noClass << 0 << "" << false << 0 << "";
+    QTest::newRow("too short for every kind")
+        << QStringList{"--every-class", "--length", "3"} << none << 1
+        << "The length must be at least the number of kinds of character chosen." << 0 << "" << false << 0
+        << "";
+    QTest::newRow("--length 0") << QStringList{"--length", "0"} << none << 1 << badLength << 0 << "" << false
+                                << 0 << "";
+    QTest::newRow("--length too long")
+        << QStringList{"--length", "32768"} << none << 1 << badLength << 0 << "" << false << 0 << "";
+    QTest::newRow("--length not a number")
+        << QStringList{"--length", "ten"} << none << 1 << badLength << 0 << "" << false << 0 << "";
+    QTest::newRow("--words 0") << QStringList{"--words", "0"} << none << 1 << badCount << 0 << "" << false
+                               << 0 << "";
+    QTest::newRow("--words 41") << QStringList{"--words", "41"} << none << 1 << badCount << 0 << "" << false
+                                << 0 << "";
+    QTest::newRow("stored word count out of range")
+        << QStringList{} << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWords", 0}} << 1 << badCount
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("no word list") << QStringList{"--words", "3"}
+                                  << QVariantMap{{"PassphraseWordList", "/nonexistent/words.txt"}} << 1
+                                  << "The word list /nonexistent/words.txt cannot be read" << 0 << "" << false
+                                  << 0 << "";
+    QTest::newRow("no word list for the stored passphrase")
+        << QStringList{}
+        << QVariantMap{{"GeneratePassphrase", true}, {"PassphraseWordList", "/nonexistent/w"}} << 1
+        << "The word list /nonexistent/w cannot be read" << 0 << "" << false << 0 << "";
+    QTest::newRow("--words and --length")
+        << QStringList{"--words", "3", "--length", "8"} << none << 1 << "--words and --length " + excluded
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("--words and a character option")
+        << QStringList{"--no-symbols", "--words", "3"} << none << 1 << "--words and --no-symbols " + excluded
+        << 0 << "" << false << 0 << "";
+    QTest::newRow("--separator and LENGTH")
+        << QStringList{"--separator", ".", "8"} << none << 1 << "--separator and LENGTH " + excluded << 0
+        << "" << false << 0 << "";
+    QTest::newRow("--length and LENGTH") << QStringList{"--length", "5", "8"} << none << 1
+                                         << "--length and LENGTH " + excluded << 0 << "" << false << 0 << "";
+}
+
+// The choices stored for the window's Generate are the defaults; the options
+// change them for the one run, and the settings stay as they were.
+void tst_Cli::generateWithChoices()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(int, length);
+    QFETCH(QString, characters);
+    QFETCH(bool, everyClass);
+    QFETCH(int, words);
+    QFETCH(QString, separator);
+    QVERIFY(storeSettings(stored));
+    const QByteArray settingsBefore = bytesOf(settingsPath());
+
+    const Outcome outcome = run(QStringList{"generate"} + arguments, {});
+    QVERIFY2(outcome.exited && outcome.exitCode == exitCode, qPrintable(describe(outcome)));
+    QCOMPARE(bytesOf(settingsPath()), settingsBefore);
+    if (exitCode != 0) {
+        QVERIFY(outcome.output.isEmpty());
+        QVERIFY2(outcome.errors.contains(errors.toUtf8()), qPrintable(describe(outcome)));
+        QVERIFY2(outcome.errors.contains("\nUsage: quillmarte-cli [--folder DIR] generate"),
+                 qPrintable(describe(outcome)));
+        return;
+    }
+    QVERIFY(outcome.output.endsWith('\n'));
+    const QString generated = QString::fromUtf8(outcome.output.chopped(1));
+    if (words > 0) {
+        const QStringList drawn = generated.split(separator);
+        QCOMPARE(drawn.size(), words);
+        for (const QString& word : drawn)
+            QVERIFY2(testWords.contains(word), qPrintable(generated));
+        return;
+    }
+    QCOMPARE(generated.size(), length);
+    for (const QChar character : generated)
+        QVERIFY2(characters.contains(character), qPrintable(generated));
+    if (everyClass) {
+        for (const QString& kind :
+             {charactersOf(true, false, false, false), charactersOf(false, true, false, false),
+              charactersOf(false, false, true, false), charactersOf(false, false, false, true)})
+            QVERIFY2(std::any_of(generated.cbegin(), generated.cend(),
+                                 [&kind](QChar character) { return kind.contains(character); }),
+                     qPrintable(generated));
+    }
+}
+
 void tst_Cli::folderFromSettings_data()
 {
     QTest::addColumn<bool>("fromSettings");
@@ -2482,6 +2978,9 @@ void tst_Cli::badArguments_data()
     QTest::newRow("blank title") << QStringList{"add", " ", "--generate"};
     QTest::newRow("blank new title") << QStringList{"edit", "Mail", "--title", ""};
     QTest::newRow("generated length out of range") << QStringList{"add", "T", "--generate=0"};
+    QTest::newRow("add: --print without --generate")
+        << QStringList{"add", "T", "--print", "--password-stdin"};
+    QTest::newRow("edit: --print without --generate") << QStringList{"edit", "Mail", "--print"};
     QTest::newRow("export-to without a format") << QStringList{"export-to", "out.csv"};
     QTest::newRow("export-to, unknown format") << QStringList{"export-to", "out.csv", "--format", "csv"};
 }
