@@ -527,10 +527,6 @@
         <translation>Den Eintrag mit den anderen auflisten.</translation>
     </message>
     <message>
-        <source>Generate the password; --generate=LENGTH sets its length (default: the PasswordLength setting, else 26).</source>
-        <translation>Das Passwort erzeugen; --generate=LENGTH legt seine Länge fest (Vorgabe: die Einstellung PasswordLength, sonst 26).</translation>
-    </message>
-    <message>
         <source>Read the password: the next line of standard input, or a prompt without echo on a terminal.</source>
         <translation>Das Passwort lesen: die nächste Zeile der Standardeingabe oder eine Abfrage ohne Echo am Terminal.</translation>
     </message>
@@ -689,16 +685,8 @@
         <translation>Einen Eintrag entfernen.</translation>
     </message>
     <message>
-        <source>Print a random password (default length: the PasswordLength setting, else 26).</source>
-        <translation>Ein zufälliges Passwort ausgeben (Vorgabelänge: die Einstellung PasswordLength, sonst 26).</translation>
-    </message>
-    <message>
         <source>List the pairs of entries that share a password under different titles.</source>
         <translation>Die Paare von Einträgen auflisten, die unter verschiedenen Titeln dasselbe Passwort haben.</translation>
-    </message>
-    <message>
-        <source>Write all entries, passwords in the clear, to an owner-only JSON file.</source>
-        <translation>Alle Einträge, Passwörter im Klartext, in eine nur für den Eigentümer lesbare JSON-Datei schreiben.</translation>
     </message>
     <message>
         <source>Change the master passphrase and rewrite the vault.</source>
@@ -967,10 +955,6 @@
         <translation>Die Einträge aus dem Export eines anderen Passwortmanagers (eine Datei oder der Ordner eines pass-Speichers) zu denen des Tresors hinzufügen; Einträge, die der Tresor schon hat, werden übersprungen. Das Format wird am Inhalt erkannt, sofern --format es nicht nennt; das Passwort einer Datenbank wird nach der Master-Passphrase gelesen.</translation>
     </message>
     <message>
-        <source>Write all entries, passwords in the clear, to an owner-only FILE in the format --format names, for another password manager to import.</source>
-        <translation>Alle Einträge mit Passwörtern im Klartext in eine nur für den Besitzer lesbare DATEI im von --format genannten Format schreiben, zum Import in einen anderen Passwortmanager.</translation>
-    </message>
-    <message>
         <source>Print only this value, secret or not: title, user, password, url, notes, otp, totp, id, tags or a custom field&apos;s name (field:NAME when it is named like one of those); may be given more than once.</source>
         <translation>Nur diesen Wert ausgeben, geheim oder nicht: title, user, password, url, notes, otp, totp, id, tags oder den Namen eines eigenen Felds (field:NAME, wenn es wie einer davon heißt); darf mehrmals angegeben werden.</translation>
     </message>
@@ -1137,6 +1121,78 @@
     <message>
         <source>The entry&apos;s one-time code could not be made.</source>
         <translation>Der Einmalcode des Eintrags konnte nicht erzeugt werden.</translation>
+    </message>
+    <message>
+        <source>Generate the password as the window&apos;s Generate does, with the stored generator choices; --generate=LENGTH makes one of LENGTH characters.</source>
+        <translation>Das Passwort so erzeugen wie „Passwort erzeugen“ im Fenster, mit den gespeicherten Einstellungen des Generators; --generate=LENGTH erzeugt eines aus LENGTH Zeichen.</translation>
+    </message>
+    <message>
+        <source>With --generate: print the new password too, on the line after the ID.</source>
+        <translation>Mit --generate: auch das neue Passwort ausgeben, in der Zeile nach der ID.</translation>
+    </message>
+    <message>
+        <source>Read the one-time code&apos;s Base32 secret or otpauth:// URI like the password (after it); on edit an empty one removes the code.</source>
+        <translation>Das Base32-Geheimnis oder die otpauth://-URI des Einmalcodes wie das Passwort lesen (danach); bei edit entfernt ein leerer Wert den Code.</translation>
+    </message>
+    <message>
+        <source>Make a password of N characters (as LENGTH does).</source>
+        <translation>Ein Passwort aus N Zeichen erzeugen (wie LENGTH).</translation>
+    </message>
+    <message>
+        <source>Leave out capital letters.</source>
+        <translation>Großbuchstaben weglassen.</translation>
+    </message>
+    <message>
+        <source>Leave out small letters.</source>
+        <translation>Kleinbuchstaben weglassen.</translation>
+    </message>
+    <message>
+        <source>Leave out digits.</source>
+        <translation>Ziffern weglassen.</translation>
+    </message>
+    <message>
+        <source>Leave out symbols.</source>
+        <translation>Sonderzeichen weglassen.</translation>
+    </message>
+    <message>
+        <source>Leave out characters easily mistaken for one another.</source>
+        <translation>Leicht verwechselbare Zeichen weglassen.</translation>
+    </message>
+    <message>
+        <source>Use at least one character of each kind chosen.</source>
+        <translation>Mindestens ein Zeichen jeder gewählten Art verwenden.</translation>
+    </message>
+    <message>
+        <source>Make a passphrase of N words from the word list.</source>
+        <translation>Eine Passphrase aus N Wörtern der Wortliste erzeugen.</translation>
+    </message>
+    <message>
+        <source>Put S between the words of a passphrase (makes one).</source>
+        <translation>S zwischen die Wörter einer Passphrase setzen (erzeugt eine).</translation>
+    </message>
+    <message>
+        <source>%1 and %2 exclude each other.</source>
+        <translation>%1 und %2 schließen einander aus.</translation>
+    </message>
+    <message>
+        <source>One-time code secret or otpauth:// URI: </source>
+        <translation>Geheimnis des Einmalcodes oder otpauth://-URI: </translation>
+    </message>
+    <message>
+        <source>--print needs --generate.</source>
+        <translation>--print braucht --generate.</translation>
+    </message>
+    <message>
+        <source>Print a random password or passphrase, made with the stored generator choices (as the window&apos;s Generate) but for those the options change.</source>
+        <translation>Ein zufälliges Passwort oder eine Passphrase ausgeben, erzeugt mit den gespeicherten Einstellungen des Generators (wie „Passwort erzeugen“ im Fenster), außer denen, die die Optionen ändern.</translation>
+    </message>
+    <message>
+        <source>Write all entries, passwords in the clear, to an owner-only JSON file; an existing FILE only with --force.</source>
+        <translation>Alle Einträge, Passwörter im Klartext, in eine JSON-Datei schreiben, die nur der Besitzer lesen kann; eine schon vorhandene Datei FILE nur mit --force.</translation>
+    </message>
+    <message>
+        <source>Write all entries, passwords in the clear, to an owner-only FILE in the format --format names, for another password manager to import; an existing FILE only with --force.</source>
+        <translation>Alle Einträge, Passwörter im Klartext, in eine Datei FILE, die nur der Besitzer lesen kann, im Format schreiben, das --format nennt, zum Import in eine andere Passwortverwaltung; eine schon vorhandene FILE nur mit --force.</translation>
     </message>
 </context>
 <context>
