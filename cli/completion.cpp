@@ -3,6 +3,7 @@
 #include "cli/completion.h"
 
 #include "cli/commands.h"
+#include "cli/entryfields.h"
 #include "cli/output.h"
 #include "vault/foreign/foreignexport.h"
 #include "vault/foreign/foreignimport.h"
@@ -15,11 +16,6 @@ const QLatin1String commandsQuestion("--complete-commands");
 const QLatin1String optionsQuestion("--complete-options");
 const QLatin1String argumentsQuestion("--complete-arguments");
 const QLatin1String valuesQuestion("--complete-values");
-
-// The fields an entry is read by: the built-in ones.
-const QStringList fieldNames{QStringLiteral("title"), QStringLiteral("user"),  QStringLiteral("password"),
-                             QStringLiteral("url"),   QStringLiteral("notes"), QStringLiteral("otp"),
-                             QStringLiteral("totp"),  QStringLiteral("id"),    QStringLiteral("tags")};
 
 QByteArray optionLines(const QList<QCommandLineOption>& options)
 {
@@ -56,7 +52,7 @@ QStringList fixedValues(const Command& command, const QString& option)
         for (const ForeignExport::Format format : ForeignExport::formats())
             values.append(ForeignExport::formatName(format));
     } else if (option == QLatin1String("a") || option == QLatin1String("attribute")) {
-        values = fieldNames;
+        values = builtInFieldNames();
     }
     return values;
 }

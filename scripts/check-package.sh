@@ -54,7 +54,7 @@ for library in libc6 libqt6core6 libqt6widgets6 libssl3 libssh-4; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 recommends=$(dpkg-deb --field "$deb" Recommends)
-for package in diceware qt6-translations-l10n; do
+for package in diceware qt6-translations-l10n "wl-clipboard | xclip"; do
     [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
 done
 
