@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QTextStream>
 #include <QtDebug>
 
@@ -19,5 +20,12 @@ bool DarkStyleSheet::apply(QApplication& application, const QString& path)
     QTextStream stream(&file);
     application.setStyleSheet(stream.readAll());
     file.close();
+    // A style sheet cannot colour the links of rich text (the About box's
+    // licence link); they take the palette's, which is dark blue by default
+    // and unreadable on the dark background.
+    QPalette palette = application.palette();
+    palette.setColor(QPalette::Link, linkColour);
+    palette.setColor(QPalette::LinkVisited, linkColour);
+    application.setPalette(palette);
     return true;
 }

@@ -24,6 +24,7 @@
 #   <look>-2-unlocked.png         the empty unlocked main window
 #   <look>-2b-menu-file.png       ... with its File menu open, and likewise
 #   <look>-2c-menu-entry.png, <look>-2d-menu-protection.png, <look>-2e-menu-help.png
+#   <look>-2f-about.png           the About box with the licences, from the Help menu
 #   <look>-3-unlock-dialog.png    second start: the unlock dialog over the locked window
 #   <look>-3b-unlock-typed.png    ... after typing without clicking first: shows
 #                                 where the keyboard focus was
@@ -307,8 +308,12 @@ shots_for_look() {
     shoot "$look-2d-menu-protection"
     xdotool key Right
     shoot "$look-2e-menu-help"
-    xdotool key Escape Escape
-    sleep 0.2
+    # About is the Help menu's first item, chosen as the menu opens.
+    xdotool key Return
+    sleep 1
+    shoot "$look-2f-about"
+    xdotool key Escape
+    sleep 0.3
     open_file_menu "$main"
     # Exit is the last item of the File menu.
     xdotool key Up Return

@@ -4,6 +4,7 @@
 // offscreen platform: the passphrase dialogs and message boxes are answered
 // by PassphraseAnswerer, and every vault is checked on disk with Database.
 
+#include "app/darkstylesheet.h"
 #include "app/resources.h"
 #include "dialogs/aboutdialog.h"
 #include "mainwindow/quillmarte.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -220,6 +222,8 @@ private slots:
     void aboutNamesLicences_data();
     void aboutNamesLicences();
 
+    void aboutLinkReadableInDarkLook();
+
     void firstStartCentresWindowAndDialogs();
     void firstStartWritesVaultAtClose();
     void wrongPassphraseAsksAgain();
@@ -396,6 +400,44 @@ void TestMainWindow::aboutNamesLicences()
     });
     QVERIFY2(named != lines.cend(), qPrintable(name));
     QVERIFY2(named->trimmed().endsWith(QStringLiteral("\u2014 ") + licence), qPrintable(*named));
+}
+
+// The licence's link in the About box stands out from the text field's
+// background in the dark look as in the light one (WCAG's 4.5:1 for text).
+void TestMainWindow::aboutLinkReadableInDarkLook()
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const QString styleSheet = qApp->styleSheet();
+    const QPalette palette = qApp->palette();
+    QVERIFY(DarkStyleSheet::apply(*qApp));
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(styleSheet);
+        qApp->setPalette(palette);
+    });
+    TempVaultFolder folder;
+    QVERIFY(folder.isValid());
+    const auto window = makeWindow(folder.location());
+    double ratio = 0;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* licences = modal->findChild<QTextBrowser*>(QStringLiteral("licences"))) {
+            const QImage shot = licences->viewport()->grab().toImage();
+            const QColor link = licences->palette().color(QPalette::Link);
+            // The background as drawn, under the style sheet.
+            const QColor base = shot.pixelColor(shot.width() - 2, shot.height() - 2);
+            const double lighter = std::max(luminance(link), luminance(base));
+            const double darker = std::min(luminance(link), luminance(base));
+            ratio = (lighter + 0.05) / (darker + 0.05);
+        }
+        modal->close();
+    });
+    window->form()->actionAbout->trigger();
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
 void TestMainWindow::toolBarIcons_data()
