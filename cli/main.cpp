@@ -23,6 +23,9 @@
 
 namespace {
 
+// Qt lays out the options for a terminal of 80 columns.
+constexpr qsizetype helpWidth = 79;
+
 QCommandLineOption folderOption()
 {
     return {QStringLiteral("folder"),
@@ -72,13 +75,35 @@ QString optionsSection(const QCommandLineParser& parser)
     return help.left(help.indexOf(blankLine)).trimmed();
 }
 
+// The text in lines of at most `width` characters, broken between words, each
+// line after the first indented by `indent` spaces: a command's summary under
+// its name, as Qt lays out an option's description beside the option.
+QString wrapped(const QString& text, qsizetype indent, qsizetype width = helpWidth)
+{
+    QString out;
+    qsizetype column = indent;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > width) {
+            out += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > indent) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out;
+}
+
 QString programHelp(const QCommandLineParser& parser)
 {
-    QString text = cli::usageLine(nullptr) + QStringLiteral("\n\n");
-    text += QCoreApplication::translate("Cli",
-                                        "Reads and changes Quillmarte vaults. The master passphrase is read "
-                                        "from the terminal without echo, or as the first line of standard "
-                                        "input.") +
+    QString text = wrapped(cli::usageLine(nullptr), 2) + QStringLiteral("\n\n");
+    text += wrapped(QCoreApplication::translate(
+                        "Cli", "Reads and changes Quillmarte vaults. The master passphrase is "
+                               "read from the terminal without echo, or as the first line of "
+                               "standard input."),
+                    0) +
             QStringLiteral("\n\n");
     text += optionsSection(parser) + QStringLiteral("\n\n") +
             QCoreApplication::translate("Cli", "Commands:") + QLatin1Char('\n');
@@ -86,7 +111,8 @@ QString programHelp(const QCommandLineParser& parser)
     for (const cli::Command& command : cli::commands())
         width = std::max(width, command.name.size());
     for (const cli::Command& command : cli::commands())
-        text += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(width), command.summary);
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(command.name.leftJustified(width), wrapped(command.summary, width + 4));
     text += QLatin1Char('\n') +
             QCoreApplication::translate("Cli", "%1 COMMAND --help shows a command's options.")
                 .arg(cli::programName) +
@@ -96,8 +122,8 @@ QString programHelp(const QCommandLineParser& parser)
 
 QString commandHelp(const cli::Command& command, const QCommandLineParser& parser)
 {
-    QString text =
-        cli::usageLine(&command) + QStringLiteral("\n\n") + command.summary + QStringLiteral("\n\n");
+    QString text = wrapped(cli::usageLine(&command), 2) + QStringLiteral("\n\n") +
+                   wrapped(command.summary, 0) + QStringLiteral("\n\n");
     return text + optionsSection(parser) + QLatin1Char('\n');
 }
 

@@ -57,6 +57,8 @@ class TestProgramOptions : public QObject
 private slots:
     void answeredWithoutDisplay_data();
     void answeredWithoutDisplay();
+    void cliHelpFitsTerminal_data();
+    void cliHelpFitsTerminal();
     void runningCopyIsNotAsked_data();
     void runningCopyIsNotAsked();
 };
@@ -115,6 +117,45 @@ void TestProgramOptions::answeredWithoutDisplay()
         QCOMPARE(output, expected);
     for (const QString& mention : mentions)
         QVERIFY2(output.contains(mention), qPrintable(mention + QStringLiteral(" missing in:\n") + output));
+}
+
+void TestProgramOptions::cliHelpFitsTerminal_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("arguments");
+    const QString cli = QStringLiteral(QUILLMARTE_CLI);
+    QProcess names;
+    names.start(cli, {QStringLiteral("--complete-commands")});
+    QVERIFY(names.waitForFinished());
+    const QStringList commands =
+        QString::fromUtf8(names.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(commands.contains(QStringLiteral("search")));
+    for (const char* language : {"C.UTF-8", "de_DE.UTF-8"}) {
+        QTest::addRow("%s --help", language) << QString::fromLatin1(language) << QStringList{"--help"};
+        for (const QString& command : commands)
+            QTest::addRow("%s %s --help", language, qPrintable(command))
+                << QString::fromLatin1(language) << QStringList{command, QStringLiteral("--help")};
+    }
+}
+
+// Every line of the help fits a terminal of 80 columns, in each language,
+// so a summary is never cut or folded in the middle of a word.
+void TestProgramOptions::cliHelpFitsTerminal()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, arguments);
+    ChildFolders folders;
+    QVERIFY(folders.isValid());
+    QProcessEnvironment environment = folders.environment();
+    environment.insert(QStringLiteral("LANG"), language);
+    environment.insert(QStringLiteral("LC_ALL"), language);
+    environment.remove(QStringLiteral("LANGUAGE"));
+    const ChildOutcome outcome = run(QStringLiteral(QUILLMARTE_CLI), arguments, environment);
+    QVERIFY2(outcome.exited && outcome.exitCode == 0, qPrintable(describe(outcome)));
+    const QStringList lines = QString::fromUtf8(outcome.output).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 4);
+    for (const QString& line : lines)
+        QVERIFY2(line.size() <= 80, qPrintable(line));
 }
 
 void TestProgramOptions::runningCopyIsNotAsked_data()
