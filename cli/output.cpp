@@ -18,6 +18,9 @@ namespace {
 
 void write(std::FILE* stream, QByteArrayView bytes)
 {
+    // An empty view may have no data at all, which fwrite must not be given.
+    if (bytes.isEmpty())
+        return;
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
