@@ -640,6 +640,9 @@ void tst_CliClip::waitFromSetting_data()
     QTest::newRow("never in the window: 10 seconds")
         << QVariant(0) << QStringList{} << "cleared in 10 seconds";
     QTest::newRow("the window's setting") << QVariant(45) << QStringList{} << "cleared in 45 seconds";
+    QTest::newRow("the shortest setting") << QVariant(1) << QStringList{} << "cleared in 1 second;";
+    QTest::newRow("a setting beyond the longest wait")
+        << QVariant(99999999) << QStringList{} << "cleared in 2147483 seconds";
     QTest::newRow("--timeout before the setting")
         << QVariant(45) << QStringList{"--timeout", "7"} << "cleared in 7 seconds";
 }
