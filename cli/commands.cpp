@@ -1896,15 +1896,10 @@ int runExportTo(const Invocation& invocation)
     QByteArray content = ForeignExport::write(entries, *format);
     const SecretGuard wipeContent(content);
 
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        written = file.write(content) == content.size() && file.commit();
-    }
+    const JsonExchange::WriteResult written = JsonExchange::writeBytes(path, content);
     if (!written) {
         printError(
-            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, file.errorString()));
+            QCoreApplication::translate("Cli", "%1 could not be written: %2").arg(path, written.reason));
         return NotWritten;
     }
     printMessage(

@@ -3,11 +3,13 @@
 // The JSON exchange file without a window: what reading an import file
 // accepts and refuses, how an import fills the store, and what export writes.
 
+#include "support/fullfilesystem.h"
 #include "support/refusedfiles.h"
 #include "vault/database.h"
 #include "vault/entry.h"
 #include "vault/jsonexchange.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +46,8 @@ private slots:
     void importBytesFillsStore();
     void writeFileIsOwnerOnlyAndReadsBack_data();
     void writeFileIsOwnerOnlyAndReadsBack();
+    void writeFileOnFullDiskLeavesWhatWasThere_data();
+    void writeFileOnFullDiskLeavesWhatWasThere();
 };
 
 void TestJsonExchange::readFile_data()
@@ -145,6 +149,54 @@ void TestJsonExchange::writeFileIsOwnerOnlyAndReadsBack()
     const JsonExchange::ReadResult read = JsonExchange::readFile(path);
     QVERIFY2(read, qPrintable(read.message));
     QCOMPARE(read.document.array(), sampleEntries());
+}
+
+void TestJsonExchange::writeFileOnFullDiskLeavesWhatWasThere_data()
+{
+    QTest::addColumn<int>("freePages");
+    QTest::addColumn<bool>("exportBefore");
+
+    QTest::newRow("no room, new file") << 0 << false;
+    QTest::newRow("no room, over an export") << 0 << true;
+    QTest::newRow("room for a part, new file") << 1 << false;
+    QTest::newRow("room for a part, over an export") << 1 << true;
+}
+
+// A full disk fails the export with the system's reason, and leaves the
+// export that was there (or none) and no partial file.
+void TestJsonExchange::writeFileOnFullDiskLeavesWhatWasThere()
+{
+    QFETCH(int, freePages);
+    QFETCH(bool, exportBefore);
+    FullFilesystem disk;
+    if (!disk.isValid())
+        QSKIP(qPrintable(QStringLiteral("no small file system to fill: ") + disk.errorString()));
+    QVERIFY(QDir().mkpath(disk.location()));
+    const QString path = disk.location() + QStringLiteral("export.json");
+    const QByteArray before = QByteArrayLiteral("[{\"title\": \"kept\"}]\n");
+    if (exportBefore) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    }
+    QJsonArray many;
+    for (int i = 0; i < 300; ++i)
+        many.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("Entry %1").arg(i)},
+                                {QStringLiteral("notes"), QString(1000, QLatin1Char('n'))}});
+
+    QVERIFY(disk.fill(freePages));
+    const JsonExchange::WriteResult written = JsonExchange::writeFile(path, EntryStore::fromJsonArray(many));
+    disk.drain();
+
+    QVERIFY(!written);
+    QVERIFY2(written.reason.contains(QStringLiteral("space"), Qt::CaseInsensitive),
+             qPrintable(written.reason));
+    const QStringList left = QDir(disk.location()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left, exportBefore ? QStringList{QStringLiteral("export.json")} : QStringList{});
+    if (exportBefore) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJsonExchange)

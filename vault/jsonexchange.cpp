@@ -59,7 +59,18 @@ WriteResult writeBytes(const QString& path, const QByteArray& content)
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(content);
+    // A write cut short by a full disk returns what it wrote without an
+    // error, and the file would then be committed as if whole; writing the
+    // rest again brings the system's reason out.
+    for (qsizetype done = 0; done < content.size();) {
+        const qint64 count = file.write(content.constData() + done, content.size() - done);
+        if (count <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return {false, reason};
+        }
+        done += count;
+    }
     if (!file.commit())
         return {false, file.errorString()};
     return {true, {}};

@@ -69,7 +69,7 @@ QString FullFilesystem::fillerPath() const
     return m_mountPoint.filePath(QStringLiteral(".filler"));
 }
 
-bool FullFilesystem::fill()
+bool FullFilesystem::fill(int freePages)
 {
     const int descriptor =
         ::open(QFile::encodeName(fillerPath()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -82,7 +82,11 @@ bool FullFilesystem::fill()
     // Partial pages are gone too once a one-byte write fails.
     while ((written = ::write(descriptor, block, 1)) > 0) {
     }
-    const bool full = written < 0 && errno == ENOSPC;
+    bool full = written < 0 && errno == ENOSPC;
+    if (full && freePages > 0) {
+        const off_t size = ::lseek(descriptor, 0, SEEK_END);
+        full = size >= freePages * 4096 && ::ftruncate(descriptor, size - off_t(freePages) * 4096) == 0;
+    }
     ::close(descriptor);
     return full;
 }

@@ -27,8 +27,9 @@ public:
     QString location() const { return m_mountPoint.path() + QStringLiteral("/vault/"); }
 
     // Takes every free byte with a filler file; true when a write then fails
-    // with "No space left on device".
-    bool fill();
+    // with "No space left on device". With `freePages`, that many pages of
+    // 4 KiB are given back afterwards, so a larger write is cut short.
+    bool fill(int freePages = 0);
     // Gives the space back.
     void drain();
 
