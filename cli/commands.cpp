@@ -1218,14 +1218,10 @@ int printAttributes(const Invocation& invocation, const Entry& entry)
 // valid.
 int runTotp(const Invocation& invocation)
 {
-    Run run(invocation);
-    if (const int status = openExisting(run))
-        return status;
-    QString id;
-    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
-        return status;
-    Entry entry = *run.session.database().entry(id);
+    Entry entry;
     const SecretGuard wipePassword(entry.password);
+    if (const int status = openNamedEntry(invocation, entry))
+        return status;
     QString reason;
     std::optional<OneTimeCode> code = currentCode(entry, &reason);
     if (!code) {
@@ -1243,14 +1239,10 @@ int runTotp(const Invocation& invocation)
 
 int runShow(const Invocation& invocation)
 {
-    Run run(invocation);
-    if (const int status = openExisting(run))
-        return status;
-    QString id;
-    if (const int status = resolveEntry(run, invocation.arguments.at(0), id))
-        return status;
-    Entry entry = *run.session.database().entry(id);
+    Entry entry;
     const SecretGuard wipePassword(entry.password);
+    if (const int status = openNamedEntry(invocation, entry))
+        return status;
     if (invocation.parser.isSet(QStringLiteral("attribute")))
         return printAttributes(invocation, entry);
     const bool withPassword = invocation.parser.isSet(QStringLiteral("password"));
@@ -1284,7 +1276,7 @@ int runShow(const Invocation& invocation)
                 .arg(entry.pinned ? QCoreApplication::translate("Cli", "yes")
                                   : QCoreApplication::translate("Cli", "no")) +
             QLatin1Char('\n');
-    text += QCoreApplication::translate("Cli", "ID: %1").arg(oneLine(id)) + QLatin1Char('\n');
+    text += QCoreApplication::translate("Cli", "ID: %1").arg(oneLine(entry.id)) + QLatin1Char('\n');
     appendRicherMembers(text, entry, withPassword);
     // Notes keep their line breaks; each line is made safe on its own.
     const QStringList noteLines = entry.notes.split(QLatin1Char('\n'));
