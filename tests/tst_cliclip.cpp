@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 
 #include <csignal>
@@ -421,7 +423,12 @@ void tst_CliClip::waylandToolServesAndClears()
     QVERIFY2(errors.contains("The clipboard was cleared."), errors.constData());
     QVERIFY(!QFile::exists(fake));
     const QList<QByteArray> calls = fileContent(fake + QStringLiteral(".calls")).split('\n');
-    QCOMPARE(calls.first(), "wl-copy --foreground --type text/plain;charset=utf-8");
+    // The program polls wl-paste as soon as wl-copy has started, so on a busy
+    // machine a paste may be written down before the copy's own line.
+    const auto firstCopy = std::find_if(calls.cbegin(), calls.cend(),
+                                        [](const QByteArray& call) { return call.startsWith("wl-copy "); });
+    QVERIFY(firstCopy != calls.cend());
+    QCOMPARE(*firstCopy, "wl-copy --foreground --type text/plain;charset=utf-8");
     QVERIFY(calls.contains("wl-paste --no-newline --type text/plain;charset=utf-8"));
     QVERIFY(calls.contains("wl-copy --clear"));
     for (const QByteArray& call : calls)
